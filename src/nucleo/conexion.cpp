@@ -1,0 +1,277 @@
+#include "nucleo/conexion.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "nucleo/errores.h"
+
+namespace bruvela {
+
+namespace {
+
+Valor leer_columna(sqlite3_stmt* s, int i) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+      return Valor(static_cast<long long>(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+      return Valor(sqlite3_column_double(s, i));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+      int n = sqlite3_column_bytes(s, i);
+      return Valor(QString::fromUtf8(t ? t : "", n));
+    }
+    default:
+      return Valor();
+  }
+}
+
+}  // namespace
+
+// ---- Sentencia ----
+
+Sentencia::Sentencia(Conexion& c, sqlite3_stmt* s, bool cacheada) : conexion_(&c), stmt_(s), cacheada_(cacheada) {}
+
+Sentencia::Sentencia(Sentencia&& o) noexcept
+    : conexion_(o.conexion_), stmt_(o.stmt_), cacheada_(o.cacheada_), nombres_(std::move(o.nombres_)) {
+  o.stmt_ = nullptr;
+}
+
+Sentencia::~Sentencia() {
+  if (!stmt_) return;
+  if (cacheada_ && conexion_->abierta())
+    conexion_->devolver(stmt_);
+  else
+    sqlite3_finalize(stmt_);
+}
+
+Sentencia& Sentencia::enlazar(int i, const Valor& v) {
+  int rc = SQLITE_OK;
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+          rc = sqlite3_bind_null(stmt_, i);
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+          rc = sqlite3_bind_int64(stmt_, i, x);
+        else if constexpr (std::is_same_v<T, double>)
+          rc = sqlite3_bind_double(stmt_, i, x);
+        else {
+          QByteArray u = x.toUtf8();
+          rc = sqlite3_bind_text64(stmt_, i, u.constData(), static_cast<sqlite3_uint64>(u.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+      },
+      v.variante());
+  if (rc != SQLITE_OK) conexion_->lanzar(rc);
+  return *this;
+}
+
+Sentencia& Sentencia::enlazar_todos(const std::vector<Valor>& valores) {
+  if (static_cast<int>(valores.size()) != sqlite3_bind_parameter_count(stmt_))
+    throw std::logic_error("número de parámetros distinto del de la sentencia: " +
+                           std::string(sqlite3_sql(stmt_)));
+  for (std::size_t i = 0; i < valores.size(); ++i) enlazar(static_cast<int>(i) + 1, valores[i]);
+  return *this;
+}
+
+bool Sentencia::paso() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  int ext = sqlite3_extended_errcode(conexion_->crudo());
+  QString msg = QString::fromUtf8(sqlite3_errmsg(conexion_->crudo()));
+  sqlite3_reset(stmt_);
+  throw ErrorBaseDatos(ext ? ext : rc, msg);
+}
+
+Valor Sentencia::columna(int i) const { return leer_columna(stmt_, i); }
+
+Fila Sentencia::fila() const {
+  int n = sqlite3_column_count(stmt_);
+  if (!nombres_) {
+    auto v = std::make_shared<std::vector<QString>>();
+    v->reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v->push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
+    const_cast<Sentencia*>(this)->nombres_ = std::move(v);
+  }
+  std::vector<Valor> valores;
+  valores.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) valores.push_back(leer_columna(stmt_, i));
+  return Fila(nombres_, std::move(valores));
+}
+
+void Sentencia::reiniciar() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Sentencia::ejecutar() {
+  while (paso()) {
+  }
+  return sqlite3_changes(conexion_->crudo());
+}
+
+// ---- Conexion ----
+
+Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
+  QByteArray r = ruta.toUtf8();
+  int rc = sqlite3_open_v2(r.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("sin memoria");
+    int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw ErrorBaseDatos(ext, msg);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  try {
+    ejecutar_guion("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  } catch (...) {
+    cerrar();
+    throw;
+  }
+}
+
+Conexion::~Conexion() { cerrar(); }
+
+void Conexion::cerrar() {
+  if (!db_) return;
+  for (auto& [sql, s] : cache_) sqlite3_finalize(s);
+  cache_.clear();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void Conexion::lanzar(int codigo) const {
+  if (!db_) throw ErrorBaseDatos(SQLITE_MISUSE, QStringLiteral("La base de datos está cerrada."));
+  int ext = sqlite3_extended_errcode(db_);
+  throw ErrorBaseDatos(ext ? ext : codigo, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void Conexion::ejecutar_guion(const char* sql) {
+  if (!db_) lanzar(SQLITE_MISUSE);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    throw ErrorBaseDatos(sqlite3_extended_errcode(db_), msg);
+  }
+}
+
+Sentencia Conexion::preparar(const std::string& sql) {
+  if (!db_) lanzar(SQLITE_MISUSE);
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) {
+    sqlite3_stmt* s = it->second;
+    cache_.erase(it);
+    return Sentencia(*this, s, true);
+  }
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s,
+                              nullptr);
+  if (rc != SQLITE_OK) lanzar(rc);
+  if (!s) throw std::logic_error("sentencia vacía");
+  return Sentencia(*this, s, true);
+}
+
+void Conexion::devolver(sqlite3_stmt* s) {
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  std::string sql = sqlite3_sql(s);
+  if (cache_.size() < 256 && cache_.emplace(sql, s).second) return;
+  sqlite3_finalize(s);
+}
+
+std::vector<Fila> Conexion::consultar(const std::string& sql, const std::vector<Valor>& params) {
+  Sentencia s = preparar(sql);
+  s.enlazar_todos(params);
+  std::vector<Fila> filas;
+  while (s.paso()) filas.push_back(s.fila());
+  return filas;
+}
+
+std::optional<Fila> Conexion::consultar_uno(const std::string& sql, const std::vector<Valor>& params) {
+  Sentencia s = preparar(sql);
+  s.enlazar_todos(params);
+  if (!s.paso()) return std::nullopt;
+  Fila f = s.fila();
+  s.reiniciar();
+  return f;
+}
+
+Valor Conexion::escalar(const std::string& sql, const std::vector<Valor>& params) {
+  Sentencia s = preparar(sql);
+  s.enlazar_todos(params);
+  if (!s.paso()) return Valor();
+  Valor v = s.columna(0);
+  s.reiniciar();
+  return v;
+}
+
+int Conexion::ejecutar(const std::string& sql, const std::vector<Valor>& params) {
+  Sentencia s = preparar(sql);
+  s.enlazar_todos(params);
+  return s.ejecutar();
+}
+
+std::int64_t Conexion::ultimo_id() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+bool Conexion::en_transaccion() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Conexion::comenzar() { ejecutar_guion("BEGIN IMMEDIATE"); }
+
+void Conexion::commit() {
+  if (!en_transaccion()) return;
+  ejecutar_guion("COMMIT");
+}
+
+void Conexion::rollback() {
+  if (!en_transaccion()) return;
+  char* err = nullptr;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err);
+  sqlite3_free(err);
+}
+
+// ---- Escritura ----
+
+Escritura::Escritura(Conexion& c) : c_(c), propia_(!c.en_transaccion()) {
+  if (propia_) c_.comenzar();
+}
+
+Escritura::~Escritura() {
+  if (!terminada_) c_.rollback();
+}
+
+void Escritura::confirmar() {
+  if (terminada_) return;
+  if (propia_) {
+    try {
+      c_.commit();
+    } catch (...) {
+      c_.rollback();
+      terminada_ = true;
+      throw;
+    }
+  } else if (!c_.en_transaccion()) {
+    // Otra operación de la misma transacción ya la revirtió.
+    terminada_ = true;
+    throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
+  }
+  terminada_ = true;
+}
+
+// ---- LecturaConsistente ----
+
+LecturaConsistente::LecturaConsistente(Conexion& c) : c_(c), propia_(!c.en_transaccion()) {
+  if (propia_) c_.ejecutar_guion("BEGIN DEFERRED");
+}
+
+LecturaConsistente::~LecturaConsistente() {
+  if (propia_) c_.rollback();
+}
+
+}  // namespace bruvela

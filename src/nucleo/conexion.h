@@ -1,0 +1,118 @@
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nucleo/fila.h"
+#include "nucleo/valor.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bruvela {
+
+class Conexion;
+
+// Sentencia preparada. Los valores siempre se enlazan; nunca se pegan al texto SQL.
+class Sentencia {
+ public:
+  Sentencia(Sentencia&& o) noexcept;
+  Sentencia& operator=(Sentencia&&) = delete;
+  Sentencia(const Sentencia&) = delete;
+  ~Sentencia();
+
+  Sentencia& enlazar(int indice_1, const Valor& v);
+  Sentencia& enlazar_todos(const std::vector<Valor>& valores);
+  // Avanza una fila; false al terminar. Lanza ErrorBaseDatos.
+  bool paso();
+  Fila fila() const;
+  Valor columna(int i) const;
+  void reiniciar();
+  // Ejecuta hasta el final y devuelve las filas cambiadas.
+  int ejecutar();
+
+ private:
+  friend class Conexion;
+  Sentencia(Conexion& c, sqlite3_stmt* s, bool cacheada);
+  Conexion* conexion_;
+  sqlite3_stmt* stmt_;
+  bool cacheada_;
+  std::shared_ptr<const std::vector<QString>> nombres_;
+};
+
+// Conexión RAII a un archivo SQLite, con claves foráneas activas y espera de 5000 ms.
+class Conexion {
+ public:
+  explicit Conexion(const QString& ruta);
+  ~Conexion();
+  Conexion(const Conexion&) = delete;
+  Conexion& operator=(const Conexion&) = delete;
+
+  // Guion sin parámetros (esquema, PRAGMA, BEGIN, ...).
+  void ejecutar_guion(const char* sql);
+  Sentencia preparar(const std::string& sql);
+
+  std::vector<Fila> consultar(const std::string& sql, const std::vector<Valor>& params = {});
+  std::optional<Fila> consultar_uno(const std::string& sql, const std::vector<Valor>& params = {});
+  Valor escalar(const std::string& sql, const std::vector<Valor>& params = {});
+  // Devuelve las filas cambiadas.
+  int ejecutar(const std::string& sql, const std::vector<Valor>& params = {});
+  std::int64_t ultimo_id() const;
+
+  bool en_transaccion() const;
+  // BEGIN IMMEDIATE: toma el candado de escritura del archivo.
+  void comenzar();
+  void commit();
+  void rollback();  // sin efecto si no hay transacción abierta
+
+  void cerrar();
+  bool abierta() const { return db_ != nullptr; }
+  sqlite3* crudo() const { return db_; }
+  const QString& ruta() const { return ruta_; }
+
+  [[noreturn]] void lanzar(int codigo) const;
+
+ private:
+  friend class Sentencia;
+  void devolver(sqlite3_stmt* s);
+  sqlite3* db_ = nullptr;
+  QString ruta_;
+  std::map<std::string, sqlite3_stmt*> cache_;
+};
+
+// Transacción de escritura de una operación del almacén: abre BEGIN IMMEDIATE si no hay
+// transacción, o se une a la abierta. Sin confirmar(), revierte al destruirse; si se había unido,
+// revierte la transacción de quien la abrió (esta la verá revertida al confirmar).
+class Escritura {
+ public:
+  explicit Escritura(Conexion& c);
+  ~Escritura();
+  Escritura(const Escritura&) = delete;
+  Escritura& operator=(const Escritura&) = delete;
+  // Confirma: hace commit si la abrió esta escritura; si se unió, no hace nada.
+  void confirmar();
+  bool es_propia() const { return propia_; }
+
+ private:
+  Conexion& c_;
+  bool propia_;
+  bool terminada_ = false;
+};
+
+// Lectura consistente de varias consultas (BEGIN DEFERRED), o unida a la transacción abierta.
+class LecturaConsistente {
+ public:
+  explicit LecturaConsistente(Conexion& c);
+  ~LecturaConsistente();
+  LecturaConsistente(const LecturaConsistente&) = delete;
+  LecturaConsistente& operator=(const LecturaConsistente&) = delete;
+
+ private:
+  Conexion& c_;
+  bool propia_;
+};
+
+}  // namespace bruvela

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace bruvela {
+
+// Vocabulario de la orden de lavado.
+inline const QString METODO_PEDIDO = QStringLiteral("Apartado");
+inline const QString ETIQUETA_PEDIDO = QStringLiteral("Orden de lavado");
+inline const QString ETIQUETA_PEDIDO_PLURAL = QStringLiteral("Órdenes de lavado");
+
+// Horas de entrega: 07:00 a 21:30 cada media hora.
+const QStringList& HORAS_ENTREGA();
+inline const QString HORA_ENTREGA_POR_OMISION = QStringLiteral("18:00");
+
+const QStringList& DIAS_EN_PALABRAS();   // "lunes" … "domingo"
+const QStringList& MESES_EN_PALABRAS();  // "enero" … "diciembre"
+
+QString unir_fecha_hora(const QString& fecha, const QString& hora);
+std::pair<QString, QString> separar_fecha_hora(const QString& valor);
+
+// Horas desde `ahora` hasta el momento de entrega (negativas si ya venció); sin hora cuenta
+// como las 23:59 de ese día; nullopt si no hay fecha o no se lee.
+std::optional<double> horas_para_entrega(const QString& fecha_hora, const QDateTime& ahora);
+
+struct TextoFaltan {
+  QString texto;
+  QString color;
+  bool operator==(const TextoFaltan&) const = default;
+};
+TextoFaltan texto_faltan(const QString& fecha_hora, const QDateTime& ahora);
+
+QString etiqueta_metodo_pago(const QString& valor);
+std::optional<QString> etiqueta_metodo_pago(const std::optional<QString>& valor);
+QString metodo_pago_guardado(const QString& etiqueta);
+
+// ("martes 25 de agosto", "18:00")
+std::pair<QString, QString> fecha_en_palabras(const QString& fecha_hora);
+
+// "10%", "7.5%"; sin valor o 0 da "0%".
+QString formato_descuento(std::optional<double> valor);
+
+// Los atajos viejos se guardaban como el identificador de la página, sin "tab:".
+QString normalizar_destino_atajo(const QString& destino);
+
+bool nombre_tiene_al_menos_3_palabras(const QString& nombre);
+// Tecla aceptable en un nombre de persona: letras (con acento), espacio, guion y apóstrofo.
+bool es_caracter_de_nombre(QChar c);
+
+// Quita acentos y diacríticos (descomposición canónica sin marcas Mn).
+QString sin_acentos(const QString& texto);
+
+}  // namespace bruvela

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include <QTemporaryDir>
+
+#include "nucleo/database.h"
+
+namespace bruvela::pruebas {
+
+// Un archivo de base nuevo en una carpeta temporal, con el reloj fijo en `ahora`.
+class BaseTemporal {
+ public:
+  explicit BaseTemporal(const QString& ahora = QStringLiteral("2026-08-25 18:00:00"));
+  Database& db() { return *db_; }
+  Database* operator->() { return db_.get(); }
+  const QString& ruta() const { return ruta_; }
+  QString carpeta() const { return dir_.path(); }
+  // Mueve el reloj de la base (y de las que se abran después con abrir_otra()).
+  void fijar_hora(const QString& ahora);
+  // Una segunda conexión al mismo archivo, con el mismo reloj.
+  std::unique_ptr<Database> abrir_otra() const;
+  // Cierra y vuelve a abrir el archivo.
+  void reabrir();
+
+ private:
+  QTemporaryDir dir_;
+  QString ruta_;
+  QString ahora_;
+  std::unique_ptr<Database> db_;
+};
+
+// Cuenta filas de una tabla de la lista compilada del esquema.
+long long contar_filas(Database& db, const char* tabla);
+
+}  // namespace bruvela::pruebas
