@@ -231,6 +231,7 @@ void Conexion::commit() {
 
 void Conexion::rollback() {
   if (!en_transaccion()) return;
+  ++reversiones_;
   char* err = nullptr;
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err);
   sqlite3_free(err);
@@ -238,16 +239,26 @@ void Conexion::rollback() {
 
 // ---- Escritura ----
 
-Escritura::Escritura(Conexion& c) : c_(c), propia_(!c.en_transaccion()) {
+Escritura::Escritura(Conexion& c) : c_(c), propia_(!c.en_transaccion()), reversiones_al_inicio_(c.reversiones_) {
+  // Dentro de una escritura cuya transacción ya se revirtió no se abre otra por separado:
+  // lo que siga no debe confirmarse por su cuenta.
+  if (propia_ && c_.escrituras_abiertas_ > 0)
+    throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
   if (propia_) c_.comenzar();
+  ++c_.escrituras_abiertas_;
 }
 
 Escritura::~Escritura() {
+  --c_.escrituras_abiertas_;
   if (!terminada_) c_.rollback();
 }
 
 void Escritura::confirmar() {
   if (terminada_) return;
+  if (c_.reversiones_ != reversiones_al_inicio_) {
+    terminada_ = true;
+    throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
+  }
   if (propia_) {
     try {
       c_.commit();
@@ -256,10 +267,6 @@ void Escritura::confirmar() {
       terminada_ = true;
       throw;
     }
-  } else if (!c_.en_transaccion()) {
-    // Otra operación de la misma transacción ya la revirtió.
-    terminada_ = true;
-    throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
   }
   terminada_ = true;
 }

@@ -77,6 +77,9 @@ class Conexion {
 
  private:
   friend class Sentencia;
+  friend class Escritura;
+  int escrituras_abiertas_ = 0;  // Escrituras vivas sobre esta conexión
+  long reversiones_ = 0;         // cuántas veces se revirtió una transacción
   void devolver(sqlite3_stmt* s);
   sqlite3* db_ = nullptr;
   QString ruta_;
@@ -100,6 +103,7 @@ class Escritura {
   Conexion& c_;
   bool propia_;
   bool terminada_ = false;
+  long reversiones_al_inicio_;
 };
 
 // Lectura consistente de varias consultas (BEGIN DEFERRED), o unida a la transacción abierta.

@@ -24,6 +24,9 @@ void BaseTemporal::reabrir() {
   db_ = std::make_unique<Database>(ruta_, reloj_fijo(ahora_));
 }
 
+QString raiz_fuentes() { return QString::fromUtf8(BRUVELA_RAIZ_FUENTES); }
+QString carpeta_compartida() { return QString::fromUtf8(BRUVELA_CARPETA_COMPARTIDA); }
+
 long long contar_filas(Database& db, const char* tabla) {
   bool conocida = false;
   for (const char* t : esquema::tablas()) conocida = conocida || std::string(t) == tabla;

@@ -30,6 +30,10 @@ class BaseTemporal {
   std::unique_ptr<Database> db_;
 };
 
+// Raíz del repositorio (para pruebas que revisan el código fuente) y carpeta compartida.
+QString raiz_fuentes();
+QString carpeta_compartida();
+
 // Cuenta filas de una tabla de la lista compilada del esquema.
 long long contar_filas(Database& db, const char* tabla);
 
