@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "nucleo/instancia.h"
+#include "plataforma/candado.h"
+
+using namespace bruvela;
+
+TEST(Instancia, RutaDelCandado) {
+  struct Caso {
+    const char* db;
+    const char* candado;
+  };
+  const Caso casos[] = {{"/x/bruvela.db", "/x/bruvela.lock"},
+                        {"bruvela.db", "bruvela.lock"},
+                        {"/x/datos", "/x/datos.lock"},
+                        {"/x/a.b.db", "/x/a.b.lock"},
+                        {"/x/.oculta", "/x/.oculta.lock"},
+                        {"/x.d/datos", "/x.d/datos.lock"},
+                        {"C:/Tienda/bruvela.sqlite", "C:/Tienda/bruvela.lock"}};
+  for (const auto& c : casos) EXPECT_EQ(instancia::ruta_del_candado(c.db), c.candado) << c.db;
+}
+
+TEST(Instancia, UnaSolaCopiaPorBaseYOtraBaseNoSeBloquea) {
+  QTemporaryDir dir;
+  QString db = dir.filePath("bruvela.db");
+  ASSERT_TRUE(instancia::adquirir(db));
+  QFile f(dir.filePath("bruvela.lock"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "x");
+
+  // Otra apertura, aun dentro del mismo proceso, choca.
+  plataforma::Candado otro;
+  EXPECT_EQ(otro.tomar(dir.filePath("bruvela.lock")), plataforma::ResultadoCandado::ocupado);
+  EXPECT_EQ(otro.tomar(dir.filePath("otra.lock")), plataforma::ResultadoCandado::tomado);
+  instancia::soltar();
+  EXPECT_EQ(otro.tomar(dir.filePath("bruvela.lock")), plataforma::ResultadoCandado::tomado);
+}
+
+TEST(Instancia, ElCandadoMuereConElProceso) {
+  QTemporaryDir dir;
+  QString ruta = dir.filePath("bruvela.lock");
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    plataforma::Candado c;
+    char ok = c.tomar(ruta) == plataforma::ResultadoCandado::tomado ? '1' : '0';
+    (void)!write(tubo[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(tubo[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  plataforma::Candado yo;
+  EXPECT_EQ(yo.tomar(ruta), plataforma::ResultadoCandado::ocupado);
+  kill(hijo, SIGKILL);
+  waitpid(hijo, nullptr, 0);
+  EXPECT_EQ(yo.tomar(ruta), plataforma::ResultadoCandado::tomado);
+  close(tubo[0]);
+  close(tubo[1]);
+}
+
+TEST(Instancia, SinPoderCrearElArchivoSigueAdelante) {
+  // Una carpeta que no existe: el candado no se puede hacer y no impide abrir.
+  EXPECT_TRUE(instancia::adquirir("/no/existe/esta/carpeta/bruvela.db"));
+}
