@@ -1,0 +1,42 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+// El único cliente HTTP(S) del programa, sobre libcurl: TLS verificado, tiempos siempre puestos,
+// cuerpo de respuesta con tope.
+namespace bruvela::http {
+
+struct Peticion {
+  QString metodo = QStringLiteral("GET");
+  QString url;
+  std::vector<std::pair<QString, QString>> cabeceras;
+  QByteArray cuerpo;
+  int espera_segundos = 20;          // tiempo total de la petición
+  int espera_conexion_segundos = 0;  // 0: el mismo que el total
+  bool seguir_redirecciones = false;  // solo hacia https
+  qint64 maximo_cuerpo = 8 * 1024 * 1024;
+  QString archivo_ca;  // certificados de confianza extra (pruebas); vacío: los del sistema
+};
+
+struct Respuesta {
+  bool transporte_ok = false;  // hubo respuesta HTTP completa
+  long estado = 0;             // código HTTP
+  QByteArray cuerpo;
+  QString error;               // texto de la falla de transporte
+  int codigo_curl = 0;
+  bool tiempo_agotado = false;
+  bool cuerpo_excedido = false;
+  bool exito() const { return transporte_ok && estado >= 200 && estado < 300; }
+};
+
+// http:// solo se permite hacia la propia máquina (servidores de prueba); lo demás debe ser https://.
+bool url_permitida(const QString& url);
+
+// Bloquea hasta la respuesta o el tiempo máximo. Nunca lanza.
+Respuesta enviar(const Peticion& p);
+
+}  // namespace bruvela::http
