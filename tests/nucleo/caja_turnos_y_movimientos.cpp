@@ -202,6 +202,20 @@ TEST(CajaCorte, UnaVentaQueSeConfirmaMientrasSeCierraEntraEnElCorte) {
   EXPECT_EQ(contar_filas(base.db(), "auditoria"), 0);
 }
 
+// Si el faltante no se puede auditar, el turno sigue abierto: cierre y auditoría van juntos.
+TEST(CajaCorte, SiLaAuditoriaFallaElTurnoSigueAbierto) {
+  BaseTemporal base;
+  std::int64_t turno = base->abrir_turno(QStringLiteral("caja1"), 500);
+  base->conn().ejecutar_guion(
+      "CREATE TRIGGER sin_auditoria BEFORE INSERT ON auditoria BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_THROW(base->cerrar_turno(turno, 400), ErrorBaseDatos);
+  EXPECT_FALSE(base->conn().en_transaccion());
+  auto abierto = base->turno_abierto();
+  ASSERT_TRUE(abierto);
+  EXPECT_EQ(abierto->entero("id"), turno);
+  EXPECT_TRUE(abierto->es_nulo("monto_contado"));
+}
+
 TEST(CajaTurnos, AbrirUnoALaVez) {
   BaseTemporal base;
   EXPECT_EQ(error_de([&] { base->abrir_turno(std::nullopt, 10); }),

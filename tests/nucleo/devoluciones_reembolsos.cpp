@@ -282,5 +282,21 @@ TEST(DevolucionesReembolso, LaSalidaDeLaDevolucionBajaElCorte) {
   EXPECT_DOUBLE_EQ(c.monto_esperado, 120);
 }
 
+// Si la salida de caja no se puede escribir, no queda ni la devolución ni el stock repuesto.
+TEST(DevolucionesReembolso, UnaFallaAlFinalRevierteTodo) {
+  BaseTemporal base;
+  std::int64_t jabon = sembrar_variante(base.db(), QStringLiteral("Jabón"), 4);
+  std::int64_t venta = sembrar_venta(base.db(), {jabon}, {{0, 2, 20, 40}}, 40);
+  base->conn().ejecutar_guion(
+      "CREATE TRIGGER sin_salidas BEFORE INSERT ON movimientos_caja BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_THROW(base->registrar_devolucion(venta, {renglon(jabon, 1, 20)}, QStringLiteral("roto"), std::nullopt),
+               ErrorBaseDatos);
+  EXPECT_FALSE(base->conn().en_transaccion());
+  EXPECT_EQ(contar_filas(base.db(), "devoluciones"), 0);
+  EXPECT_EQ(contar_filas(base.db(), "devolucion_detalle"), 0);
+  EXPECT_EQ(base->conn().escalar("SELECT stock FROM variantes WHERE id = ?", {jabon}).entero(), 4);
+  EXPECT_TRUE(base->cantidades_devueltas(venta).empty());
+}
+
 }  // namespace
 }  // namespace bruvela
