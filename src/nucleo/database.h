@@ -94,8 +94,52 @@ class Database {
   // ===== Ventas y registros de venta =====
 
   // ===== Órdenes de lavado y sus abonos =====
+  // Estados de una orden, en el orden en que avanza; el último es "entregada".
+  static inline const QStringList ESTADOS_PEDIDO{QStringLiteral("Recibido"), QStringLiteral("En proceso"),
+                                                 QStringLiteral("Listo"), QStringLiteral("Entregado")};
+  // Cobra parte del saldo de una venta y devuelve el saldo que queda (en centavos).
+  double registrar_abono(std::int64_t venta_id, double monto, const std::optional<QString>& empleado_usuario);
+  // Cambia el estado; entregar con saldo exige `aun_con_saldo` (si no, SaldoPendienteError).
+  void actualizar_estado_pedido(std::int64_t venta_id, const QString& nuevo_estado,
+                                const std::optional<QString>& empleado_usuario, bool aun_con_saldo = false);
+  std::vector<Fila> listar_ventas_con_saldo_pendiente(std::optional<std::int64_t> cliente_id = std::nullopt);
+  // Órdenes por fecha de entrega (límites de fecha inclusivos; un estado vacío no filtra).
+  std::vector<Fila> listar_pedidos_especiales(const std::optional<QString>& estado = std::nullopt,
+                                              const std::optional<QString>& fecha_inicio = std::nullopt,
+                                              const std::optional<QString>& fecha_fin = std::nullopt);
+  // Órdenes sin entregar, con saldo, o entregadas desde `entregados_desde` ("%Y-%m-%d"), con renglones y abonos.
+  std::vector<PedidoVigente> pedidos_vigentes(const QString& entregados_desde);
+  std::vector<Fila> listar_abonos_venta(std::int64_t venta_id);
+  std::vector<PagoDePedido> historial_abonos(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                             const std::optional<QString>& fecha_fin = std::nullopt);
 
   // ===== Turnos de caja, movimientos de caja y devoluciones =====
+  // Un corte cuya diferencia queda por debajo de −esto es un faltante.
+  static constexpr double TOLERANCIA_DESCUADRE_CAJA = 0.005;
+  // tipo "ENTRADA" o "SALIDA" (sin importar mayúsculas ni espacios); devuelve el id.
+  std::int64_t registrar_movimiento_caja(const QString& tipo, std::optional<double> monto,
+                                         const std::optional<QString>& concepto,
+                                         const std::optional<QString>& empleado_usuario);
+  std::vector<Fila> listar_movimientos_caja(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                            const std::optional<QString>& fecha_fin = std::nullopt);
+  SaldoMovimientosCaja saldo_movimientos_caja(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                              const std::optional<QString>& fecha_fin = std::nullopt);
+  std::optional<Fila> turno_abierto();
+  std::int64_t abrir_turno(const std::optional<QString>& empleado_usuario, std::optional<double> monto_apertura);
+  CorteCaja calcular_corte_caja(std::int64_t turno_id);
+  CorteCaja cerrar_turno(std::int64_t turno_id, std::optional<double> monto_contado,
+                         const QString& notas_cierre = QString());
+  ResumenFaltantesCaja resumen_faltantes_caja(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                              const std::optional<QString>& fecha_fin = std::nullopt);
+  std::vector<Fila> listar_faltantes_caja(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                          const std::optional<QString>& fecha_fin = std::nullopt);
+  std::vector<Fila> listar_turnos_caja(int limite = 50);
+  // Cantidad ya devuelta por variante (sin variante: renglones de servicio), en todas las devoluciones de la venta.
+  std::map<std::optional<std::int64_t>, double> cantidades_devueltas(std::int64_t venta_id);
+  // Lo que se reembolsaría por `items` sin registrar nada: la cifra que muestra la pantalla de devoluciones.
+  double reembolso_devolucion(std::int64_t venta_id, const std::vector<RenglonDevolucion>& items);
+  std::int64_t registrar_devolucion(std::int64_t venta_id, const std::vector<RenglonDevolucion>& items,
+                                    const QString& motivo, const std::optional<QString>& empleado_usuario);
 
   // ===== Proveedores, compras y listas de compra =====
 
@@ -117,12 +161,23 @@ class Database {
   std::optional<Fila> obtener_impresora_predeterminada();
 
   // ===== Clientes =====
+  std::vector<Fila> listar_clientes();
+  std::vector<Fila> buscar_clientes(const QString& texto = QString());
+  std::optional<Fila> obtener_cliente(std::int64_t cliente_id);
+  std::int64_t agregar_cliente(const DatosCliente& datos);
+  // Sobrescribe todo menos `activo` y deja de contarlo como ejemplo; un id inexistente no cambia nada.
+  void editar_cliente(std::int64_t cliente_id, const DatosCliente& datos);
+  void eliminar_cliente(std::int64_t cliente_id, const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Bitácoras: operaciones del teléfono, cobros con terminal y facturas =====
 
   // ===== Auditoría, respaldo, borrado de historial y compactación =====
 
  private:
+  // Caja: escribe un movimiento en la transacción abierta por quien llama, sin confirmar.
+  std::int64_t insertar_movimiento_caja(const QString& tipo, std::optional<double> monto,
+                                        const std::optional<QString>& concepto,
+                                        const std::optional<QString>& empleado_usuario);
   void crear_esquema();
   void migrar();
   void asegurar_servicio_base();

@@ -1,0 +1,103 @@
+// Clientes: teléfono, descuento, tarjeta de cliente, datos fiscales y límite de crédito.
+
+#include <cmath>
+
+#include "nucleo/database.h"
+
+namespace bruvela {
+
+namespace {
+
+bool diez_digitos(const QString& t) {
+  if (t.size() != 10) return false;
+  for (QChar c : t)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+Valor nulo_si_vacio(const QString& t) {
+  QString s = t.trimmed();
+  return s.isEmpty() ? Valor() : Valor(s);
+}
+
+// Los datos ya validados, listos para guardar.
+struct Limpios {
+  QString nombre;
+  QString telefono;
+  Valor numero_tarjeta;
+};
+
+Limpios validar(const DatosCliente& d) {
+  Limpios l{d.nombre.trimmed(), d.telefono.trimmed(), d.numero_tarjeta ? nulo_si_vacio(*d.numero_tarjeta) : Valor()};
+  if (l.nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del cliente es obligatorio."));
+  if (!l.telefono.isEmpty() && !diez_digitos(l.telefono))
+    throw ErrorValidacion(QStringLiteral("El teléfono debe tener exactamente 10 dígitos, o dejarse vacío."));
+  if (d.tiene_tarjeta && l.numero_tarjeta.es_nulo())
+    throw ErrorValidacion(QStringLiteral("Debes leer la tarjeta del cliente."));
+  if (!std::isfinite(d.limite_credito) || d.limite_credito < 0)
+    throw ErrorValidacion(QStringLiteral("El límite de crédito no puede ser negativo."));
+  // Cada venta rechaza un descuento fuera de 0–100: guardarlo dejaría al cliente sin poder comprar.
+  if (!std::isfinite(d.descuento) || d.descuento < 0 || d.descuento > 100)
+    throw ErrorValidacion(QStringLiteral("El descuento debe estar entre 0 y 100."));
+  return l;
+}
+
+}  // namespace
+
+std::vector<Fila> Database::listar_clientes() {
+  return conn_->consultar("SELECT * FROM clientes WHERE activo = 1 ORDER BY nombre COLLATE NOCASE, id");
+}
+
+std::vector<Fila> Database::buscar_clientes(const QString& texto) {
+  QString t = texto.trimmed();
+  if (t.isEmpty()) return listar_clientes();
+  return conn_->consultar(
+      "SELECT * FROM clientes WHERE activo = 1 AND (nombre LIKE '%' || ?1 || '%' OR telefono LIKE '%' || ?1 || '%' "
+      "OR correo LIKE '%' || ?1 || '%') ORDER BY nombre COLLATE NOCASE, id",
+      {t});
+}
+
+std::optional<Fila> Database::obtener_cliente(std::int64_t cliente_id) {
+  return conn_->consultar_uno("SELECT * FROM clientes WHERE id = ?", {cliente_id});
+}
+
+std::int64_t Database::agregar_cliente(const DatosCliente& d) {
+  Limpios l = validar(d);
+  Escritura w(*conn_);
+  conn_->ejecutar(
+      "INSERT INTO clientes (nombre, telefono, correo, direccion, descuento, activo, tiene_tarjeta, numero_tarjeta, "
+      "es_ejemplo, rfc, uso_cfdi, regimen_fiscal, codigo_postal_fiscal, limite_credito) "
+      "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {l.nombre, l.telefono, d.correo, d.direccion, d.descuento, d.tiene_tarjeta, l.numero_tarjeta, d.es_ejemplo,
+       nulo_si_vacio(d.rfc), nulo_si_vacio(d.uso_cfdi), nulo_si_vacio(d.regimen_fiscal),
+       nulo_si_vacio(d.codigo_postal_fiscal), d.limite_credito});
+  std::int64_t id = conn_->ultimo_id();
+  w.confirmar();
+  return id;
+}
+
+void Database::editar_cliente(std::int64_t cliente_id, const DatosCliente& d) {
+  Limpios l = validar(d);
+  Escritura w(*conn_);
+  conn_->ejecutar(
+      "UPDATE clientes SET nombre = ?, telefono = ?, correo = ?, direccion = ?, descuento = ?, tiene_tarjeta = ?, "
+      "numero_tarjeta = ?, es_ejemplo = 0, rfc = ?, uso_cfdi = ?, regimen_fiscal = ?, codigo_postal_fiscal = ?, "
+      "limite_credito = ? WHERE id = ?",
+      {l.nombre, l.telefono, d.correo, d.direccion, d.descuento, d.tiene_tarjeta, l.numero_tarjeta,
+       nulo_si_vacio(d.rfc), nulo_si_vacio(d.uso_cfdi), nulo_si_vacio(d.regimen_fiscal),
+       nulo_si_vacio(d.codigo_postal_fiscal), d.limite_credito, cliente_id});
+  w.confirmar();
+}
+
+void Database::eliminar_cliente(std::int64_t cliente_id, const std::optional<QString>& empleado_usuario) {
+  // Nunca se borra: las ventas y facturas viejas lo siguen nombrando.
+  Escritura w(*conn_);
+  auto c = conn_->consultar_uno("SELECT nombre FROM clientes WHERE id = ?", {cliente_id});
+  QString nombre = c ? c->texto("nombre") : QStringLiteral("id %1").arg(cliente_id);
+  conn_->ejecutar("UPDATE clientes SET activo = 0 WHERE id = ?", {cliente_id});
+  registrar_auditoria_en(empleado_usuario, QStringLiteral("ELIMINAR_CLIENTE"), QStringLiteral("cliente"), cliente_id,
+                         QStringLiteral("Eliminó al cliente '%1'").arg(nombre));
+  w.confirmar();
+}
+
+}  // namespace bruvela

@@ -1,0 +1,168 @@
+// Órdenes de lavado: abonos, cambios de estado y los listados del tablero, el historial y el teléfono.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "nucleo/database.h"
+
+namespace bruvela {
+
+namespace {
+
+// Un límite de fecha vacío no filtra.
+Valor cota(const std::optional<QString>& fecha) {
+  if (!fecha || fecha->trimmed().isEmpty()) return {};
+  return fecha->trimmed();
+}
+
+bool debe(double saldo) { return saldo > TOLERANCIA_MONTO; }
+
+}  // namespace
+
+double Database::registrar_abono(std::int64_t venta_id, double monto, const std::optional<QString>& empleado_usuario) {
+  // El candado se toma antes de leer el saldo: dos abonos simultáneos no pasan contra el mismo saldo.
+  Escritura w(*conn_);
+  auto venta = conn_->consultar_uno("SELECT saldo_pendiente FROM ventas WHERE id = ?", {venta_id});
+  if (!venta) throw ErrorValidacion(QStringLiteral("La venta no existe."));
+  double saldo = venta->real("saldo_pendiente");
+  if (!debe(saldo)) throw ErrorValidacion(QStringLiteral("Esta venta ya no tiene saldo pendiente."));
+  if (!std::isfinite(monto) || monto <= 0)
+    throw ErrorValidacion(QStringLiteral("El monto del abono debe ser mayor a cero."));
+  if (monto > saldo + 0.01)
+    throw ErrorValidacion(QStringLiteral("El abono (%1) no puede ser mayor al saldo pendiente (%2).")
+                              .arg(formato_moneda(monto), formato_moneda(saldo)));
+  double nuevo = std::max(0.0, redondear_centavos(saldo - monto));
+  conn_->ejecutar("INSERT INTO abonos (venta_id, fecha, monto, empleado_usuario) VALUES (?, ?, ?, ?)",
+                  {venta_id, ahora_texto(), monto, empleado_usuario});
+  conn_->ejecutar(
+      "UPDATE ventas SET saldo_pendiente = ?, recibido = COALESCE(recibido, 0) + ?, "
+      "cambio = COALESCE(cambio, 0) + ? WHERE id = ?",
+      {nuevo, monto, monto, venta_id});
+  w.confirmar();
+  return nuevo;
+}
+
+void Database::actualizar_estado_pedido(std::int64_t venta_id, const QString& nuevo_estado,
+                                        const std::optional<QString>& empleado_usuario, bool aun_con_saldo) {
+  if (!ESTADOS_PEDIDO.contains(nuevo_estado))
+    throw ErrorValidacion(QStringLiteral("Estado de pedido inválido: %1").arg(nuevo_estado));
+  Escritura w(*conn_);
+  auto venta =
+      conn_->consultar_uno("SELECT metodo_pago, estado_pedido, saldo_pendiente FROM ventas WHERE id = ?", {venta_id});
+  if (!venta) throw ErrorValidacion(QStringLiteral("Ese pedido ya no existe."));
+  if (venta->texto("metodo_pago") != METODO_PEDIDO)
+    throw ErrorValidacion(QStringLiteral("Esa venta no es un pedido especial."));
+  double saldo = venta->real("saldo_pendiente");
+  bool entrega_con_saldo = nuevo_estado == ESTADOS_PEDIDO.last() && debe(saldo);
+  if (entrega_con_saldo && !aun_con_saldo)
+    throw SaldoPendienteError(
+        QStringLiteral(
+            "Esta orden debe %1. Cobra el resto antes de entregar la ropa, o marca que se entrega con saldo.")
+            .arg(formato_moneda(saldo)));
+  conn_->ejecutar("UPDATE ventas SET estado_pedido = ? WHERE id = ?", {nuevo_estado, venta_id});
+  QString anterior = venta->texto("estado_pedido");
+  if (venta->es_nulo("estado_pedido") || anterior.isEmpty()) anterior = QStringLiteral("(sin estado)");
+  QString detalle = QStringLiteral("Pedido especial %1: %2 -> %3").arg(formato_folio(venta_id), anterior, nuevo_estado);
+  if (entrega_con_saldo) detalle += QStringLiteral(" — ENTREGADA CON SALDO DE %1").arg(formato_moneda(saldo));
+  registrar_auditoria_en(empleado_usuario, QStringLiteral("ACTUALIZAR_ESTADO_PEDIDO"), QStringLiteral("venta"),
+                         venta_id, detalle);
+  w.confirmar();
+}
+
+std::vector<Fila> Database::listar_ventas_con_saldo_pendiente(std::optional<std::int64_t> cliente_id) {
+  return conn_->consultar(
+      "SELECT * FROM ventas WHERE saldo_pendiente > ?1 AND (?2 IS NULL OR cliente_id = ?2) ORDER BY fecha, id",
+      {TOLERANCIA_MONTO, cliente_id ? Valor(static_cast<long long>(*cliente_id)) : Valor()});
+}
+
+std::vector<Fila> Database::listar_pedidos_especiales(const std::optional<QString>& estado,
+                                                      const std::optional<QString>& fecha_inicio,
+                                                      const std::optional<QString>& fecha_fin) {
+  Valor e = (estado && !estado->isEmpty()) ? Valor(*estado) : Valor();
+  return conn_->consultar(
+      "SELECT * FROM ventas WHERE metodo_pago = ?1 AND (?2 IS NULL OR estado_pedido = ?2) "
+      "AND (?3 IS NULL OR date(fecha_entrega) >= date(?3)) AND (?4 IS NULL OR date(fecha_entrega) <= date(?4)) "
+      "ORDER BY fecha_entrega, fecha, id",
+      {METODO_PEDIDO, e, cota(fecha_inicio), cota(fecha_fin)});
+}
+
+std::vector<PedidoVigente> Database::pedidos_vigentes(const QString& entregados_desde) {
+  // Las órdenes, sus renglones y sus abonos salen de una misma foto del archivo: ninguna orden llega sin
+  // sus renglones aunque la otra conexión escriba entre una consulta y otra.
+  static const std::string condicion =
+      "metodo_pago = ?1 AND (estado_pedido IS NULL OR estado_pedido <> ?2 OR saldo_pendiente > ?3 "
+      "OR date(fecha_entrega) >= date(?4))";
+  std::vector<Valor> params{METODO_PEDIDO, ESTADOS_PEDIDO.last(), TOLERANCIA_MONTO, entregados_desde.trimmed()};
+  LecturaConsistente lectura(*conn_);
+  std::vector<Fila> ventas =
+      conn_->consultar("SELECT * FROM ventas WHERE " + condicion + " ORDER BY fecha_entrega, fecha, id", params);
+  std::vector<Fila> renglones = conn_->consultar(
+      "SELECT * FROM venta_detalle WHERE venta_id IN (SELECT id FROM ventas WHERE " + condicion + ") ORDER BY id",
+      params);
+  std::vector<Fila> abonos = conn_->consultar(
+      "SELECT id, venta_id, fecha, monto, empleado_usuario FROM abonos "
+      "WHERE venta_id IN (SELECT id FROM ventas WHERE " +
+          condicion + ") ORDER BY fecha, id",
+      params);
+
+  std::vector<PedidoVigente> pedidos;
+  pedidos.reserve(ventas.size());
+  std::map<std::int64_t, std::size_t> posicion;
+  for (Fila& v : ventas) {
+    posicion[v.entero("id")] = pedidos.size();
+    pedidos.push_back(PedidoVigente{std::move(v), {}, {}});
+  }
+  for (Fila& r : renglones) {
+    auto it = posicion.find(r.entero("venta_id"));
+    if (it != posicion.end()) pedidos[it->second].renglones.push_back(std::move(r));
+  }
+  for (Fila& a : abonos) {
+    auto it = posicion.find(a.entero("venta_id"));
+    if (it != posicion.end()) pedidos[it->second].abonos.push_back(std::move(a));
+  }
+  return pedidos;
+}
+
+std::vector<Fila> Database::listar_abonos_venta(std::int64_t venta_id) {
+  return conn_->consultar("SELECT * FROM abonos WHERE venta_id = ? ORDER BY fecha, id", {venta_id});
+}
+
+std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString>& fecha_inicio,
+                                                     const std::optional<QString>& fecha_fin) {
+  // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo pagado menos los abonos.
+  std::vector<Fila> filas = conn_->consultar(
+      "SELECT * FROM ("
+      " SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
+      "  v.total - v.saldo_pendiente - COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)"
+      "   AS monto,"
+      "  'Pago inicial' AS origen, v.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
+      "  v.saldo_pendiente AS saldo_pendiente, 0 AS orden"
+      " FROM ventas v WHERE v.metodo_pago = ?1"
+      " UNION ALL"
+      " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
+      "  v.saldo_pendiente, a.id"
+      " FROM abonos a JOIN ventas v ON v.id = a.venta_id"
+      ") WHERE monto > ?2 AND (?3 IS NULL OR date(fecha) >= date(?3)) AND (?4 IS NULL OR date(fecha) <= date(?4))"
+      " ORDER BY fecha DESC, orden DESC",
+      {METODO_PEDIDO, TOLERANCIA_MONTO, cota(fecha_inicio), cota(fecha_fin)});
+  std::vector<PagoDePedido> pagos;
+  pagos.reserve(filas.size());
+  for (const Fila& f : filas) {
+    pagos.push_back(PagoDePedido{
+        .venta_id = f.entero("venta_id"),
+        .fecha = f.texto("fecha"),
+        .cliente = f.texto_opt("cliente"),
+        .metodo_pago = f.texto("metodo_pago"),
+        .monto = f.real("monto"),
+        .origen = f.texto("origen"),
+        .empleado_usuario = f.texto_opt("empleado_usuario"),
+        .venta_total = f.real("venta_total"),
+        .saldo_pendiente = f.real("saldo_pendiente"),
+        .orden = f.entero("orden"),
+    });
+  }
+  return pagos;
+}
+
+}  // namespace bruvela
