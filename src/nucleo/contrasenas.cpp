@@ -4,10 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <stdexcept>
-
 #include <QByteArray>
 #include <QStringList>
+#include <stdexcept>
 
 namespace bruvela {
 

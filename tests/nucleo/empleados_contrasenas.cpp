@@ -20,10 +20,8 @@ struct ParConocido {
   const char* hash;
 };
 const ParConocido PARES[] = {
-    {"lavanderia",
-     "00112233445566778899aabbccddeeff$efcd4a3fbcb0f46f6ee1134f23afeeef5e64a82a1e617132454c3dcdb69878df"},
-    {"ñandú 2026",
-     "00112233445566778899aabbccddeeff$c3dfde9e9abc60af42b5ddeabc82530642352995cc9943bbd3b90e6535a64090"},
+    {"lavanderia", "00112233445566778899aabbccddeeff$efcd4a3fbcb0f46f6ee1134f23afeeef5e64a82a1e617132454c3dcdb69878df"},
+    {"ñandú 2026", "00112233445566778899aabbccddeeff$c3dfde9e9abc60af42b5ddeabc82530642352995cc9943bbd3b90e6535a64090"},
 };
 
 // Corre un guion de Python y devuelve su salida recortada. La contraseña (primer argumento) viaja

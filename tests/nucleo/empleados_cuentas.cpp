@@ -94,7 +94,8 @@ TEST_F(Empleados, UsuarioRepetidoFallaPorUnicidadHastaBorrarloDelTodo) {
     EXPECT_TRUE(e.mensaje().contains(QStringLiteral("UNIQUE")));
   }
   db.eliminar_empleado_permanente(id);
-  EXPECT_NO_THROW(db.crear_empleado(QStringLiteral("luis"), QStringLiteral("5678"), QStringLiteral("Otro Luis"), false));
+  EXPECT_NO_THROW(
+      db.crear_empleado(QStringLiteral("luis"), QStringLiteral("5678"), QStringLiteral("Otro Luis"), false));
 }
 
 TEST_F(Empleados, AutenticarSoloCuentaActivaConUsuarioExacto) {
@@ -131,8 +132,9 @@ TEST_F(Empleados, EditarCambiaLoPedidoYLoDejaEnAuditoria) {
   EXPECT_EQ(db.obtener_empleado(ana)->texto("password_hash"), hash_antes);
   EXPECT_EQ(db.obtener_empleado(ana)->texto("nombre_completo"), QStringLiteral("Ana Ruiz"));
 
-  EXPECT_EQ(mensaje_validacion([&] { db.editar_empleado(ana, QStringLiteral("Ana"), true, true, QStringLiteral("abc")); }),
-            "La contraseña debe tener al menos 4 caracteres.");
+  EXPECT_EQ(
+      mensaje_validacion([&] { db.editar_empleado(ana, QStringLiteral("Ana"), true, true, QStringLiteral("abc")); }),
+      "La contraseña debe tener al menos 4 caracteres.");
   EXPECT_EQ(mensaje_validacion([&] { db.editar_empleado(ana, QStringLiteral(" "), true, true); }),
             "El nombre completo es obligatorio.");
 
@@ -141,11 +143,12 @@ TEST_F(Empleados, EditarCambiaLoPedidoYLoDejaEnAuditoria) {
   EXPECT_TRUE(db.autenticar(QStringLiteral("ana"), QStringLiteral("nueva")));
   EXPECT_EQ(db.obtener_empleado(ana)->texto("usuario"), QStringLiteral("ana"));
 
-  EXPECT_EQ(detalles_auditoria(db), (std::vector<std::string>{
-                                        "EDITAR_EMPLEADO | Editó a 'ana'",
-                                        "EDITAR_EMPLEADO | Editó a 'ana' (ya no es admin, desactivado)",
-                                        "EDITAR_EMPLEADO | Editó a 'ana' (ahora es admin, activado, contraseña cambiada)",
-                                    }));
+  EXPECT_EQ(detalles_auditoria(db),
+            (std::vector<std::string>{
+                "EDITAR_EMPLEADO | Editó a 'ana'",
+                "EDITAR_EMPLEADO | Editó a 'ana' (ya no es admin, desactivado)",
+                "EDITAR_EMPLEADO | Editó a 'ana' (ahora es admin, activado, contraseña cambiada)",
+            }));
   auto fila = db.conn().consultar_uno("SELECT * FROM auditoria ORDER BY id LIMIT 1");
   EXPECT_EQ(fila->texto("empleado_usuario"), QStringLiteral("jefa"));
   EXPECT_EQ(fila->texto("entidad"), QStringLiteral("empleado"));
@@ -232,17 +235,17 @@ TEST_F(Empleados, NuncaSeQuedaSinAdministradorActivo) {
 
 TEST_F(Empleados, LaRevisionDelUltimoAdministradorTomaElCandadoAntesDeContar) {
   auto a = db.crear_empleado(QStringLiteral("a"), QStringLiteral("1234"), QStringLiteral("A"), true);
-  auto b = db.crear_empleado(QStringLiteral("b"), QStringLiteral("1234"), QStringLiteral("B"), true);
+  auto c = db.crear_empleado(QStringLiteral("c"), QStringLiteral("1234"), QStringLiteral("C"), false);
   auto otra = base.abrir_otra();
   db.conn().ejecutar_guion("PRAGMA busy_timeout = 50");
 
-  // La otra conexión quita a A como administrador y todavía no confirma.
+  // La otra conexión nombra administradora a C y todavía no confirma.
   auto escritura = std::make_unique<Escritura>(otra->conn());
-  otra->editar_empleado(a, QStringLiteral("A"), false, true);
+  otra->editar_empleado(c, QStringLiteral("C"), true, true);
 
-  // Contando sin candado, esta conexión aún vería a A como administrador y quitaría a B también.
+  // Quitar a A debe esperar el candado: contar antes leería un estado que está por cambiar.
   try {
-    db.editar_empleado(b, QStringLiteral("B"), false, true);
+    db.editar_empleado(a, QStringLiteral("A"), false, true);
     FAIL() << "contó sin esperar el candado de escritura";
   } catch (const ErrorBaseDatos& e) {
     EXPECT_TRUE(e.es_ocupada());
@@ -250,7 +253,7 @@ TEST_F(Empleados, LaRevisionDelUltimoAdministradorTomaElCandadoAntesDeContar) {
   escritura->confirmar();
   escritura.reset();
 
-  EXPECT_EQ(mensaje_validacion([&] { db.editar_empleado(b, QStringLiteral("B"), false, true); }),
+  EXPECT_NO_THROW(db.editar_empleado(a, QStringLiteral("A"), false, true));
+  EXPECT_EQ(mensaje_validacion([&] { db.editar_empleado(c, QStringLiteral("C"), false, true); }),
             "Debe existir al menos un administrador activo.");
-  EXPECT_TRUE(db.obtener_empleado(b)->bandera("es_admin"));
 }

@@ -34,7 +34,8 @@ class Permisos : public ::testing::Test {
 TEST_F(Permisos, TresCapasClavePorClave) {
   EXPECT_EQ(concedidos(luis), "gestionar_promociones,eliminar_clientes");
 
-  db.set_config(QStringLiteral("permisos_cajero"), QStringLiteral("{\"ver_reportes\": true, \"eliminar_clientes\": false}"));
+  db.set_config(QStringLiteral("permisos_cajero"),
+                QStringLiteral("{\"ver_reportes\": true, \"eliminar_clientes\": false}"));
   auto ana = db.crear_empleado(QStringLiteral("ana"), QStringLiteral("1234"), QStringLiteral("Ana"), false);
   EXPECT_EQ(concedidos(ana), "ver_reportes,gestionar_promociones");
 
@@ -62,9 +63,9 @@ TEST_F(Permisos, VerdadDeCadaValorJson) {
     const char* valor;
     bool verdadero;
   } casos[] = {
-      {"false", false}, {"null", false}, {"0", false}, {"0.0", false}, {"\"\"", false}, {"[]", false},
-      {"{}", false},    {"true", true},  {"1", true},  {"-2", true},   {"0.5", true},   {"\"false\"", true},
-      {"\"0\"", true},  {"[0]", true},   {"{\"a\": 0}", true},
+      {"false", false}, {"null", false},     {"0", false},    {"0.0", false}, {"\"\"", false},
+      {"[]", false},    {"{}", false},       {"true", true},  {"1", true},    {"-2", true},
+      {"0.5", true},    {"\"false\"", true}, {"\"0\"", true}, {"[0]", true},  {"{\"a\": 0}", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.valor);
@@ -102,15 +103,16 @@ TEST_F(Permisos, GuardarEscribeLasSeisClavesConSuTextoExacto) {
     EXPECT_EQ(f.texto("empleado_usuario"), QStringLiteral("jefa"));
     detalles.push_back(f.texto("detalle").toStdString());
   }
-  EXPECT_EQ(detalles,
-            (std::vector<std::string>{
-                "Permisos de 'luis' actualizados: Agregar productos nuevos al inventario, Editar precios de costo/venta "
-                "de productos, Eliminar productos del inventario, Ver la pestaña Reportes / Balance, Crear y eliminar "
-                "promociones, Eliminar clientes",
-                "Permisos de 'luis' actualizados: Editar precios de costo/venta de productos, Crear y eliminar "
-                "promociones, Eliminar clientes",
-                "Permisos de 'luis' actualizados: ninguno",
-            }));
+  EXPECT_EQ(
+      detalles,
+      (std::vector<std::string>{
+          "Permisos de 'luis' actualizados: Agregar productos nuevos al inventario, Editar precios de costo/venta "
+          "de productos, Eliminar productos del inventario, Ver la pestaña Reportes / Balance, Crear y eliminar "
+          "promociones, Eliminar clientes",
+          "Permisos de 'luis' actualizados: Editar precios de costo/venta de productos, Crear y eliminar "
+          "promociones, Eliminar clientes",
+          "Permisos de 'luis' actualizados: ninguno",
+      }));
 }
 
 TEST_F(Permisos, GuardarParaCuentaInexistenteEsError) {

@@ -47,7 +47,8 @@ std::int64_t Database::registrar_cobro_terminal(const CobroTerminal& c) {
   return id;
 }
 
-void Database::actualizar_cobro_terminal(std::int64_t cobro_id, const QString& estado, std::optional<std::int64_t> venta_id,
+void Database::actualizar_cobro_terminal(std::int64_t cobro_id, const QString& estado,
+                                         std::optional<std::int64_t> venta_id,
                                          const std::optional<QString>& respuesta_raw,
                                          const std::optional<QString>& error) {
   // Lo que no se da conserva lo guardado: ligar la venta no borra la respuesta del proveedor.

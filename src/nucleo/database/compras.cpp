@@ -126,7 +126,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
   if (items.empty()) throw ErrorValidacion(QStringLiteral("Agrega al menos un producto a la compra."));
   double total = 0.0;
   for (const RenglonCompra& r : items) {
-    if (r.cantidad <= 0) throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
+    if (r.cantidad <= 0)
+      throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
     if (!std::isfinite(r.costo_unitario) || r.costo_unitario < 0)
       throw ErrorValidacion(QStringLiteral("El costo de '%1' no puede ser negativo.").arg(r.nombre));
     total += static_cast<double>(r.cantidad) * r.costo_unitario;
@@ -134,7 +135,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
   // Una variante borrada mientras se armaba la compra daría un error crudo de clave foránea.
   std::vector<Fila> variantes;
   for (const RenglonCompra& r : items) {
-    auto v = conn_->consultar_uno("SELECT id, producto_id, controla_stock FROM variantes WHERE id = ?", {r.variante_id});
+    auto v =
+        conn_->consultar_uno("SELECT id, producto_id, controla_stock FROM variantes WHERE id = ?", {r.variante_id});
     if (!v) throw ErrorValidacion(QStringLiteral("'%1' ya no existe en el inventario.").arg(r.nombre));
     variantes.push_back(*v);
   }
@@ -159,7 +161,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
     // El costo propio de una variante no se toca: la compra actualiza el del producto.
     // Se usa el producto guardado de la variante, aunque el renglón diga otro.
     if (actualizar_costo)
-      conn_->ejecutar("UPDATE productos SET precio_costo = ? WHERE id = ?", {r.costo_unitario, v.entero("producto_id")});
+      conn_->ejecutar("UPDATE productos SET precio_costo = ? WHERE id = ?",
+                      {r.costo_unitario, v.entero("producto_id")});
     insertar_movimiento_entrada(*conn_, fecha, r.variante_id, r.nombre, r.variante_desc, r.cantidad, motivo,
                                 empleado_usuario);
   }
@@ -180,7 +183,8 @@ CompraConDetalle Database::obtener_compra(std::int64_t compra_id) {
   LecturaConsistente l(*conn_);
   CompraConDetalle c;
   c.compra = conn_->consultar_uno("SELECT * FROM compras WHERE id = ?", {compra_id});
-  if (c.compra) c.detalle = conn_->consultar("SELECT * FROM compra_detalle WHERE compra_id = ? ORDER BY id", {compra_id});
+  if (c.compra)
+    c.detalle = conn_->consultar("SELECT * FROM compra_detalle WHERE compra_id = ? ORDER BY id", {compra_id});
   return c;
 }
 
@@ -273,9 +277,8 @@ void Database::eliminar_lista_compra(std::int64_t lista_id, const std::optional<
 
 void Database::marcar_lista_comprada(std::int64_t lista_id, bool comprada) {
   Escritura w(*conn_);
-  int cambiadas =
-      conn_->ejecutar("UPDATE listas_compra SET comprada = ?, fecha_comprada = ? WHERE id = ?",
-                      {comprada, comprada ? Valor(ahora_texto()) : Valor(), lista_id});
+  int cambiadas = conn_->ejecutar("UPDATE listas_compra SET comprada = ?, fecha_comprada = ? WHERE id = ?",
+                                  {comprada, comprada ? Valor(ahora_texto()) : Valor(), lista_id});
   if (cambiadas == 0) throw ErrorValidacion(LISTA_NO_EXISTE);
   w.confirmar();
 }

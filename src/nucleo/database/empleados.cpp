@@ -17,15 +17,23 @@ bool password_corta(const QString& p) { return p.toUcs4().size() < 4; }
 // false, null, 0, "", [] y {} son falsos; todo lo demás (también el texto "false") es verdadero.
 bool verdad(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return false;
-    case Json::value_t::boolean: return v.get<bool>();
-    case Json::value_t::number_integer: return v.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned: return v.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float: return v.get<double>() != 0.0;
-    case Json::value_t::string: return !v.get_ref<const std::string&>().empty();
+    case Json::value_t::null:
+      return false;
+    case Json::value_t::boolean:
+      return v.get<bool>();
+    case Json::value_t::number_integer:
+      return v.get<std::int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return v.get<std::uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return v.get<double>() != 0.0;
+    case Json::value_t::string:
+      return !v.get_ref<const std::string&>().empty();
     case Json::value_t::array:
-    case Json::value_t::object: return !v.empty();
-    default: return true;
+    case Json::value_t::object:
+      return !v.empty();
+    default:
+      return true;
   }
 }
 
@@ -49,8 +57,8 @@ PermisosCajero permisos_globales_heredados(const Database& db) {
 
 // Otra cuenta (distinta de `excepto`) que sea administradora y esté activa.
 bool hay_otro_admin_activo(Conexion& c, std::int64_t excepto) {
-  return c.escalar("SELECT COUNT(*) FROM empleados WHERE es_admin = 1 AND activo = 1 AND id <> ?", {excepto})
-             .entero() > 0;
+  return c.escalar("SELECT COUNT(*) FROM empleados WHERE es_admin = 1 AND activo = 1 AND id <> ?", {excepto}).entero() >
+         0;
 }
 
 }  // namespace
@@ -66,9 +74,10 @@ std::int64_t Database::crear_empleado(const QString& usuario, const QString& pas
   // El hash tarda: se calcula antes de tomar el candado de escritura.
   QString hash = hash_password(password);
   Escritura w(*conn_);
-  conn_->ejecutar("INSERT INTO empleados (usuario, password_hash, nombre_completo, es_admin, activo) "
-                  "VALUES (?, ?, ?, ?, 1)",
-                  {u, hash, n, es_admin});
+  conn_->ejecutar(
+      "INSERT INTO empleados (usuario, password_hash, nombre_completo, es_admin, activo) "
+      "VALUES (?, ?, ?, ?, 1)",
+      {u, hash, n, es_admin});
   std::int64_t id = conn_->ultimo_id();
   w.confirmar();
   return id;
@@ -94,14 +103,16 @@ void Database::editar_empleado(std::int64_t empleado_id, const QString& nombre_c
     throw ErrorValidacion(SIN_ADMIN);
 
   if (hash)
-    conn_->ejecutar("UPDATE empleados SET nombre_completo = ?, es_admin = ?, activo = ?, password_hash = ? WHERE id = ?",
-                    {n, es_admin, activo, *hash, empleado_id});
+    conn_->ejecutar(
+        "UPDATE empleados SET nombre_completo = ?, es_admin = ?, activo = ?, password_hash = ? WHERE id = ?",
+        {n, es_admin, activo, *hash, empleado_id});
   else
     conn_->ejecutar("UPDATE empleados SET nombre_completo = ?, es_admin = ?, activo = ? WHERE id = ?",
                     {n, es_admin, activo, empleado_id});
 
   QStringList cambios;
-  if (era_admin != es_admin) cambios << (es_admin ? QStringLiteral("ahora es admin") : QStringLiteral("ya no es admin"));
+  if (era_admin != es_admin)
+    cambios << (es_admin ? QStringLiteral("ahora es admin") : QStringLiteral("ya no es admin"));
   if (era_activo != activo) cambios << (activo ? QStringLiteral("activado") : QStringLiteral("desactivado"));
   if (cambia_password) cambios << QStringLiteral("contraseña cambiada");
   QString detalle = QStringLiteral("Editó a '%1'").arg(actual->texto("usuario"));
@@ -118,9 +129,9 @@ void Database::eliminar_empleado(std::int64_t empleado_id, const std::optional<Q
   if (actual->bandera("es_admin") && actual->bandera("activo") && !hay_otro_admin_activo(*conn_, empleado_id))
     throw ErrorValidacion(SIN_ADMIN);
   conn_->ejecutar("UPDATE empleados SET activo = 0 WHERE id = ?", {empleado_id});
-  registrar_auditoria_en(empleado_usuario, QStringLiteral("ELIMINAR_EMPLEADO"), QStringLiteral("empleado"), empleado_id,
-                         QStringLiteral("Eliminó a '%1' (%2)")
-                             .arg(actual->texto("nombre_completo"), actual->texto("usuario")));
+  registrar_auditoria_en(
+      empleado_usuario, QStringLiteral("ELIMINAR_EMPLEADO"), QStringLiteral("empleado"), empleado_id,
+      QStringLiteral("Eliminó a '%1' (%2)").arg(actual->texto("nombre_completo"), actual->texto("usuario")));
   w.confirmar();
 }
 
@@ -182,10 +193,11 @@ void Database::set_permisos_empleado(std::int64_t empleado_id, const PermisosCaj
   if (!actual) throw ErrorValidacion(QStringLiteral("Ese empleado no existe."));
   conn_->ejecutar("UPDATE empleados SET permisos_json = ? WHERE id = ?",
                   {QString::fromStdString(escribir_json(guardado)), empleado_id});
-  registrar_auditoria_en(empleado_usuario, QStringLiteral("EDITAR_PERMISOS"), QStringLiteral("empleado"), empleado_id,
-                         QStringLiteral("Permisos de '%1' actualizados: %2")
-                             .arg(actual->texto("usuario"),
-                                  concedidos.isEmpty() ? QStringLiteral("ninguno") : concedidos.join(QStringLiteral(", "))));
+  registrar_auditoria_en(
+      empleado_usuario, QStringLiteral("EDITAR_PERMISOS"), QStringLiteral("empleado"), empleado_id,
+      QStringLiteral("Permisos de '%1' actualizados: %2")
+          .arg(actual->texto("usuario"),
+               concedidos.isEmpty() ? QStringLiteral("ninguno") : concedidos.join(QStringLiteral(", "))));
   w.confirmar();
 }
 
