@@ -95,9 +95,13 @@ TEST_F(Compras, EfectosSegunElTipoDeVarianteYElCosto) {
   EXPECT_DOUBLE_EQ(en("SELECT precio_costo FROM variantes WHERE id = ?", con_costo_propio).real(), 30.0);
   EXPECT_DOUBLE_EQ(db.conn().escalar("SELECT total FROM compras").real(), 52.0);
 
+  // El costo va al producto de la variante guardada, aunque el renglón traiga otro producto.
+  db.registrar_compra(proveedor, {{sin_stock, 9999, QStringLiteral("Suavizante"), QStringLiteral("Granel"), 1, 12.0}});
+  EXPECT_DOUBLE_EQ(en("SELECT precio_costo FROM productos WHERE id = ?", p).real(), 12.0);
+
   db.registrar_compra(proveedor, {{con_costo_propio, p, QStringLiteral("Suavizante"), QStringLiteral("2 L"), 1, 99.0}},
                       std::nullopt, QString(), /*actualizar_costo=*/false);
-  EXPECT_DOUBLE_EQ(en("SELECT precio_costo FROM productos WHERE id = ?", p).real(), 11.0);
+  EXPECT_DOUBLE_EQ(en("SELECT precio_costo FROM productos WHERE id = ?", p).real(), 12.0);
   EXPECT_EQ(en("SELECT stock FROM variantes WHERE id = ?", con_costo_propio).entero(), 4);
 }
 
