@@ -142,8 +142,57 @@ class Database {
                                     const QString& motivo, const std::optional<QString>& empleado_usuario);
 
   // ===== Proveedores, compras y listas de compra =====
+  std::vector<Fila> listar_proveedores();
+  std::vector<Fila> buscar_proveedores(const QString& texto = QString());
+  std::int64_t agregar_proveedor(const DatosProveedor& datos, bool es_ejemplo = false);
+  // Un proveedor que no existe es un error (nada se escribe).
+  void editar_proveedor(std::int64_t proveedor_id, const DatosProveedor& datos);
+  void eliminar_proveedor(std::int64_t proveedor_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+  HistorialComprasProveedor historial_compras_proveedor(std::int64_t proveedor_id, int limite = 100);
+  std::optional<Fila> obtener_proveedor(std::int64_t proveedor_id);
+
+  // Sube el stock, actualiza el costo del producto y deja un movimiento de entrada por renglón.
+  std::int64_t registrar_compra(std::int64_t proveedor_id, const std::vector<RenglonCompra>& items,
+                                const std::optional<QString>& empleado_usuario = std::nullopt,
+                                const QString& notas = QString(), bool actualizar_costo = true);
+  // Límites opcionales e inclusivos por fecha de calendario ("2026-08-25" o con hora).
+  std::vector<Fila> listar_compras(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                   const std::optional<QString>& fecha_fin = std::nullopt,
+                                   std::optional<std::int64_t> proveedor_id = std::nullopt);
+  CompraConDetalle obtener_compra(std::int64_t compra_id);
+
+  std::int64_t guardar_lista_compra(const QString& nombre, const std::vector<RenglonListaCompra>& items,
+                                    const OpcionesListaCompra& opciones = {});
+  // Cada lista con `renglones` y `total_estimado`; pendientes primero, luego las más nuevas.
+  std::vector<Fila> listar_listas_compra(bool incluir_compradas = true);
+  ListaCompraConDetalle obtener_lista_compra(std::int64_t lista_id);
+  void eliminar_lista_compra(std::int64_t lista_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+  void marcar_lista_comprada(std::int64_t lista_id, bool comprada = true);
+  // Propuesta desde el stock bajo: lo que falta para llegar al mínimo (al menos 1).
+  std::vector<RenglonListaCompra> sugerencia_lista_compra();
 
   // ===== Empleados, contraseñas y permisos =====
+  bool hay_empleados();
+  std::int64_t crear_empleado(const QString& usuario, const QString& password, const QString& nombre_completo,
+                              bool es_admin);
+  // El usuario nunca cambia; una contraseña vacía conserva la anterior.
+  void editar_empleado(std::int64_t empleado_id, const QString& nombre_completo, bool es_admin, bool activo,
+                       const std::optional<QString>& nueva_password = std::nullopt,
+                       const std::optional<QString>& empleado_usuario = std::nullopt);
+  // Baja lógica (activo = 0).
+  void eliminar_empleado(std::int64_t empleado_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+  // Solo cuentas ya inactivas.
+  void eliminar_empleado_permanente(std::int64_t empleado_id,
+                                    const std::optional<QString>& empleado_usuario = std::nullopt);
+  std::vector<Fila> listar_empleados();
+  std::vector<Fila> listar_empleados_activos();
+  std::optional<Fila> obtener_empleado(std::int64_t empleado_id);
+  // La fila de la cuenta activa cuyo usuario y contraseña coinciden; nullopt en cualquier otro caso.
+  std::optional<Fila> autenticar(const QString& usuario, const QString& password);
+  // Valores de fábrica, luego `permisos_cajero` de config, luego los del empleado.
+  PermisosCajero get_permisos_empleado(std::int64_t empleado_id);
+  void set_permisos_empleado(std::int64_t empleado_id, const PermisosCajero& permisos,
+                             const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Consultas de reportes =====
 
@@ -170,6 +219,25 @@ class Database {
   void eliminar_cliente(std::int64_t cliente_id, const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Bitácoras: operaciones del teléfono, cobros con terminal y facturas =====
+  std::optional<Fila> movil_operacion(const QString& uuid);
+  // La fila de la bitácora y, con detalle, su auditoría APP_MOVIL, en la transacción abierta si la hay.
+  void anotar_movil_operacion(const OperacionMovilAplicada& op);
+  std::int64_t registrar_cobro_terminal(const CobroTerminal& cobro);
+  // `venta_id`, `respuesta_raw` y `error` solo se escriben cuando se dan.
+  void actualizar_cobro_terminal(std::int64_t cobro_id, const QString& estado,
+                                 std::optional<std::int64_t> venta_id = std::nullopt,
+                                 const std::optional<QString>& respuesta_raw = std::nullopt,
+                                 const std::optional<QString>& error = std::nullopt);
+  std::vector<Fila> listar_cobros_terminal(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                           const std::optional<QString>& fecha_fin = std::nullopt, int limite = 200);
+  std::optional<Fila> obtener_cobro_terminal(std::int64_t cobro_id);
+  std::vector<Fila> cobros_de_venta(std::int64_t venta_id);
+  std::int64_t registrar_cfdi(const RegistroCfdi& cfdi);
+  std::vector<Fila> cfdis_por_venta(std::int64_t venta_id);
+  std::optional<Fila> obtener_cfdi(std::int64_t cfdi_id);
+  void marcar_cfdi_cancelada(std::int64_t cfdi_id);
+  std::vector<Fila> listar_cfdis(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                 const std::optional<QString>& fecha_fin = std::nullopt);
 
   // ===== Auditoría, respaldo, borrado de historial y compactación =====
 

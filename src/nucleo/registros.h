@@ -4,7 +4,9 @@
 // Los campos se llaman como las columnas o claves del almacén.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -102,7 +104,80 @@ struct RenglonDevolucion {
 
 // ----- Proveedores, compras y listas de compra -----
 
+// Los campos de texto de un proveedor, tal como los captura su formulario.
+struct DatosProveedor {
+  QString nombre{};
+  QString contacto{};
+  QString telefono{};
+  QString correo{};
+  QString direccion{};
+  QString notas{};
+};
+
+// Un renglón de compra: lo que entra al inventario y a qué costo.
+struct RenglonCompra {
+  std::int64_t variante_id = 0;
+  std::int64_t producto_id = 0;
+  QString nombre{};
+  std::optional<QString> variante_desc{};
+  std::int64_t cantidad = 0;  // piezas enteras
+  double costo_unitario = 0.0;
+};
+
+// Un renglón de lista de compra; `stock` y `stock_minimo` solo vienen en una sugerencia.
+struct RenglonListaCompra {
+  std::optional<std::int64_t> variante_id{};
+  QString nombre_producto{};
+  std::optional<QString> variante_desc{};
+  std::int64_t cantidad = 1;
+  std::optional<double> costo_estimado{};
+  std::optional<std::int64_t> stock{};
+  std::optional<std::int64_t> stock_minimo{};
+};
+
+// Encabezado y renglones de una lista al guardarla. Sin `lista_id` se crea una nueva.
+struct OpcionesListaCompra {
+  std::optional<std::int64_t> proveedor_id{};
+  QString notas{};
+  std::optional<QString> empleado_usuario{};
+  std::optional<std::int64_t> lista_id{};
+};
+
+struct HistorialComprasProveedor {
+  std::vector<Fila> compras{};  // las más recientes primero, hasta el límite pedido
+  std::int64_t num_compras = 0;
+  double total_comprado = 0.0;
+};
+
+struct CompraConDetalle {
+  std::optional<Fila> compra{};
+  std::vector<Fila> detalle{};
+};
+
+struct ListaCompraConDetalle {
+  std::optional<Fila> lista{};
+  std::vector<Fila> renglones{};
+};
+
 // ----- Empleados y permisos -----
+
+// Los seis permisos de un cajero: clave → concedido.
+using PermisosCajero = std::map<QString, bool>;
+
+// En el orden de las casillas del diálogo, del JSON guardado y del texto de auditoría.
+inline const std::vector<std::pair<QString, bool>> PERMISOS_CAJERO_DEFAULT{
+    {QStringLiteral("agregar_producto"), false},     {QStringLiteral("editar_precios"), false},
+    {QStringLiteral("eliminar_producto"), false},    {QStringLiteral("ver_reportes"), false},
+    {QStringLiteral("gestionar_promociones"), true}, {QStringLiteral("eliminar_clientes"), true},
+};
+inline const std::vector<std::pair<QString, QString>> PERMISOS_CAJERO_ETIQUETAS{
+    {QStringLiteral("agregar_producto"), QStringLiteral("Agregar productos nuevos al inventario")},
+    {QStringLiteral("editar_precios"), QStringLiteral("Editar precios de costo/venta de productos")},
+    {QStringLiteral("eliminar_producto"), QStringLiteral("Eliminar productos del inventario")},
+    {QStringLiteral("ver_reportes"), QStringLiteral("Ver la pestaña Reportes / Balance")},
+    {QStringLiteral("gestionar_promociones"), QStringLiteral("Crear y eliminar promociones")},
+    {QStringLiteral("eliminar_clientes"), QStringLiteral("Eliminar clientes")},
+};
 
 // ----- Reportes -----
 
@@ -126,6 +201,48 @@ struct DatosCliente {
 };
 
 // ----- Bitácoras -----
+
+// Una operación del teléfono ya aplicada, para anotarla en su bitácora (y en auditoría si trae detalle).
+struct OperacionMovilAplicada {
+  QString uuid{};
+  QString tipo{};
+  QString resultado{};
+  std::optional<QString> entidad{};  // solo para la fila de auditoría
+  std::optional<std::int64_t> entidad_id{};
+  QString mensaje{};
+  std::optional<QString> telefono{};
+  QString detalle{};
+  std::optional<QString> empleado_usuario{};
+};
+
+// Un intento de cobro con terminal.
+struct CobroTerminal {
+  QString estado{};
+  QString proveedor{};  // "mercadopago" o "stripe"
+  double monto = 0.0;
+  std::optional<std::int64_t> venta_id{};
+  std::optional<QString> order_id{};
+  std::optional<QString> terminal_id{};
+  std::optional<QString> respuesta_raw{};  // la última respuesta del proveedor, como JSON
+  std::optional<QString> error{};
+  std::optional<QString> empleado_usuario{};
+};
+
+// Un intento de timbrar la factura de una venta.
+struct RegistroCfdi {
+  std::int64_t venta_id = 0;
+  QString estado{};  // "timbrada" o "error"
+  QString receptor_rfc{};
+  QString receptor_nombre{};
+  double total = 0.0;
+  std::optional<QString> uuid{};
+  std::optional<QString> serie{};
+  std::optional<QString> folio{};
+  std::optional<QString> xml{};
+  std::optional<QString> pdf_base64{};
+  std::optional<QString> error{};
+  std::optional<QString> empleado_usuario{};
+};
 
 // ----- Auditoría e historial -----
 
