@@ -249,14 +249,21 @@ Escritura::Escritura(Conexion& c) : c_(c), propia_(!c.en_transaccion()), reversi
 }
 
 Escritura::~Escritura() {
+  if (terminada_) return;
   --c_.escrituras_abiertas_;
-  if (!terminada_) c_.rollback();
+  c_.rollback();
+}
+
+void Escritura::terminar() {
+  if (terminada_) return;
+  terminada_ = true;
+  --c_.escrituras_abiertas_;
 }
 
 void Escritura::confirmar() {
   if (terminada_) return;
   if (c_.reversiones_ != reversiones_al_inicio_) {
-    terminada_ = true;
+    terminar();
     throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
   }
   if (propia_) {
@@ -264,11 +271,11 @@ void Escritura::confirmar() {
       c_.commit();
     } catch (...) {
       c_.rollback();
-      terminada_ = true;
+      terminar();
       throw;
     }
   }
-  terminada_ = true;
+  terminar();
 }
 
 // ---- LecturaConsistente ----

@@ -78,7 +78,7 @@ class Conexion {
  private:
   friend class Sentencia;
   friend class Escritura;
-  int escrituras_abiertas_ = 0;  // Escrituras vivas sobre esta conexión
+  int escrituras_abiertas_ = 0;  // Escrituras vivas y sin terminar sobre esta conexión
   long reversiones_ = 0;         // cuántas veces se revirtió una transacción
   void devolver(sqlite3_stmt* s);
   sqlite3* db_ = nullptr;
@@ -100,6 +100,7 @@ class Escritura {
   bool es_propia() const { return propia_; }
 
  private:
+  void terminar();
   Conexion& c_;
   bool propia_;
   bool terminada_ = false;
