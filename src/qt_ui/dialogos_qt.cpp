@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -77,13 +78,22 @@ struct AccesoSilencio {
 
 namespace {
 
+// Si la ventana madre se cierra durante la espera, Qt borra la caja con ella: no se borra dos veces.
+bool correr(std::unique_ptr<QMessageBox>& caja) {
+  QPointer<QMessageBox> viva(caja.get());
+  caja->exec();
+  if (viva) return true;
+  (void)caja.release();
+  return false;
+}
+
 void caja_simple(const QString& tipo, const QString& titulo, const QString& mensaje, QWidget* parent) {
   if (Silenciar* s = silencio_actual()) {
     AccesoSilencio::anotar(*s, tipo, titulo, mensaje);
     return;
   }
   auto caja = armar_caja(tipo, titulo, mensaje, parent, QMessageBox::Ok, QMessageBox::Ok);
-  caja->exec();
+  correr(caja);
 }
 
 bool pregunta(const QString& tipo, const QString& titulo, const QString& mensaje, QWidget* parent,
@@ -93,10 +103,21 @@ bool pregunta(const QString& tipo, const QString& titulo, const QString& mensaje
     return AccesoSilencio::respuesta(*s);
   }
   auto caja = armar_caja(tipo, titulo, mensaje, parent, si | no, omision);
-  caja->exec();
+  if (!correr(caja)) return false;
   // Cerrar la caja sin elegir cuenta como la respuesta negativa.
   QAbstractButton* pulsado = caja->clickedButton();
   return pulsado && caja->standardButton(pulsado) == si;
+}
+
+template <typename D>
+bool aceptado(std::unique_ptr<D>& d) {
+  QPointer<D> vivo(d.get());
+  const int r = d->exec();
+  if (!vivo) {
+    (void)d.release();
+    return false;
+  }
+  return r == QDialog::Accepted;
 }
 
 void preparar_dialogo(QDialog& d, QWidget* padre, const QString& titulo) {
@@ -183,11 +204,11 @@ std::optional<QString> elegir_color(QWidget* padre, const QString& actual, const
     return c->toLower();
   }
   // El diálogo propio de Qt: el nativo de Windows tarda en abrir.
-  QColorDialog d(QColor(actual), padre);
-  d.setOption(QColorDialog::DontUseNativeDialog);
-  preparar_dialogo(d, padre, titulo);
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
-  QColor c = d.selectedColor();
+  auto d = std::make_unique<QColorDialog>(QColor(actual), padre);
+  d->setOption(QColorDialog::DontUseNativeDialog);
+  preparar_dialogo(*d, padre, titulo);
+  if (!aceptado(d)) return std::nullopt;
+  QColor c = d->selectedColor();
   if (!c.isValid()) return std::nullopt;
   return c.name(QColor::HexRgb).toLower();
 }
@@ -233,17 +254,17 @@ std::optional<int> pedir_entero(QWidget* padre, const QString& titulo, const QSt
     // Igual que el diálogo de verdad: no deja salir del intervalo.
     return std::clamp(static_cast<int>(std::llround(std::clamp(*n, double(minimo), double(maximo)))), minimo, maximo);
   }
-  QInputDialog d(padre);
-  preparar_dialogo(d, padre, titulo);
-  d.setInputMode(QInputDialog::IntInput);
-  d.setLabelText(etiqueta);
-  d.setIntRange(minimo, maximo);
-  d.setIntStep(paso);
-  d.setIntValue(valor);
-  d.setOkButtonText(QStringLiteral("Aceptar"));
-  d.setCancelButtonText(QStringLiteral("Cancelar"));
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
-  return d.intValue();
+  auto d = std::make_unique<QInputDialog>(padre);
+  preparar_dialogo(*d, padre, titulo);
+  d->setInputMode(QInputDialog::IntInput);
+  d->setLabelText(etiqueta);
+  d->setIntRange(minimo, maximo);
+  d->setIntStep(paso);
+  d->setIntValue(valor);
+  d->setOkButtonText(QStringLiteral("Aceptar"));
+  d->setCancelButtonText(QStringLiteral("Cancelar"));
+  if (!aceptado(d)) return std::nullopt;
+  return d->intValue();
 }
 
 std::optional<double> pedir_numero(QWidget* padre, const QString& titulo, const QString& etiqueta, double valor,
@@ -254,17 +275,17 @@ std::optional<double> pedir_numero(QWidget* padre, const QString& titulo, const 
     if (!n || !std::isfinite(*n)) return std::nullopt;
     return std::clamp(*n, minimo, maximo);
   }
-  QInputDialog d(padre);
-  preparar_dialogo(d, padre, titulo);
-  d.setInputMode(QInputDialog::DoubleInput);
-  d.setLabelText(etiqueta);
-  d.setDoubleRange(minimo, maximo);
-  d.setDoubleDecimals(decimales);
-  d.setDoubleValue(valor);
-  d.setOkButtonText(QStringLiteral("Aceptar"));
-  d.setCancelButtonText(QStringLiteral("Cancelar"));
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
-  return d.doubleValue();
+  auto d = std::make_unique<QInputDialog>(padre);
+  preparar_dialogo(*d, padre, titulo);
+  d->setInputMode(QInputDialog::DoubleInput);
+  d->setLabelText(etiqueta);
+  d->setDoubleRange(minimo, maximo);
+  d->setDoubleDecimals(decimales);
+  d->setDoubleValue(valor);
+  d->setOkButtonText(QStringLiteral("Aceptar"));
+  d->setCancelButtonText(QStringLiteral("Cancelar"));
+  if (!aceptado(d)) return std::nullopt;
+  return d->doubleValue();
 }
 
 std::optional<QString> pedir_texto(QWidget* padre, const QString& titulo, const QString& etiqueta,
@@ -273,15 +294,15 @@ std::optional<QString> pedir_texto(QWidget* padre, const QString& titulo, const 
     AccesoSilencio::pedido(*s, titulo);
     return AccesoSilencio::texto(*s);
   }
-  QInputDialog d(padre);
-  preparar_dialogo(d, padre, titulo);
-  d.setInputMode(QInputDialog::TextInput);
-  d.setLabelText(etiqueta);
-  d.setTextValue(texto);
-  d.setOkButtonText(QStringLiteral("Aceptar"));
-  d.setCancelButtonText(QStringLiteral("Cancelar"));
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
-  return d.textValue();
+  auto d = std::make_unique<QInputDialog>(padre);
+  preparar_dialogo(*d, padre, titulo);
+  d->setInputMode(QInputDialog::TextInput);
+  d->setLabelText(etiqueta);
+  d->setTextValue(texto);
+  d->setOkButtonText(QStringLiteral("Aceptar"));
+  d->setCancelButtonText(QStringLiteral("Cancelar"));
+  if (!aceptado(d)) return std::nullopt;
+  return d->textValue();
 }
 
 int ejecutar(QDialog& dialogo) {

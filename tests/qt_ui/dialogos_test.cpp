@@ -110,6 +110,26 @@ TEST(CajaDeMensaje, EscapeEnUnaPreguntaEsNo) {
   showinfo(QStringLiteral("Listo"), QStringLiteral("Se guardó."));  // Esc simplemente la cierra
 }
 
+// Si la ventana madre se cierra mientras la caja espera, Qt borra la caja con ella.
+TEST(CajaDeMensaje, LaVentanaMadreSeCierraMientrasEspera) {
+  auto* madre = new QWidget;
+  QTimer::singleShot(50, [madre] { delete madre; });
+  EXPECT_FALSE(askyesno(QStringLiteral("Pregunta"), QStringLiteral("¿Seguir?"), madre));
+  auto* otra = new QWidget;
+  QTimer::singleShot(50, [otra] { delete otra; });
+  EXPECT_FALSE(pedir_entero(otra, QStringLiteral("Días"), QStringLiteral("¿Cuántos?"), 30, 1, 365));
+}
+
+TEST(Pedidos, DialogoDeVerdadDeUnNumero) {
+  QTimer::singleShot(50, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("Días"));
+      d->accept();
+    }
+  });
+  EXPECT_EQ(pedir_entero(nullptr, QStringLiteral("Días"), QStringLiteral("¿Cuántos?"), 30, 1, 365), 30);
+}
+
 TEST(Silencio, AnotaYContestaConGuion) {
   Silenciar s(false);
   s.responder(true).responder(false);
