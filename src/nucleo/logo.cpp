@@ -27,6 +27,8 @@ QString guardar_logo(const QString& ruta_origen, const QString& carpeta) {
   QString nombre_origen = QFileInfo(ruta_origen).fileName();
   qsizetype punto = nombre_origen.lastIndexOf(QLatin1Char('.'));
   QString ext = punto >= 0 ? nombre_origen.mid(punto).toLower() : QString();
+  // Windows quita los puntos y espacios del final de un nombre: "logo.ico." sería "logo.ico".
+  while (!ext.isEmpty() && (ext.endsWith(QLatin1Char('.')) || ext.endsWith(QLatin1Char(' ')))) ext.chop(1);
   QString nombre = QStringLiteral("logo") + ext;
   // El ícono del programa no es un logo: nunca se escribe encima de él.
   if (ext == QLatin1String(".ico")) nombre = QStringLiteral("logo_negocio.ico");
