@@ -17,8 +17,8 @@ const std::vector<ProveedorEjemplo>& PROVEEDORES_EJEMPLO() {
       {t("Tintorería Fina La Elegante"), t("Laura Castañeda Ruiz"), t("5554433221"),
        t("contacto@tintorerialaelegante.mx"), t("Av. Revolución 880, Coyoacán, CDMX"),
        t("Recibe trajes, vestidos y prendas delicadas para lavado en seco; los regresa en 48 horas.")},
-      {t("Servicio Técnico Lavamatic"), t("Jorge Ramírez Olvera"), t("8187654321"),
-       t("soporte@lavamatic.com.mx"), t("Av. Constitución 3100, Monterrey, N.L."),
+      {t("Servicio Técnico Lavamatic"), t("Jorge Ramírez Olvera"), t("8187654321"), t("soporte@lavamatic.com.mx"),
+       t("Av. Constitución 3100, Monterrey, N.L."),
        t("Da mantenimiento y refacciones a lavadoras y secadoras industriales; visitas con cita.")},
   };
   return v;
@@ -28,14 +28,13 @@ const std::vector<ProductoEjemplo>& PRODUCTOS_EJEMPLO() {
   const QString quimicos = PROVEEDORES_EJEMPLO()[0].nombre;
   const QString empaques = PROVEEDORES_EJEMPLO()[1].nombre;
   static const std::vector<ProductoEjemplo> v = {
-      {t("Detergente en polvo 1 kg"), t("Detergente multiusos para ropa de color y blanca"), t("Insumos"), 38.00,
-       65.00, quimicos, t("DET-POL-1K"), 24, 6},
+      {t("Detergente en polvo 1 kg"), t("Detergente multiusos para ropa de color y blanca"), t("Insumos"), 38.00, 65.00,
+       quimicos, t("DET-POL-1K"), 24, 6},
       {t("Detergente líquido 1 L"), t("Detergente líquido concentrado"), t("Insumos"), 45.00, 78.00, quimicos,
        t("DET-LIQ-1L"), 18, 6},
       {t("Suavizante de telas 1 L"), t("Suavizante concentrado, aroma lavanda"), t("Insumos"), 32.00, 58.00, quimicos,
        t("SUA-1L"), 20, 6},
-      {t("Cloro 950 ml"), t("Blanqueador para ropa blanca"), t("Insumos"), 18.00, 32.00, quimicos, t("CLO-950"), 15,
-       5},
+      {t("Cloro 950 ml"), t("Blanqueador para ropa blanca"), t("Insumos"), 18.00, 32.00, quimicos, t("CLO-950"), 15, 5},
       {t("Quitamanchas en barra"), t("Barra quitamanchas para prelavado"), t("Insumos"), 22.00, 42.00, quimicos,
        t("QUI-BAR"), 12, 4},
       {t("Bolsa para ropa (paquete 10)"), t("Bolsas de plástico para entregar la ropa doblada"), t("Empaque"), 25.00,
@@ -50,11 +49,15 @@ const std::vector<ProductoEjemplo>& PRODUCTOS_EJEMPLO() {
 
 const std::vector<ClienteEjemplo>& CLIENTES_EJEMPLO() {
   static const std::vector<ClienteEjemplo> v = {
-      {t("María Fernanda López García"), t("5512345678"), t("mafer.lopez@correo.mx"), t("Col. Del Valle, Gabriel Mancera 1204"), 0},
-      {t("José Luis Martínez Pérez"), t("5523456789"), t("joseluis.mtz@correo.mx"), t("Col. Narvarte, Eje Central 455"), 0},
+      {t("María Fernanda López García"), t("5512345678"), t("mafer.lopez@correo.mx"),
+       t("Col. Del Valle, Gabriel Mancera 1204"), 0},
+      {t("José Luis Martínez Pérez"), t("5523456789"), t("joseluis.mtz@correo.mx"), t("Col. Narvarte, Eje Central 455"),
+       0},
       {t("Ana Sofía Ramírez Torres"), t("5534567890"), t("anasofia.rt@correo.mx"), t("Col. Roma Norte, Orizaba 87"), 5},
-      {t("Hotel Posada del Sol"), t("5545678901"), t("recepcion@posadadelsol.mx"), t("Col. Centro, Av. Juárez 310"), 10},
-      {t("Carlos Alberto Hernández Ruiz"), t("5556789012"), t("carlos.hdz@correo.mx"), t("Col. Portales, Calz. de Tlalpan 1820"), 0},
+      {t("Hotel Posada del Sol"), t("5545678901"), t("recepcion@posadadelsol.mx"), t("Col. Centro, Av. Juárez 310"),
+       10},
+      {t("Carlos Alberto Hernández Ruiz"), t("5556789012"), t("carlos.hdz@correo.mx"),
+       t("Col. Portales, Calz. de Tlalpan 1820"), 0},
   };
   return v;
 }

@@ -3,9 +3,8 @@
 // El catálogo de ejemplo de una lavandería: se carga en la primera ejecución para que el sistema
 // no arranque vacío, y se puede quitar después sin tocar lo que el negocio capturó.
 
-#include <vector>
-
 #include <QString>
+#include <vector>
 
 namespace bruvela::datos_ejemplo {
 

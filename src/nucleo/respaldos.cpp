@@ -2,15 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "nucleo/conexion.h"
 #include "nucleo/database.h"
@@ -56,8 +55,7 @@ bool es_respaldo_automatico(const QString& nombre) {
 // ocupada, reintenta cada 250 ms hasta el tope; nunca espera para siempre.
 void copiar_en_linea(sqlite3* origen, const QString& parcial) {
   sqlite3* destino = nullptr;
-  int rc = sqlite3_open_v2(parcial.toUtf8().constData(), &destino,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(parcial.toUtf8().constData(), &destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     QString msg = destino ? QString::fromUtf8(sqlite3_errmsg(destino)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(destino);
@@ -86,8 +84,9 @@ void copiar_en_linea(sqlite3* origen, const QString& parcial) {
                                             "pudo terminar. Intenta de nuevo en un momento."));
   if (rc != SQLITE_DONE) throw ErrorBaseDatos(rc, QStringLiteral("No se pudo completar el respaldo: %1").arg(msg));
   if (cierre != SQLITE_OK)
-    throw ErrorBaseDatos(cierre, QStringLiteral("No se pudo cerrar el archivo de respaldo: %1")
-                                     .arg(QString::fromUtf8(sqlite3_errstr(cierre))));
+    throw ErrorBaseDatos(
+        cierre,
+        QStringLiteral("No se pudo cerrar el archivo de respaldo: %1").arg(QString::fromUtf8(sqlite3_errstr(cierre))));
 }
 
 }  // namespace
@@ -125,9 +124,9 @@ void copiar_base(Conexion& origen, const QString& destino) {
   fs::rename(ruta_fs(parcial), ruta_fs(info.absoluteFilePath()), ec);
   if (ec) {
     borrar_parcial(parcial);
-    throw ErrorValidacion(QStringLiteral("No se pudo guardar el respaldo en «%1»: %2")
-                              .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
-                                   QString::fromLocal8Bit(ec.message().c_str())));
+    throw ErrorValidacion(
+        QStringLiteral("No se pudo guardar el respaldo en «%1»: %2")
+            .arg(QDir::toNativeSeparators(info.absoluteFilePath()), QString::fromLocal8Bit(ec.message().c_str())));
   }
 }
 

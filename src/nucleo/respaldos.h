@@ -3,11 +3,10 @@
 // Respaldos automáticos de la base en la carpeta `respaldos` y el recordatorio de copiarlos fuera.
 // No muestra nada: las fallas llegan a quien llama.
 
-#include <optional>
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace bruvela {
 

@@ -34,12 +34,14 @@ TEST_F(Ejemplo, PrimeraCargaEnBaseNueva) {
   Database& db = base.db();
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM proveedores WHERE es_ejemplo = 1 AND activo = 1"), 4);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM productos WHERE es_ejemplo = 1 AND activo = 1"), 8);
-  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM variantes WHERE es_ejemplo = 1 AND activo = 1 AND tamano IS NULL "
-                       "AND sabor IS NULL AND precio_venta IS NULL AND precio_costo IS NULL "
-                       "AND controla_stock = 1 AND alerta_stock = 1"),
+  EXPECT_EQ(cuenta(db,
+                   "SELECT COUNT(*) FROM variantes WHERE es_ejemplo = 1 AND activo = 1 AND tamano IS NULL "
+                   "AND sabor IS NULL AND precio_venta IS NULL AND precio_costo IS NULL "
+                   "AND controla_stock = 1 AND alerta_stock = 1"),
             8);
-  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM clientes WHERE es_ejemplo = 1 AND activo = 1 AND tiene_tarjeta = 0 "
-                       "AND numero_tarjeta IS NULL"),
+  EXPECT_EQ(cuenta(db,
+                   "SELECT COUNT(*) FROM clientes WHERE es_ejemplo = 1 AND activo = 1 AND tiene_tarjeta = 0 "
+                   "AND numero_tarjeta IS NULL"),
             5);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM servicios WHERE es_ejemplo = 1 AND activo = 1"), 11);
   // El servicio base no se repite: queda uno, el permanente, que no es de ejemplo.
@@ -62,7 +64,8 @@ TEST_F(Ejemplo, PrimeraCargaEnBaseNueva) {
   EXPECT_EQ(f->texto("prov"), datos_ejemplo::PROVEEDORES_EJEMPLO()[1].nombre);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM productos WHERE proveedor_id IS NULL"), 0);
 
-  auto descuentos = db.conn().escalar("SELECT group_concat(descuento, ',') FROM (SELECT descuento FROM clientes ORDER BY id)");
+  auto descuentos =
+      db.conn().escalar("SELECT group_concat(descuento, ',') FROM (SELECT descuento FROM clientes ORDER BY id)");
   EXPECT_EQ(descuentos.texto(), "0,0,5,10,0");
 }
 
@@ -107,16 +110,22 @@ TEST_F(Ejemplo, QuitarBorraLoIntactoYDesactivaLoQueTieneHistoria) {
   EXPECT_EQ(cuenta(db, "SELECT activo FROM variantes WHERE codigo = 'CLO-950'"), 0);
   EXPECT_EQ(contar_filas(db, "productos"), 1);
   EXPECT_EQ(contar_filas(db, "variantes"), 1);
-  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM lista_compra_detalle WHERE variante_id IS NULL AND nombre_producto = 'Funda'"), 1);
+  EXPECT_EQ(
+      cuenta(db, "SELECT COUNT(*) FROM lista_compra_detalle WHERE variante_id IS NULL AND nombre_producto = 'Funda'"),
+      1);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM clientes WHERE activo = 1"), 1);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM proveedores WHERE activo = 1"), 0);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM servicios WHERE activo = 1"), 1);  // el servicio base
 
   // Auditado con quien actuó: productos, clientes y proveedores; los servicios no.
-  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE accion = 'ELIMINAR_PRODUCTO' AND empleado_usuario = 'admin'"), 8);
+  EXPECT_EQ(
+      cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE accion = 'ELIMINAR_PRODUCTO' AND empleado_usuario = 'admin'"),
+      8);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE accion = 'ELIMINAR_CLIENTE'"), 5);
   EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE accion = 'ELIMINAR_PROVEEDOR'"), 4);
-  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE detalle = 'Eliminó ''Cloro 950 ml''' AND entidad_id = ?", {cloro}), 1);
+  EXPECT_EQ(cuenta(db, "SELECT COUNT(*) FROM auditoria WHERE detalle = 'Eliminó ''Cloro 950 ml''' AND entidad_id = ?",
+                   {cloro}),
+            1);
 
   // Una segunda vez no encuentra nada.
   EjemploEliminado otra = db.eliminar_bd_ejemplo();
@@ -131,7 +140,8 @@ TEST_F(Ejemplo, LoQueElUsuarioTocoSeQueda) {
   };
   // Cada edición del almacén deja la marca en 0; una variante nueva nace sin marca.
   const Caso casos[] = {
-      {"producto editado", "UPDATE productos SET es_ejemplo = 0, precio_venta = 70 WHERE nombre = 'Detergente en polvo 1 kg'"},
+      {"producto editado",
+       "UPDATE productos SET es_ejemplo = 0, precio_venta = 70 WHERE nombre = 'Detergente en polvo 1 kg'"},
       {"variante editada", "UPDATE variantes SET es_ejemplo = 0, stock = 50 WHERE codigo = 'SUA-1L'"},
       {"variante agregada",
        "INSERT INTO variantes (producto_id, tamano, codigo) SELECT producto_id, 'Grande', 'BOL-20' FROM variantes "

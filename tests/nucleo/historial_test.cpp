@@ -47,7 +47,10 @@ TEST_F(Historial, ListarAuditoriaBuscaYOrdena) {
       {{}, {}, QStringLiteral("beto"), {"ELIMINAR_CLIENTE"}},                         // en el usuario
       {{}, {}, QStringLiteral("Rosa"), {"ELIMINAR_CLIENTE"}},                         // en el detalle
       {{}, {}, QStringLiteral("nadie"), {}},
-      {QStringLiteral("2026-08-03"), QStringLiteral("2026-08-05"), {}, {"FALTANTE_CAJA", "EDITAR_VARIANTE", "ELIMINAR_CLIENTE"}},
+      {QStringLiteral("2026-08-03"),
+       QStringLiteral("2026-08-05"),
+       {},
+       {"FALTANTE_CAJA", "EDITAR_VARIANTE", "ELIMINAR_CLIENTE"}},
       {{}, QStringLiteral("2026-08-03 00:00"), QStringLiteral("ana"), {"EDITAR_VARIANTE", "EDITAR_PRODUCTO"}},
   };
   for (const Caso& c : casos) {
@@ -75,7 +78,8 @@ TEST_F(Historial, EliminarAuditoriaAntigua) {
   EXPECT_EQ(base->contar_auditoria(), 1);  // sin nada que borrar no se audita
 
   Escritura w(base->conn());
-  for (int i = 0; i < 40; ++i) auditar(base.db(), QStringLiteral("2024-01-%1 10:00:00").arg(i % 28 + 1, 2, 10, QChar('0')), "ana", "VIEJA", "");
+  for (int i = 0; i < 40; ++i)
+    auditar(base.db(), QStringLiteral("2024-01-%1 10:00:00").arg(i % 28 + 1, 2, 10, QChar('0')), "ana", "VIEJA", "");
   auditar(base.db(), "2025-08-25 17:59:59", "ana", "VIEJA", "un segundo fuera del año");
   w.confirmar();
 
@@ -147,7 +151,8 @@ class BorrarHistorial : public Historial {
     s.movimiento_inventario("2026-08-04 10:00:00", detergente, "ENTRADA", 2);
     auditar(db, "2026-08-05 10:00:00", "ana", "EDITAR_PRODUCTO", "");
     db.conn().ejecutar(
-        "INSERT INTO cobros_terminal (venta_id, fecha, estado, proveedor, monto) VALUES (?, '2026-08-01', 'ok', 'x', 600)",
+        "INSERT INTO cobros_terminal (venta_id, fecha, estado, proveedor, monto) VALUES (?, '2026-08-01', 'ok', 'x', "
+        "600)",
         {v1});
     db.conn().ejecutar(
         "INSERT INTO cfdis (venta_id, fecha, estado, receptor_rfc, receptor_nombre, total) "
@@ -183,9 +188,9 @@ TEST_F(BorrarHistorial, ContarHistorialEnOrden) {
   ASSERT_EQ(conteo.size(), std::size(Database::TABLAS_HISTORIAL));
   QStringList tablas;
   for (const auto& c : conteo) tablas << c.tabla;
-  EXPECT_EQ(tablas, (QStringList{"devolucion_detalle", "devoluciones", "cfdis", "cobros_terminal", "abonos",
-                                 "venta_detalle", "ventas", "movimientos_caja", "turnos_caja",
-                                 "movimientos_inventario", "auditoria"}));
+  EXPECT_EQ(tablas,
+            (QStringList{"devolucion_detalle", "devoluciones", "cfdis", "cobros_terminal", "abonos", "venta_detalle",
+                         "ventas", "movimientos_caja", "turnos_caja", "movimientos_inventario", "auditoria"}));
   EXPECT_EQ(conteo[5].filas, 4);  // renglones de venta
   EXPECT_EQ(conteo[6].filas, 2);  // ventas
 }

@@ -37,8 +37,8 @@ struct Siembra {
     return db.conn().ultimo_id();
   }
 
-  void renglon(std::int64_t venta_id, std::optional<std::int64_t> variante_id, const QString& nombre,
-               double cantidad, double precio, double costo, std::optional<std::int64_t> servicio_id = std::nullopt) {
+  void renglon(std::int64_t venta_id, std::optional<std::int64_t> variante_id, const QString& nombre, double cantidad,
+               double precio, double costo, std::optional<std::int64_t> servicio_id = std::nullopt) {
     db.conn().ejecutar(
         "INSERT INTO venta_detalle (venta_id, variante_id, servicio_id, nombre_producto, cantidad, precio_unitario, "
         "costo_unitario, subtotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

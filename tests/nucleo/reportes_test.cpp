@@ -105,9 +105,9 @@ TEST_F(Reportes, SoloFaltantesFueraDeTolerancia) {
   s.turno("2026-03-01 08:00:00", "2026-03-01 20:00:00", -0.004);  // dentro de la tolerancia
   s.turno("2026-03-02 08:00:00", "2026-03-02 20:00:00", 50);      // sobrante: no cuenta
   s.turno("2026-03-03 08:00:00", "2026-03-03 20:00:00", -0.01);
-  s.turno("2026-02-28 08:00:00", "2026-03-04 01:00:00", -5);      // se cuenta por su cierre
-  s.turno("2026-03-31 08:00:00", "2026-04-01 01:00:00", -7);      // cerró fuera del periodo
-  s.turno("2026-03-05 08:00:00", std::nullopt);                   // abierto
+  s.turno("2026-02-28 08:00:00", "2026-03-04 01:00:00", -5);  // se cuenta por su cierre
+  s.turno("2026-03-31 08:00:00", "2026-04-01 01:00:00", -7);  // cerró fuera del periodo
+  s.turno("2026-03-05 08:00:00", std::nullopt);               // abierto
 
   ResumenPeriodo r = base->resumen_periodo(f("2026-03-01"), f("2026-03-31"));
   EXPECT_EQ(r.faltantes_num, 2);
@@ -382,9 +382,9 @@ TEST_F(Reportes, ServiciosMasVendidosConSuNombreActual) {
 
 TEST_F(Reportes, ValorInventarioConPrecioEfectivo) {
   auto p = s.producto("Detergente", 10, 20);
-  s.variante(p, "D1", 3);                       // hereda 10 / 20
-  s.variante(p, "D2", 2, true, 15.0, 30.0);     // precio propio
-  s.variante(p, "D3", 7, false);                // no cuenta stock
+  s.variante(p, "D1", 3);                                           // hereda 10 / 20
+  s.variante(p, "D2", 2, true, 15.0, 30.0);                         // precio propio
+  s.variante(p, "D3", 7, false);                                    // no cuenta stock
   s.variante(p, "D4", 9, true, std::nullopt, std::nullopt, false);  // retirada
   auto r = s.producto("Retirado", 100, 200, false);
   s.variante(r, "R1", 5);

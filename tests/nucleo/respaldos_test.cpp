@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
+#include "nucleo/respaldos.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "nucleo/database.h"
 #include "nucleo/reloj.h"
-#include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "soporte/base_temporal.h"
 
@@ -30,9 +30,7 @@ void escribir(const QString& ruta, const QByteArray& contenido = "x") {
   f.write(contenido);
 }
 
-QStringList archivos(const QString& carpeta) {
-  return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+QStringList archivos(const QString& carpeta) { return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 class Respaldos : public ::testing::Test {
  protected:
@@ -72,8 +70,8 @@ TEST_F(Respaldos, EnElMismoSegundoReemplazaAlAnterior) {
 
 TEST_F(Respaldos, RotacionDejaLosVeinteMasNuevosYNoTocaOtrosArchivos) {
   QDir().mkpath(carpeta());
-  const QStringList ajenos = {"antes_de_borrar_historial_20200101_000000.db", "notas.txt",
-                              "bruvela_respaldo_copia.txt", "mi_bruvela_respaldo_20200101_000000.db"};
+  const QStringList ajenos = {"antes_de_borrar_historial_20200101_000000.db", "notas.txt", "bruvela_respaldo_copia.txt",
+                              "mi_bruvela_respaldo_20200101_000000.db"};
   for (const QString& n : ajenos) escribir(QDir(carpeta()).filePath(n));
 
   QStringList hechos;
@@ -168,8 +166,7 @@ TEST_F(Respaldos, OcupadaFallaSinDejarNadaNiBorrarLosAnteriores) {
 }
 
 TEST_F(Respaldos, NuncaSobreElArchivoAbierto) {
-  const QString mismo[] = {base.ruta(), base.carpeta() + "/./bruvela.db",
-                           base.carpeta() + "/respaldos/../bruvela.db"};
+  const QString mismo[] = {base.ruta(), base.carpeta() + "/./bruvela.db", base.carpeta() + "/respaldos/../bruvela.db"};
   for (const QString& r : mismo) {
     SCOPED_TRACE(r.toStdString());
     try {

@@ -16,15 +16,15 @@ void retirar_producto(Database& db, std::int64_t producto_id, const std::optiona
   Escritura w(c);
   auto producto = c.consultar_uno("SELECT nombre FROM productos WHERE id = ?", {producto_id});
   const Valor id{static_cast<long long>(producto_id)};
-  bool con_historial =
-      c.escalar("SELECT EXISTS (SELECT 1 FROM promociones WHERE producto_id = ?1) "
-                "OR EXISTS (SELECT 1 FROM variantes va WHERE va.producto_id = ?1 AND ("
-                "EXISTS (SELECT 1 FROM venta_detalle WHERE variante_id = va.id) "
-                "OR EXISTS (SELECT 1 FROM movimientos_inventario WHERE variante_id = va.id) "
-                "OR EXISTS (SELECT 1 FROM devolucion_detalle WHERE variante_id = va.id) "
-                "OR EXISTS (SELECT 1 FROM compra_detalle WHERE variante_id = va.id)))",
-                {id})
-          .entero() != 0;
+  bool con_historial = c.escalar(
+                            "SELECT EXISTS (SELECT 1 FROM promociones WHERE producto_id = ?1) "
+                            "OR EXISTS (SELECT 1 FROM variantes va WHERE va.producto_id = ?1 AND ("
+                            "EXISTS (SELECT 1 FROM venta_detalle WHERE variante_id = va.id) "
+                            "OR EXISTS (SELECT 1 FROM movimientos_inventario WHERE variante_id = va.id) "
+                            "OR EXISTS (SELECT 1 FROM devolucion_detalle WHERE variante_id = va.id) "
+                            "OR EXISTS (SELECT 1 FROM compra_detalle WHERE variante_id = va.id)))",
+                            {id})
+                           .entero() != 0;
   if (con_historial) {
     c.ejecutar("UPDATE productos SET activo = 0 WHERE id = ?", {id});
     c.ejecutar("UPDATE variantes SET activo = 0 WHERE producto_id = ?", {id});
@@ -47,7 +47,8 @@ void desactivar_persona(Database& db, const char* tabla, std::int64_t id, const 
   Conexion& c = db.conn();
   const bool es_cliente = std::string(tabla) == "clientes";
   Escritura w(c);
-  auto fila = c.consultar_uno(std::string("SELECT nombre FROM ") + tabla + " WHERE id = ?", {static_cast<long long>(id)});
+  auto fila =
+      c.consultar_uno(std::string("SELECT nombre FROM ") + tabla + " WHERE id = ?", {static_cast<long long>(id)});
   c.ejecutar(std::string("UPDATE ") + tabla + " SET activo = 0 WHERE id = ?", {static_cast<long long>(id)});
   QString nombre = fila ? fila->texto("nombre") : QStringLiteral("id %1").arg(id);
   if (es_cliente)

@@ -32,9 +32,9 @@ std::vector<StockARestaurar> stock_a_restaurar(Conexion& c) {
            "COALESCE((SELECT SUM(dd.cantidad) FROM devolucion_detalle dd WHERE dd.variante_id = va.id), 0) AS ajuste "
            "FROM variantes va JOIN productos p ON p.id = va.producto_id "
            "ORDER BY p.nombre, va.codigo")) {
-    r.push_back({f.entero(QStringLiteral("id")), f.texto(QStringLiteral("producto")),
-                 f.texto(QStringLiteral("codigo")), f.entero(QStringLiteral("stock")),
-                 std::llround(f.real(QStringLiteral("ajuste"))), f.bandera(QStringLiteral("controla_stock"))});
+    r.push_back({f.entero(QStringLiteral("id")), f.texto(QStringLiteral("producto")), f.texto(QStringLiteral("codigo")),
+                 f.entero(QStringLiteral("stock")), std::llround(f.real(QStringLiteral("ajuste"))),
+                 f.bandera(QStringLiteral("controla_stock"))});
   }
   return r;
 }
@@ -61,7 +61,8 @@ std::vector<Fila> Database::listar_auditoria(const std::optional<QString>& fecha
     params.insert(params.end(), {*f + QLatin1Char('~'), *f});
   }
   if (texto) {
-    sql += " AND (empleado_usuario LIKE '%' || ? || '%' OR accion LIKE '%' || ? || '%' OR detalle LIKE '%' || ? || '%')";
+    sql +=
+        " AND (empleado_usuario LIKE '%' || ? || '%' OR accion LIKE '%' || ? || '%' OR detalle LIKE '%' || ? || '%')";
     const QString t = texto->trimmed();
     params.insert(params.end(), {t, t, t});
   }
@@ -79,10 +80,9 @@ long long Database::eliminar_auditoria_antigua(int dias, const std::optional<QSt
   long long n = conn_->escalar("SELECT COUNT(*) FROM auditoria WHERE fecha < ?", {corte}).entero();
   if (n == 0) return 0;
   conn_->ejecutar("DELETE FROM auditoria WHERE fecha < ?", {corte});
-  registrar_auditoria_en(empleado_usuario, QStringLiteral("ELIMINAR_AUDITORIA_ANTIGUA"), SISTEMA, std::nullopt,
-                         QStringLiteral("Se eliminaron %1 registro(s) de auditoría con más de %2 días de antigüedad.")
-                             .arg(n)
-                             .arg(dias));
+  registrar_auditoria_en(
+      empleado_usuario, QStringLiteral("ELIMINAR_AUDITORIA_ANTIGUA"), SISTEMA, std::nullopt,
+      QStringLiteral("Se eliminaron %1 registro(s) de auditoría con más de %2 días de antigüedad.").arg(n).arg(dias));
   w.confirmar();
   return n;
 }
@@ -145,9 +145,10 @@ ReporteBorrado Database::borrar_historial(bool restaurar_stock, const std::optio
                   .arg(cuenta_de(r.conteo, "abonos"))
                   .arg(cuenta_de(r.conteo, "turnos_caja"))
                   .arg(cuenta_de(r.conteo, "auditoria"));
-  r.detalle += r.stock_restaurado.empty()
-                   ? QStringLiteral("El stock no se modificó.")
-                   : QStringLiteral("Se devolvió al stock lo vendido en %1 variante(s).").arg(r.stock_restaurado.size());
+  r.detalle +=
+      r.stock_restaurado.empty()
+          ? QStringLiteral("El stock no se modificó.")
+          : QStringLiteral("Se devolvió al stock lo vendido en %1 variante(s).").arg(r.stock_restaurado.size());
   registrar_auditoria_en(empleado_usuario, QStringLiteral("BORRAR_HISTORIAL"), SISTEMA, std::nullopt, r.detalle);
   w.confirmar();
   return r;

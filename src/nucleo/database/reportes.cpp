@@ -104,26 +104,30 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
   const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
   Fila ventas = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(v.total), 0) AS total, COALESCE(SUM(v.costo_total), 0) AS costo, COUNT(*) AS n "
-      "FROM ventas v WHERE 1 = 1" + pv.sql,
+      "FROM ventas v WHERE 1 = 1" +
+          pv.sql,
       pv.params);
 
   // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
   // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
-  // renglones); un renglón sin variante no regresa mercancía y no descuenta costo.
+  // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
+  // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
   const Periodo pd = periodo("d.fecha", fecha_inicio, fecha_fin);
   Fila devueltas = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(dd.subtotal), 0) AS monto, "
       "COALESCE(SUM(dd.cantidad * COALESCE(("
       "  SELECT SUM(vd.cantidad * vd.costo_unitario) / SUM(vd.cantidad) FROM venta_detalle vd "
-      "  WHERE vd.venta_id = d.venta_id AND vd.variante_id = dd.variante_id), 0)), 0) AS costo "
-      "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" + pd.sql,
+      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) AS costo "
+      "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
+          pd.sql,
       pd.params);
 
   // Solo faltantes: un sobrante es un error de conteo, no un ingreso.
   const Periodo pt = periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
   Fila faltantes = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(-t.diferencia), 0) AS monto, COUNT(*) AS n FROM turnos_caja t "
-      "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" + pt.sql,
+      "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" +
+          pt.sql,
       unir({-TOLERANCIA_MONTO}, pt.params));
 
   r.devoluciones_monto = real0(devueltas, "monto");
@@ -141,11 +145,11 @@ std::vector<GananciaDelDia> Database::ganancia_por_dia(const std::optional<QStri
                                                        const std::optional<QString>& fecha_fin) {
   const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<GananciaDelDia> agrupados;
-  for (const Fila& f : conn_->consultar(
-           "SELECT date(v.fecha) AS dia, COALESCE(SUM(v.total), 0) AS ingresos, "
-           "COALESCE(SUM(v.costo_total), 0) AS costos, COUNT(*) AS n FROM ventas v WHERE 1 = 1" +
-               p.sql + " GROUP BY date(v.fecha) ORDER BY dia",
-           p.params)) {
+  for (const Fila& f :
+       conn_->consultar("SELECT date(v.fecha) AS dia, COALESCE(SUM(v.total), 0) AS ingresos, "
+                        "COALESCE(SUM(v.costo_total), 0) AS costos, COUNT(*) AS n FROM ventas v WHERE 1 = 1" +
+                            p.sql + " GROUP BY date(v.fecha) ORDER BY dia",
+                        p.params)) {
     GananciaDelDia g;
     g.dia = f.texto(QStringLiteral("dia"));
     g.ingresos = real0(f, "ingresos");
@@ -188,7 +192,8 @@ ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QStrin
       "SELECT COUNT(*) AS n, COALESCE(SUM(v.total), 0) AS monto, COALESCE(SUM(v.saldo_pendiente), 0) AS saldo, "
       "COALESCE(SUM(v.total - v.saldo_pendiente - "
       "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)), 0) AS primeros "
-      "FROM ventas v WHERE v.metodo_pago = ?" + pv.sql,
+      "FROM ventas v WHERE v.metodo_pago = ?" +
+          pv.sql,
       unir({METODO_PEDIDO}, pv.params));
   const Periodo pa = periodo("a.fecha", fecha_inicio, fecha_fin);
   Valor abonos = conn_->escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.params);
@@ -199,16 +204,16 @@ ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QStrin
   return r;
 }
 
-ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(
-    const std::optional<QString>& fecha_inicio, const std::optional<QString>& fecha_fin) {
+ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(const std::optional<QString>& fecha_inicio,
+                                                                            const std::optional<QString>& fecha_fin) {
   LecturaConsistente lectura(*conn_);
   ResumenMovimientosServicios r;
   const Periodo pm = periodo("m.fecha", fecha_inicio, fecha_fin);
-  for (const Fila& f : conn_->consultar(
-           "SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
-           "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
-               pm.sql + " GROUP BY m.tipo",
-           pm.params)) {
+  for (const Fila& f :
+       conn_->consultar("SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
+                        "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
+                            pm.sql + " GROUP BY m.tipo",
+                        pm.params)) {
     if (f.texto(QStringLiteral("tipo")) == QLatin1String("ENTRADA")) {
       r.entradas_num = f.entero(QStringLiteral("n"));
       r.entradas_cantidad = real0(f, "cantidad");
@@ -223,7 +228,8 @@ ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(
   Fila s = *conn_->consultar_uno(
       "SELECT COUNT(*) AS n, COALESCE(SUM(vd.subtotal), 0) AS total "
       "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
-      "WHERE +vd.variante_id IS NULL" + pv.sql,
+      "WHERE +vd.variante_id IS NULL" +
+          pv.sql,
       pv.params);
   r.servicios_num = s.entero(QStringLiteral("n"));
   r.servicios_total = real0(s, "total");
@@ -236,7 +242,8 @@ ResumenCajaServicios Database::resumen_caja_servicios_periodo(const std::optiona
   Fila f = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(CASE WHEN m.tipo = 'ENTRADA' THEN m.monto END), 0) AS entradas, "
       "COALESCE(SUM(CASE WHEN m.tipo = 'SALIDA' THEN m.monto END), 0) AS salidas "
-      "FROM movimientos_caja m WHERE 1 = 1" + p.sql,
+      "FROM movimientos_caja m WHERE 1 = 1" +
+          p.sql,
       p.params);
   ResumenCajaServicios r;
   r.caja_entradas = real0(f, "entradas");
@@ -250,15 +257,15 @@ std::vector<ProductoVendido> Database::productos_mas_vendidos(const std::optiona
   // producto que cambió de nombre aparece con cada nombre con el que se vendió.
   const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<ProductoVendido> r;
-  for (const Fila& f : conn_->consultar(
-           "SELECT vd.nombre_producto AS nombre_producto, SUM(vd.cantidad) AS cantidad_total, "
-           "SUM(vd.subtotal) AS total_vendido "
-           "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
-           "WHERE +vd.variante_id IS NOT NULL" +
-               p.sql +
-               " GROUP BY vd.nombre_producto "
-               "ORDER BY cantidad_total DESC, vd.nombre_producto COLLATE NOCASE LIMIT ?",
-           unir(p.params, {limite}))) {
+  for (const Fila& f :
+       conn_->consultar("SELECT vd.nombre_producto AS nombre_producto, SUM(vd.cantidad) AS cantidad_total, "
+                        "SUM(vd.subtotal) AS total_vendido "
+                        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+                        "WHERE +vd.variante_id IS NOT NULL" +
+                            p.sql +
+                            " GROUP BY vd.nombre_producto "
+                            "ORDER BY cantidad_total DESC, vd.nombre_producto COLLATE NOCASE LIMIT ?",
+                        unir(p.params, {limite}))) {
     r.push_back({f.texto(QStringLiteral("nombre_producto")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }
   return r;
@@ -298,14 +305,14 @@ std::vector<ServicioVendido> Database::servicios_mas_vendidos(const std::optiona
                                                               const std::optional<QString>& fecha_fin, int limite) {
   const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<ServicioVendido> r;
-  for (const Fila& f : conn_->consultar(
-           "SELECT vd.servicio_id AS servicio_id, s.nombre AS nombre, s.unidad AS unidad, "
-           "SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido "
-           "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
-           "LEFT JOIN servicios s ON s.id = vd.servicio_id "
-           "WHERE +vd.servicio_id IS NOT NULL" +
-               p.sql + " GROUP BY vd.servicio_id ORDER BY total_vendido DESC, vd.servicio_id LIMIT ?",
-           unir(p.params, {limite}))) {
+  for (const Fila& f :
+       conn_->consultar("SELECT vd.servicio_id AS servicio_id, s.nombre AS nombre, s.unidad AS unidad, "
+                        "SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido "
+                        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+                        "LEFT JOIN servicios s ON s.id = vd.servicio_id "
+                        "WHERE +vd.servicio_id IS NOT NULL" +
+                            p.sql + " GROUP BY vd.servicio_id ORDER BY total_vendido DESC, vd.servicio_id LIMIT ?",
+                        unir(p.params, {limite}))) {
     r.push_back({f.entero(QStringLiteral("servicio_id")), f.texto(QStringLiteral("nombre")),
                  f.texto(QStringLiteral("unidad")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }
