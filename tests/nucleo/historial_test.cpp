@@ -212,7 +212,9 @@ TEST_F(BorrarHistorial, DevuelveLoVendidoYEmpiezaDeCero) {
 
   EXPECT_EQ(r.borradas, 2 + 2 + 1 + 1 + 1 + 4 + 2 + 1 + 1 + 1 + 1);
   for (const char* t : Database::TABLAS_HISTORIAL)
-    if (std::string(t) != "auditoria") EXPECT_EQ(contar_filas(base.db(), t), 0) << t;
+    if (std::string(t) != "auditoria") {
+      EXPECT_EQ(contar_filas(base.db(), t), 0) << t;
+    }
   EXPECT_EQ(r.detalle,
             "Se borró el historial de operaciones: 17 registro(s) en 11 tablas (ventas: 2, abonos: 1, turnos de caja: "
             "1, registros de auditoría: 1). Se devolvió al stock lo vendido en 2 variante(s).");

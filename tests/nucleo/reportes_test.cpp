@@ -205,7 +205,9 @@ TEST_F(Reportes, GananciaPorDiaSinLimites) {
     }
     auto dias = b->ganancia_por_dia(c.inicio, c.fin);
     ASSERT_EQ(dias.size(), c.dias);
-    if (!dias.empty()) EXPECT_EQ(dias.front().dia, QString::fromUtf8(c.primero));
+    if (!dias.empty()) {
+      EXPECT_EQ(dias.front().dia, QString::fromUtf8(c.primero));
+    }
   }
 }
 

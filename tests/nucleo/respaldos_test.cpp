@@ -35,10 +35,13 @@ QStringList archivos(const QString& carpeta) { return QDir(carpeta).entryList(QD
 class Respaldos : public ::testing::Test {
  protected:
   void SetUp() override {
+    base_anterior = rutas::BASE_DIR();
     rutas::establecer_base(base.carpeta());
     base->conn().ejecutar("INSERT INTO clientes (nombre, telefono) VALUES ('Lupita', '5512345678')");
   }
+  void TearDown() override { rutas::establecer_base(base_anterior); }
   QString carpeta() const { return rutas::RESPALDOS_DIR(); }
+  QString base_anterior;
   BaseTemporal base{QStringLiteral("2026-03-02 09:05:07")};
 };
 
