@@ -195,8 +195,38 @@ class Database {
                              const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Consultas de reportes =====
+  // Los periodos son fechas "yyyy-MM-dd" (o textos que empiezan con una), ambas inclusive;
+  // un extremo ausente no limita.
+  ResumenPeriodo resumen_periodo(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                 const std::optional<QString>& fecha_fin = std::nullopt);
+  // Un elemento por día del periodo, los días sin ventas en cero.
+  std::vector<GananciaDelDia> ganancia_por_dia(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                               const std::optional<QString>& fecha_fin = std::nullopt);
+  ResumenAbonosPeriodo resumen_abonos_periodo(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                              const std::optional<QString>& fecha_fin = std::nullopt);
+  ResumenMovimientosServicios resumen_movimientos_servicios_periodo(
+      const std::optional<QString>& fecha_inicio = std::nullopt,
+      const std::optional<QString>& fecha_fin = std::nullopt);
+  ResumenCajaServicios resumen_caja_servicios_periodo(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                                      const std::optional<QString>& fecha_fin = std::nullopt);
+  std::vector<ProductoVendido> productos_mas_vendidos(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                                      const std::optional<QString>& fecha_fin = std::nullopt,
+                                                      int limite = 10);
+  std::vector<ProductoVendido> productos_menos_vendidos(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                                        const std::optional<QString>& fecha_fin = std::nullopt,
+                                                        int limite = 10);
+  ValorInventario valor_inventario();
+  std::vector<ServicioVendido> servicios_mas_vendidos(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                                      const std::optional<QString>& fecha_fin = std::nullopt,
+                                                      int limite = 10);
+  // Los primeros diez caracteres, o nada si el valor falta o está vacío.
+  static std::optional<QString> solo_fecha(const std::optional<QString>& valor);
 
   // ===== Datos de ejemplo =====
+  // Carga todo el catálogo de ejemplo en una transacción (o nada).
+  void cargar_bd_ejemplo();
+  // Retira las filas de ejemplo que siguen marcadas; lo que el usuario tocó se queda.
+  EjemploEliminado eliminar_bd_ejemplo(const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Ticket, notas del personal e impresoras =====
   Json get_ticket_config();
@@ -240,6 +270,24 @@ class Database {
                                  const std::optional<QString>& fecha_fin = std::nullopt);
 
   // ===== Auditoría, respaldo, borrado de historial y compactación =====
+  // Tablas del historial en el orden en que se vacían (cada una antes de las que referencia).
+  static constexpr const char* TABLAS_HISTORIAL[] = {
+      "devolucion_detalle", "devoluciones", "cfdis", "cobros_terminal", "abonos", "venta_detalle",
+      "ventas", "movimientos_caja", "turnos_caja", "movimientos_inventario", "auditoria"};
+
+  // Más nuevas primero; `texto` busca en usuario, acción y detalle.
+  std::vector<Fila> listar_auditoria(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                     const std::optional<QString>& fecha_fin = std::nullopt,
+                                     const std::optional<QString>& texto = std::nullopt, int limite = 500);
+  long long contar_auditoria();
+  long long eliminar_auditoria_antigua(int dias, const std::optional<QString>& empleado_usuario = std::nullopt);
+  // Confirma su fila de auditoría y luego compacta el archivo (VACUUM).
+  void optimizar_bd(const std::optional<QString>& empleado_usuario = std::nullopt);
+  std::vector<ConteoTabla> contar_historial();
+  // Copia consistente de la base viva al archivo `ruta` (se reemplaza entero al terminar).
+  void respaldar_a(const QString& ruta);
+  ReporteBorrado borrar_historial(bool restaurar_stock = true,
+                                  const std::optional<QString>& empleado_usuario = std::nullopt);
 
  private:
   // Caja: escribe un movimiento en la transacción abierta por quien llama, sin confirmar.

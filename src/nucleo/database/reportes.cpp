@@ -1,0 +1,322 @@
+// Cifras de los reportes y del balance: solo lectura.
+
+#include <QDate>
+
+#include "nucleo/database.h"
+
+namespace bruvela {
+
+namespace {
+
+// Condición de periodo sobre una columna de momento guardado. El rango de texto deja que SQLite
+// use el índice de la columna; date() conserva la regla exacta (fecha de calendario, ambos
+// extremos inclusive). `columna` sale siempre de este archivo, nunca de datos.
+struct Periodo {
+  std::string sql;
+  std::vector<Valor> params;
+};
+
+Periodo periodo(const char* columna, const std::optional<QString>& inicio, const std::optional<QString>& fin) {
+  Periodo p;
+  const std::string col(columna);
+  if (auto i = Database::solo_fecha(inicio)) {
+    p.sql += " AND " + col + " >= ? AND date(" + col + ") >= ?";
+    p.params.insert(p.params.end(), {*i, *i});
+  }
+  if (auto f = Database::solo_fecha(fin)) {
+    // Todo momento de ese día empieza con la fecha y sigue con un carácter menor que '~'.
+    p.sql += " AND " + col + " < ? AND date(" + col + ") <= ?";
+    p.params.insert(p.params.end(), {*f + QLatin1Char('~'), *f});
+  }
+  return p;
+}
+
+std::vector<Valor> unir(std::vector<Valor> a, const std::vector<Valor>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+double real0(const Fila& f, const char* c) { return f.real(QString::fromLatin1(c)); }
+
+}  // namespace
+
+Json ResumenPeriodo::a_json() const {
+  return Json{{"ingresos", ingresos},
+              {"costos", costos},
+              {"ganancia_operativa", ganancia_operativa},
+              {"ganancia", ganancia},
+              {"num_ventas", num_ventas},
+              {"devoluciones_monto", devoluciones_monto},
+              {"faltantes_monto", faltantes_monto},
+              {"faltantes_num", faltantes_num}};
+}
+
+Json GananciaDelDia::a_json() const {
+  return Json{{"dia", dia.toStdString()},
+              {"ingresos", ingresos},
+              {"costos", costos},
+              {"ganancia", ganancia},
+              {"num_ventas", num_ventas}};
+}
+
+Json ResumenAbonosPeriodo::a_json() const {
+  return Json{{"num_ventas_abono_apartado", num_ventas_abono_apartado},
+              {"monto_ventas_abono_apartado", monto_ventas_abono_apartado},
+              {"saldo_pendiente_actual", saldo_pendiente_actual},
+              {"abonos_cobrados_periodo", abonos_cobrados_periodo}};
+}
+
+Json ResumenMovimientosServicios::a_json() const {
+  return Json{{"entradas_num", entradas_num},   {"entradas_cantidad", entradas_cantidad},
+              {"salidas_num", salidas_num},     {"salidas_cantidad", salidas_cantidad},
+              {"servicios_num", servicios_num}, {"servicios_total", servicios_total}};
+}
+
+Json ResumenCajaServicios::a_json() const {
+  return Json{{"caja_entradas", caja_entradas}, {"caja_salidas", caja_salidas}};
+}
+
+Json ValorInventario::a_json() const { return Json{{"costo", costo}, {"venta", venta}}; }
+
+Json ProductoVendido::a_json() const {
+  return Json{{"nombre_producto", nombre_producto.toStdString()},
+              {"cantidad_total", cantidad_total},
+              {"total_vendido", total_vendido}};
+}
+
+Json ServicioVendido::a_json() const {
+  return Json{{"servicio_id", servicio_id},
+              {"nombre", nombre.toStdString()},
+              {"unidad", unidad.toStdString()},
+              {"cantidad_total", cantidad_total},
+              {"total_vendido", total_vendido}};
+}
+
+std::optional<QString> Database::solo_fecha(const std::optional<QString>& valor) {
+  if (!valor || valor->isEmpty()) return std::nullopt;
+  return valor->left(10);
+}
+
+ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_inicio,
+                                         const std::optional<QString>& fecha_fin) {
+  LecturaConsistente lectura(*conn_);
+  ResumenPeriodo r;
+  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  Fila ventas = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(v.total), 0) AS total, COALESCE(SUM(v.costo_total), 0) AS costo, COUNT(*) AS n "
+      "FROM ventas v WHERE 1 = 1" +
+          pv.sql,
+      pv.params);
+
+  // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
+  // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
+  // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
+  // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
+  const Periodo pd = periodo("d.fecha", fecha_inicio, fecha_fin);
+  Fila devueltas = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(dd.subtotal), 0) AS monto, "
+      "COALESCE(SUM(dd.cantidad * COALESCE(("
+      "  SELECT SUM(vd.cantidad * vd.costo_unitario) / SUM(vd.cantidad) FROM venta_detalle vd "
+      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) AS costo "
+      "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
+          pd.sql,
+      pd.params);
+
+  // Solo faltantes: un sobrante es un error de conteo, no un ingreso.
+  const Periodo pt = periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
+  Fila faltantes = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(-t.diferencia), 0) AS monto, COUNT(*) AS n FROM turnos_caja t "
+      "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" +
+          pt.sql,
+      unir({-TOLERANCIA_MONTO}, pt.params));
+
+  r.devoluciones_monto = real0(devueltas, "monto");
+  r.ingresos = real0(ventas, "total") - r.devoluciones_monto;
+  r.costos = real0(ventas, "costo") - real0(devueltas, "costo");
+  r.num_ventas = ventas.entero(QStringLiteral("n"));
+  r.ganancia_operativa = r.ingresos - r.costos;
+  r.faltantes_monto = real0(faltantes, "monto");
+  r.faltantes_num = faltantes.entero(QStringLiteral("n"));
+  r.ganancia = r.ganancia_operativa - r.faltantes_monto;
+  return r;
+}
+
+std::vector<GananciaDelDia> Database::ganancia_por_dia(const std::optional<QString>& fecha_inicio,
+                                                       const std::optional<QString>& fecha_fin) {
+  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  std::vector<GananciaDelDia> agrupados;
+  for (const Fila& f :
+       conn_->consultar("SELECT date(v.fecha) AS dia, COALESCE(SUM(v.total), 0) AS ingresos, "
+                        "COALESCE(SUM(v.costo_total), 0) AS costos, COUNT(*) AS n FROM ventas v WHERE 1 = 1" +
+                            p.sql + " GROUP BY date(v.fecha) ORDER BY dia",
+                        p.params)) {
+    GananciaDelDia g;
+    g.dia = f.texto(QStringLiteral("dia"));
+    g.ingresos = real0(f, "ingresos");
+    g.costos = real0(f, "costos");
+    g.ganancia = g.ingresos - g.costos;
+    g.num_ventas = f.entero(QStringLiteral("n"));
+    agrupados.push_back(std::move(g));
+  }
+
+  std::optional<QString> primero = solo_fecha(fecha_inicio);
+  std::optional<QString> ultimo = solo_fecha(fecha_fin);
+  if (!primero && !agrupados.empty()) primero = agrupados.front().dia;
+  if (!ultimo && !agrupados.empty()) ultimo = agrupados.back().dia;
+  if (!primero || !ultimo) return {};
+  const QDate desde = QDate::fromString(*primero, QStringLiteral("yyyy-MM-dd"));
+  const QDate hasta = QDate::fromString(*ultimo, QStringLiteral("yyyy-MM-dd"));
+  if (!desde.isValid() || !hasta.isValid()) return agrupados;
+
+  // Los días sin ventas quedan en cero para que la gráfica muestre el hueco.
+  std::vector<GananciaDelDia> dias;
+  std::size_t k = 0;
+  for (QDate d = desde; d <= hasta; d = d.addDays(1)) {
+    GananciaDelDia g;
+    g.dia = texto_fecha(d);
+    while (k < agrupados.size() && agrupados[k].dia < g.dia) ++k;
+    if (k < agrupados.size() && agrupados[k].dia == g.dia) g = agrupados[k];
+    dias.push_back(std::move(g));
+  }
+  return dias;
+}
+
+ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QString>& fecha_inicio,
+                                                      const std::optional<QString>& fecha_fin) {
+  LecturaConsistente lectura(*conn_);
+  ResumenAbonosPeriodo r;
+  // El primer pago de una orden es lo que ya no debe menos sus abonos posteriores; cuenta en la
+  // fecha de la orden. Cada abono posterior cuenta en su propia fecha.
+  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  Fila ordenes = *conn_->consultar_uno(
+      "SELECT COUNT(*) AS n, COALESCE(SUM(v.total), 0) AS monto, COALESCE(SUM(v.saldo_pendiente), 0) AS saldo, "
+      "COALESCE(SUM(v.total - v.saldo_pendiente - "
+      "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)), 0) AS primeros "
+      "FROM ventas v WHERE v.metodo_pago = ?" +
+          pv.sql,
+      unir({METODO_PEDIDO}, pv.params));
+  const Periodo pa = periodo("a.fecha", fecha_inicio, fecha_fin);
+  Valor abonos = conn_->escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.params);
+  r.num_ventas_abono_apartado = ordenes.entero(QStringLiteral("n"));
+  r.monto_ventas_abono_apartado = real0(ordenes, "monto");
+  r.saldo_pendiente_actual = real0(ordenes, "saldo");
+  r.abonos_cobrados_periodo = real0(ordenes, "primeros") + abonos.real();
+  return r;
+}
+
+ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(const std::optional<QString>& fecha_inicio,
+                                                                            const std::optional<QString>& fecha_fin) {
+  LecturaConsistente lectura(*conn_);
+  ResumenMovimientosServicios r;
+  const Periodo pm = periodo("m.fecha", fecha_inicio, fecha_fin);
+  for (const Fila& f :
+       conn_->consultar("SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
+                        "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
+                            pm.sql + " GROUP BY m.tipo",
+                        pm.params)) {
+    if (f.texto(QStringLiteral("tipo")) == QLatin1String("ENTRADA")) {
+      r.entradas_num = f.entero(QStringLiteral("n"));
+      r.entradas_cantidad = real0(f, "cantidad");
+    } else {
+      r.salidas_num = f.entero(QStringLiteral("n"));
+      r.salidas_cantidad = real0(f, "cantidad");
+    }
+  }
+  // CROSS JOIN fija el orden: primero las ventas del periodo por su índice de fecha, luego sus
+  // renglones. El "+" impide que SQLite recorra en su lugar todos los renglones sin variante.
+  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  Fila s = *conn_->consultar_uno(
+      "SELECT COUNT(*) AS n, COALESCE(SUM(vd.subtotal), 0) AS total "
+      "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+      "WHERE +vd.variante_id IS NULL" +
+          pv.sql,
+      pv.params);
+  r.servicios_num = s.entero(QStringLiteral("n"));
+  r.servicios_total = real0(s, "total");
+  return r;
+}
+
+ResumenCajaServicios Database::resumen_caja_servicios_periodo(const std::optional<QString>& fecha_inicio,
+                                                              const std::optional<QString>& fecha_fin) {
+  const Periodo p = periodo("m.fecha", fecha_inicio, fecha_fin);
+  Fila f = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(CASE WHEN m.tipo = 'ENTRADA' THEN m.monto END), 0) AS entradas, "
+      "COALESCE(SUM(CASE WHEN m.tipo = 'SALIDA' THEN m.monto END), 0) AS salidas "
+      "FROM movimientos_caja m WHERE 1 = 1" +
+          p.sql,
+      p.params);
+  ResumenCajaServicios r;
+  r.caja_entradas = real0(f, "entradas");
+  r.caja_salidas = real0(f, "salidas");
+  return r;
+}
+
+std::vector<ProductoVendido> Database::productos_mas_vendidos(const std::optional<QString>& fecha_inicio,
+                                                              const std::optional<QString>& fecha_fin, int limite) {
+  // Agrupa por el nombre copiado en el renglón: variantes del mismo producto se suman, y un
+  // producto que cambió de nombre aparece con cada nombre con el que se vendió.
+  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  std::vector<ProductoVendido> r;
+  for (const Fila& f :
+       conn_->consultar("SELECT vd.nombre_producto AS nombre_producto, SUM(vd.cantidad) AS cantidad_total, "
+                        "SUM(vd.subtotal) AS total_vendido "
+                        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+                        "WHERE +vd.variante_id IS NOT NULL" +
+                            p.sql +
+                            " GROUP BY vd.nombre_producto "
+                            "ORDER BY cantidad_total DESC, vd.nombre_producto COLLATE NOCASE LIMIT ?",
+                        unir(p.params, {limite}))) {
+    r.push_back({f.texto(QStringLiteral("nombre_producto")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
+  }
+  return r;
+}
+
+std::vector<ProductoVendido> Database::productos_menos_vendidos(const std::optional<QString>& fecha_inicio,
+                                                                const std::optional<QString>& fecha_fin, int limite) {
+  // Existe para mostrar lo que no se vende: todo producto activo aparece, con cero si no hubo ventas.
+  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  std::vector<ProductoVendido> r;
+  for (const Fila& f : conn_->consultar(
+           "SELECT p.nombre AS nombre_producto, COALESCE(s.cantidad, 0) AS cantidad_total, "
+           "COALESCE(s.total, 0) AS total_vendido FROM productos p LEFT JOIN ("
+           "  SELECT va.producto_id AS producto_id, SUM(vd.cantidad) AS cantidad, SUM(vd.subtotal) AS total "
+           "  FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+           "  JOIN variantes va ON va.id = vd.variante_id WHERE 1 = 1" +
+               p.sql +
+               "  GROUP BY va.producto_id) s ON s.producto_id = p.id "
+               "WHERE p.activo = 1 ORDER BY cantidad_total ASC, p.nombre COLLATE NOCASE LIMIT ?",
+           unir(p.params, {limite}))) {
+    r.push_back({f.texto(QStringLiteral("nombre_producto")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
+  }
+  return r;
+}
+
+ValorInventario Database::valor_inventario() {
+  // Una variante que no cuenta stock no tiene existencias que valer.
+  Fila f = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(va.stock * COALESCE(va.precio_costo, p.precio_costo)), 0) AS costo, "
+      "COALESCE(SUM(va.stock * COALESCE(va.precio_venta, p.precio_venta)), 0) AS venta "
+      "FROM variantes va JOIN productos p ON p.id = va.producto_id "
+      "WHERE va.activo = 1 AND p.activo = 1 AND va.controla_stock = 1");
+  return {real0(f, "costo"), real0(f, "venta")};
+}
+
+std::vector<ServicioVendido> Database::servicios_mas_vendidos(const std::optional<QString>& fecha_inicio,
+                                                              const std::optional<QString>& fecha_fin, int limite) {
+  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  std::vector<ServicioVendido> r;
+  for (const Fila& f :
+       conn_->consultar("SELECT vd.servicio_id AS servicio_id, s.nombre AS nombre, s.unidad AS unidad, "
+                        "SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido "
+                        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+                        "LEFT JOIN servicios s ON s.id = vd.servicio_id "
+                        "WHERE +vd.servicio_id IS NOT NULL" +
+                            p.sql + " GROUP BY vd.servicio_id ORDER BY total_vendido DESC, vd.servicio_id LIMIT ?",
+                        unir(p.params, {limite}))) {
+    r.push_back({f.entero(QStringLiteral("servicio_id")), f.texto(QStringLiteral("nombre")),
+                 f.texto(QStringLiteral("unidad")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
+  }
+  return r;
+}
+
+}  // namespace bruvela

@@ -1,0 +1,176 @@
+#include "nucleo/respaldos.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "nucleo/conexion.h"
+#include "nucleo/database.h"
+#include "nucleo/errores.h"
+#include "nucleo/reloj.h"
+#include "nucleo/rutas.h"
+
+namespace bruvela::respaldos {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PAUSA_OCUPADA_MS = 250;
+
+fs::path ruta_fs(const QString& s) {
+#ifdef Q_OS_WIN
+  return fs::path(s.toStdWString());
+#else
+  return fs::path(QFile::encodeName(s).toStdString());
+#endif
+}
+
+bool mismo_archivo(const QString& a, const QString& b) {
+  std::error_code ec;
+  if (fs::exists(ruta_fs(a), ec) && fs::exists(ruta_fs(b), ec)) {
+    bool iguales = fs::equivalent(ruta_fs(a), ruta_fs(b), ec);
+    if (!ec) return iguales;
+  }
+  return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+void borrar_parcial(const QString& parcial) {
+  QFile::remove(parcial);
+  QFile::remove(parcial + QStringLiteral("-journal"));
+}
+
+bool es_respaldo_automatico(const QString& nombre) {
+  return nombre.startsWith(PREFIJO) && nombre.endsWith(QStringLiteral(".db"));
+}
+
+// Copia página por página con la interfaz de respaldo en línea. Si otra conexión tiene la base
+// ocupada, reintenta cada 250 ms hasta el tope; nunca espera para siempre.
+void copiar_en_linea(sqlite3* origen, const QString& parcial) {
+  sqlite3* destino = nullptr;
+  int rc = sqlite3_open_v2(parcial.toUtf8().constData(), &destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    QString msg = destino ? QString::fromUtf8(sqlite3_errmsg(destino)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(destino);
+    throw ErrorBaseDatos(rc, QStringLiteral("No se pudo crear el archivo de respaldo: %1").arg(msg));
+  }
+  sqlite3_backup* copia = sqlite3_backup_init(destino, "main", origen, "main");
+  if (!copia) {
+    int codigo = sqlite3_extended_errcode(destino);
+    QString msg = QString::fromUtf8(sqlite3_errmsg(destino));
+    sqlite3_close(destino);
+    throw ErrorBaseDatos(codigo, QStringLiteral("No se pudo iniciar el respaldo: %1").arg(msg));
+  }
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto tope = std::chrono::milliseconds(ESPERA_MAXIMA_MS);
+  do {
+    rc = sqlite3_backup_step(copia, -1);
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+    if (std::chrono::steady_clock::now() - inicio >= tope) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(PAUSA_OCUPADA_MS));
+  } while (true);
+  sqlite3_backup_finish(copia);
+  QString msg = QString::fromUtf8(sqlite3_errmsg(destino));
+  int cierre = sqlite3_close(destino);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    throw ErrorBaseDatos(rc, QStringLiteral("La base de datos estuvo ocupada por otra conexión y el respaldo no se "
+                                            "pudo terminar. Intenta de nuevo en un momento."));
+  if (rc != SQLITE_DONE) throw ErrorBaseDatos(rc, QStringLiteral("No se pudo completar el respaldo: %1").arg(msg));
+  if (cierre != SQLITE_OK)
+    throw ErrorBaseDatos(
+        cierre,
+        QStringLiteral("No se pudo cerrar el archivo de respaldo: %1").arg(QString::fromUtf8(sqlite3_errstr(cierre))));
+}
+
+}  // namespace
+
+QString nombre_de_respaldo(const std::optional<QDateTime>& ahora) {
+  QDateTime t = ahora ? *ahora : QDateTime::currentDateTime();
+  return PREFIJO + t.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
+}
+
+void copiar_base(Conexion& origen, const QString& destino) {
+  if (!origen.abierta()) throw ErrorValidacion(QStringLiteral("La base de datos está cerrada."));
+  if (destino.trimmed().isEmpty()) throw ErrorValidacion(QStringLiteral("Falta el archivo donde guardar el respaldo."));
+  const char* archivo_vivo = sqlite3_db_filename(origen.crudo(), "main");
+  if (archivo_vivo && *archivo_vivo && mismo_archivo(QString::fromUtf8(archivo_vivo), destino))
+    throw ErrorValidacion(
+        QStringLiteral("No se puede guardar el respaldo sobre el archivo de la base de datos que está en uso. "
+                       "Elige otro nombre o carpeta."));
+  QFileInfo info(destino);
+  if (info.isDir())
+    throw ErrorValidacion(QStringLiteral("«%1» es una carpeta; elige un nombre de archivo.").arg(destino));
+  QDir carpeta = info.absoluteDir();
+  if (!carpeta.exists())
+    throw ErrorValidacion(QStringLiteral("La carpeta «%1» no existe.").arg(QDir::toNativeSeparators(carpeta.path())));
+
+  // El destino solo aparece (o se reemplaza) cuando la copia está completa.
+  const QString parcial = carpeta.filePath(QStringLiteral(".%1.parcial").arg(info.fileName()));
+  borrar_parcial(parcial);
+  try {
+    copiar_en_linea(origen.crudo(), parcial);
+  } catch (...) {
+    borrar_parcial(parcial);
+    throw;
+  }
+  std::error_code ec;
+  fs::rename(ruta_fs(parcial), ruta_fs(info.absoluteFilePath()), ec);
+  if (ec) {
+    borrar_parcial(parcial);
+    throw ErrorValidacion(
+        QStringLiteral("No se pudo guardar el respaldo en «%1»: %2")
+            .arg(QDir::toNativeSeparators(info.absoluteFilePath()), QString::fromLocal8Bit(ec.message().c_str())));
+  }
+}
+
+QString crear_respaldo(Database& db, int maximo) {
+  const QString dir = rutas::RESPALDOS_DIR();
+  if (!QDir().mkpath(dir))
+    throw ErrorValidacion(
+        QStringLiteral("No se pudo crear la carpeta de respaldos «%1».").arg(QDir::toNativeSeparators(dir)));
+  const QString ruta = QDir(dir).filePath(nombre_de_respaldo(db.ahora()));
+  copiar_base(db.conn(), ruta);
+  limpiar_respaldos_antiguos(maximo);
+  return ruta;
+}
+
+QStringList respaldos_ordenados() {
+  QDir dir(rutas::RESPALDOS_DIR());
+  QStringList nombres;
+  for (const QString& n : dir.entryList(QDir::Files))
+    if (es_respaldo_automatico(n)) nombres << n;
+  // El sello es de ancho fijo: ordenar por nombre es ordenar por fecha.
+  std::sort(nombres.begin(), nombres.end());
+  QStringList rutas;
+  for (const QString& n : nombres) rutas << dir.filePath(n);
+  return rutas;
+}
+
+void limpiar_respaldos_antiguos(int maximo) {
+  if (maximo <= 0) return;
+  const QStringList todos = respaldos_ordenados();
+  for (qsizetype i = 0; i + maximo < todos.size(); ++i) QFile::remove(todos[i]);
+}
+
+bool toca_avisar_del_respaldo_externo(Database& db, const std::optional<QDateTime>& ahora) {
+  const QDateTime t = ahora ? *ahora : db.ahora();
+  const QDateTime pared(t.date(), t.time(), Qt::UTC);
+  if (auto guardada = db.get_config_opt(CLAVE_ULTIMO_AVISO)) {
+    QDate d = QDate::fromString(*guardada, QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid()) {
+      qint64 dias = QDateTime(d, QTime(0, 0), Qt::UTC).secsTo(pared) / 86400;
+      if (dias < DIAS_ENTRE_AVISOS_EXTERNOS) return false;
+    }
+  }
+  db.set_config(CLAVE_ULTIMO_AVISO, texto_fecha(t.date()));
+  return true;
+}
+
+}  // namespace bruvela::respaldos

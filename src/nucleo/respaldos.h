@@ -1,0 +1,47 @@
+#pragma once
+
+// Respaldos automáticos de la base en la carpeta `respaldos` y el recordatorio de copiarlos fuera.
+// No muestra nada: las fallas llegan a quien llama.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace bruvela {
+
+class Conexion;
+class Database;
+
+namespace respaldos {
+
+inline constexpr int INTERVALO_RESPALDO_PERIODICO_MS = 1200000;
+inline constexpr int MAXIMO_RESPALDOS = 20;
+inline const QString PREFIJO = QStringLiteral("bruvela_respaldo_");
+inline constexpr int DIAS_ENTRE_AVISOS_EXTERNOS = 30;
+inline const QString CLAVE_ULTIMO_AVISO = QStringLiteral("ultimo_aviso_respaldo_externo");
+// Tope de la espera cuando otra conexión tiene ocupada la base.
+inline constexpr int ESPERA_MAXIMA_MS = 5000;
+
+// "bruvela_respaldo_20260302_090507.db"
+QString nombre_de_respaldo(const std::optional<QDateTime>& ahora = std::nullopt);
+
+// Respaldo en la carpeta `respaldos` con la hora del reloj de `db`; luego rota. Devuelve la ruta.
+QString crear_respaldo(Database& db, int maximo = MAXIMO_RESPALDOS);
+
+// Respaldos automáticos presentes, del más viejo al más nuevo.
+QStringList respaldos_ordenados();
+
+// Borra todos menos los `maximo` más nuevos; los que no se pueden borrar se dejan.
+void limpiar_respaldos_antiguos(int maximo = MAXIMO_RESPALDOS);
+
+// true cuando toca recordar que se copien los respaldos fuera del equipo (y anota la fecha).
+bool toca_avisar_del_respaldo_externo(Database& db, const std::optional<QDateTime>& ahora = std::nullopt);
+
+// Copia consistente (respaldo en línea de SQLite) de la base abierta en `origen` al archivo
+// `destino`: se escribe con otro nombre junto al destino y se renombra solo al terminar bien.
+// Rechaza copiar sobre el propio archivo abierto.
+void copiar_base(Conexion& origen, const QString& destino);
+
+}  // namespace respaldos
+}  // namespace bruvela

@@ -1,0 +1,236 @@
+#include "nucleo/respaldos.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "nucleo/database.h"
+#include "nucleo/reloj.h"
+#include "nucleo/rutas.h"
+#include "soporte/base_temporal.h"
+
+using namespace bruvela;
+using bruvela::pruebas::BaseTemporal;
+
+namespace {
+
+QString integridad(const QString& ruta) {
+  Conexion c(ruta);
+  return c.escalar("PRAGMA integrity_check").texto();
+}
+
+void escribir(const QString& ruta, const QByteArray& contenido = "x") {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(contenido);
+}
+
+QStringList archivos(const QString& carpeta) { return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+class Respaldos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_anterior = rutas::BASE_DIR();
+    rutas::establecer_base(base.carpeta());
+    base->conn().ejecutar("INSERT INTO clientes (nombre, telefono) VALUES ('Lupita', '5512345678')");
+  }
+  void TearDown() override { rutas::establecer_base(base_anterior); }
+  QString carpeta() const { return rutas::RESPALDOS_DIR(); }
+  QString base_anterior;
+  BaseTemporal base{QStringLiteral("2026-03-02 09:05:07")};
+};
+
+TEST(NombreDeRespaldo, SelloDeAnchoFijo) {
+  EXPECT_EQ(respaldos::nombre_de_respaldo(leer_momento("2026-03-02 09:05:07")), "bruvela_respaldo_20260302_090507.db");
+  EXPECT_EQ(respaldos::nombre_de_respaldo(leer_momento("2026-12-31 23:59:59")), "bruvela_respaldo_20261231_235959.db");
+  EXPECT_TRUE(respaldos::nombre_de_respaldo().startsWith(respaldos::PREFIJO));
+}
+
+TEST_F(Respaldos, CopiaCompletaQueAbreComoAlmacen) {
+  QString ruta = respaldos::crear_respaldo(base.db());
+  EXPECT_EQ(QFileInfo(ruta).fileName(), "bruvela_respaldo_20260302_090507.db");
+  EXPECT_EQ(QFileInfo(ruta).absolutePath(), QFileInfo(carpeta()).absoluteFilePath());
+  EXPECT_EQ(integridad(ruta), "ok");
+  Database copia(ruta);
+  EXPECT_EQ(copia.conn().escalar("SELECT nombre FROM clientes").texto(), "Lupita");
+  // No queda ningún archivo a medias junto al respaldo.
+  EXPECT_EQ(archivos(carpeta()), QStringList{"bruvela_respaldo_20260302_090507.db"});
+}
+
+TEST_F(Respaldos, EnElMismoSegundoReemplazaAlAnterior) {
+  respaldos::crear_respaldo(base.db());
+  base->conn().ejecutar("INSERT INTO clientes (nombre, telefono) VALUES ('Beto', '5500000000')");
+  QString ruta = respaldos::crear_respaldo(base.db());
+  EXPECT_EQ(archivos(carpeta()).size(), 1);
+  Database copia(ruta);
+  EXPECT_EQ(copia.conn().escalar("SELECT COUNT(*) FROM clientes").entero(), 2);
+}
+
+TEST_F(Respaldos, RotacionDejaLosVeinteMasNuevosYNoTocaOtrosArchivos) {
+  QDir().mkpath(carpeta());
+  const QStringList ajenos = {"antes_de_borrar_historial_20200101_000000.db", "notas.txt", "bruvela_respaldo_copia.txt",
+                              "mi_bruvela_respaldo_20200101_000000.db"};
+  for (const QString& n : ajenos) escribir(QDir(carpeta()).filePath(n));
+
+  QStringList hechos;
+  for (int i = 0; i < 25; ++i) {
+    // Cruza medianoche y mes para que el orden por nombre sea el del tiempo.
+    base.fijar_hora(texto_momento(leer_momento("2026-03-31 23:59:50").addSecs(i)));
+    hechos << respaldos::crear_respaldo(base.db());
+  }
+  QStringList quedan = respaldos::respaldos_ordenados();
+  ASSERT_EQ(quedan.size(), respaldos::MAXIMO_RESPALDOS);
+  EXPECT_EQ(quedan, hechos.mid(5));
+  EXPECT_TRUE(quedan.front().endsWith("bruvela_respaldo_20260331_235955.db"));
+  EXPECT_TRUE(quedan.back().endsWith("bruvela_respaldo_20260401_000014.db"));
+  for (const QString& n : ajenos) EXPECT_TRUE(QFile::exists(QDir(carpeta()).filePath(n))) << n.toStdString();
+}
+
+TEST_F(Respaldos, MaximoCeroNoBorraNada) {
+  for (int i = 0; i < 3; ++i) {
+    base.fijar_hora(QStringLiteral("2026-03-02 09:05:0%1").arg(i));
+    respaldos::crear_respaldo(base.db(), 0);
+  }
+  respaldos::limpiar_respaldos_antiguos(-1);
+  EXPECT_EQ(respaldos::respaldos_ordenados().size(), 3);
+  respaldos::limpiar_respaldos_antiguos(1);
+  EXPECT_EQ(respaldos::respaldos_ordenados().size(), 1);
+}
+
+TEST_F(Respaldos, ConsistenteMientrasOtraConexionEscribe) {
+  // La otra conexión escribe pares de movimientos en una transacción: una copia consistente
+  // siempre tiene un número par.
+  std::atomic<bool> parar{false};
+  std::atomic<int> transacciones{0};
+  std::string falla;
+  const QString ruta = base.ruta();
+  std::thread escritor([&] {
+    try {
+      Database otra(ruta, reloj_fijo("2026-03-02 09:05:07"));
+      while (!parar) {
+        Escritura w(otra.conn());
+        for (const char* tipo : {"ENTRADA", "SALIDA"})
+          otra.conn().ejecutar(
+              "INSERT INTO movimientos_caja (fecha, tipo, monto, concepto) VALUES ('2026-03-02 09:05:07', ?, 10, "
+              "'relleno para que el archivo crezca un poco en cada vuelta del escritor')",
+              {tipo});
+        w.confirmar();
+        ++transacciones;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    } catch (const std::exception& e) {
+      falla = e.what();
+    }
+  });
+  while (transacciones < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 6; ++i) {
+    base.fijar_hora(QStringLiteral("2026-03-02 09:06:0%1").arg(i));
+    QString r = respaldos::crear_respaldo(base.db());
+    EXPECT_EQ(integridad(r), "ok");
+    Database copia(r);
+    EXPECT_EQ(copia.conn().escalar("SELECT COUNT(*) % 2 FROM movimientos_caja").entero(), 0);
+    EXPECT_EQ(copia.conn().escalar("SELECT COUNT(*) FROM clientes").entero(), 1);
+  }
+  parar = true;
+  escritor.join();
+  EXPECT_EQ(falla, "");
+  EXPECT_GT(transacciones.load(), 20);
+}
+
+TEST_F(Respaldos, OcupadaFallaSinDejarNadaNiBorrarLosAnteriores) {
+  for (int i = 0; i < 3; ++i) {
+    base.fijar_hora(QStringLiteral("2026-03-02 09:05:0%1").arg(i));
+    respaldos::crear_respaldo(base.db(), 3);
+  }
+  const QStringList antes = archivos(carpeta());
+
+  // Otra conexión tiene el archivo tomado en exclusiva todo el tiempo.
+  auto otra = base.abrir_otra();
+  otra->conn().ejecutar_guion("BEGIN EXCLUSIVE");
+  base->conn().ejecutar_guion("PRAGMA busy_timeout = 100");
+  base.fijar_hora(QStringLiteral("2026-03-02 10:00:00"));
+  auto inicio = std::chrono::steady_clock::now();
+  try {
+    respaldos::crear_respaldo(base.db(), 3);
+    FAIL() << "debió fallar con la base ocupada";
+  } catch (const ErrorBaseDatos& e) {
+    EXPECT_TRUE(e.es_ocupada());
+    EXPECT_TRUE(e.mensaje().contains("ocupada"));
+  }
+  // Los reintentos tienen tope: no espera indefinidamente.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+  otra->conn().rollback();
+  EXPECT_EQ(archivos(carpeta()), antes);
+}
+
+TEST_F(Respaldos, NuncaSobreElArchivoAbierto) {
+  const QString mismo[] = {base.ruta(), base.carpeta() + "/./bruvela.db", base.carpeta() + "/respaldos/../bruvela.db"};
+  for (const QString& r : mismo) {
+    SCOPED_TRACE(r.toStdString());
+    try {
+      base->respaldar_a(r);
+      FAIL() << "debió rechazar el propio archivo";
+    } catch (const ErrorValidacion& e) {
+      EXPECT_TRUE(e.mensaje().contains("en uso")) << e.mensaje().toStdString();
+    }
+  }
+  EXPECT_EQ(integridad(base.ruta()), "ok");
+  EXPECT_EQ(base->conn().escalar("SELECT COUNT(*) FROM clientes").entero(), 1);
+}
+
+TEST_F(Respaldos, RespaldarAReemplazaElDestino) {
+  const QString destino = base.carpeta() + "/copia.db";
+  escribir(destino, "esto no es una base");
+  base->respaldar_a(destino);
+  EXPECT_EQ(integridad(destino), "ok");
+  EXPECT_EQ(Database(destino).conn().escalar("SELECT nombre FROM clientes").texto(), "Lupita");
+  EXPECT_FALSE(QFile::exists(base.carpeta() + "/.copia.db.parcial"));
+}
+
+TEST_F(Respaldos, RespaldarAEnCarpetaInexistente) {
+  const QString destino = base.carpeta() + "/no/existe/copia.db";
+  try {
+    base->respaldar_a(destino);
+    FAIL() << "debió fallar";
+  } catch (const ErrorValidacion& e) {
+    EXPECT_TRUE(e.mensaje().contains("no existe")) << e.mensaje().toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(base.carpeta() + "/no"));
+}
+
+TEST_F(Respaldos, RecordatorioDeCopiaExterna) {
+  using respaldos::CLAVE_ULTIMO_AVISO;
+  struct Caso {
+    const char* nombre;
+    std::optional<QString> guardado;
+    bool avisa;
+  };
+  // "ahora" es 2026-03-02 09:05:07.
+  const Caso casos[] = {
+      {"sin fecha guardada", std::nullopt, true},
+      {"hoy", QStringLiteral("2026-03-02"), false},
+      {"hace 29 días", QStringLiteral("2026-02-01"), false},
+      {"hace 30 días", QStringLiteral("2026-01-31"), true},
+      {"texto que no es fecha", QStringLiteral("pronto"), true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    base->conn().ejecutar("DELETE FROM config WHERE clave = ?", {CLAVE_ULTIMO_AVISO});
+    if (c.guardado) base->set_config(CLAVE_ULTIMO_AVISO, c.guardado);
+    EXPECT_EQ(respaldos::toca_avisar_del_respaldo_externo(base.db()), c.avisa);
+    if (c.avisa) {
+      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO), "2026-03-02");
+      // Ya anotado: la pregunta siguiente no vuelve a avisar.
+      EXPECT_FALSE(respaldos::toca_avisar_del_respaldo_externo(base.db()));
+    } else {
+      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO), *c.guardado);
+    }
+  }
+}
+
+}  // namespace
