@@ -2,29 +2,27 @@
 
 // Reglas del catálogo que comparten varias pantallas: categorías, equivalencia y mínimos de stock.
 
-#include <cstdint>
-#include <optional>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 namespace bruvela {
 
 class Database;
 
 // Categorías de fábrica, en este orden.
-inline const QStringList OPCIONES_CATEGORIA{QStringLiteral("Pasteles"), QStringLiteral("Panadería"),
-                                            QStringLiteral("Postres individuales"), QStringLiteral("Galletas"),
-                                            QStringLiteral("Bebidas"), QStringLiteral("Insumos"),
-                                            QStringLiteral("Otros")};
+inline const QStringList OPCIONES_CATEGORIA{
+    QStringLiteral("Pasteles"), QStringLiteral("Panadería"), QStringLiteral("Postres individuales"),
+    QStringLiteral("Galletas"), QStringLiteral("Bebidas"),   QStringLiteral("Insumos"),
+    QStringLiteral("Otros")};
 
 inline const QString TEXTO_OMITIR_ALERTAS = QStringLiteral("Omitir alertas");
 inline const QString TEXTO_OMITIR_STOCK = QStringLiteral("Omitir stock");
 // "1" a "8" (contada con alertas y ese mínimo), luego las dos formas de omitir.
-inline const QStringList OPCIONES_STOCK_MINIMO{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                               QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                                               QStringLiteral("7"), QStringLiteral("8"), TEXTO_OMITIR_ALERTAS,
-                                               TEXTO_OMITIR_STOCK};
+inline const QStringList OPCIONES_STOCK_MINIMO{
+    QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),  QStringLiteral("5"),
+    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), TEXTO_OMITIR_ALERTAS, TEXTO_OMITIR_STOCK};
 
 // Última entrada del selector de proveedor del formulario de producto, y su valor: un id que
 // ningún proveedor puede tener.

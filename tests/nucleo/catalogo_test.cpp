@@ -1,9 +1,9 @@
 // Productos, variantes y sus modos de stock, búsquedas, movimientos y categorías.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "nucleo/catalogo_comun.h"
 #include "soporte/base_temporal.h"
@@ -88,7 +88,8 @@ TEST(Productos, RechazosDelAlta) {
       {datos("X"), {{.stock = -1}}, "El stock no puede ser negativo."},
       {datos("X"), {{.stock = 1, .stock_minimo = -2}}, "El stock no puede ser negativo."},
       {datos("X"), {{}, {.tamano = " "}}, "Hay dos tamaños/sabores repetidos en la lista."},
-      {datos("X"), {{.tamano = "Chico", .sabor = "Menta"}, {.tamano = "Chico", .sabor = "Menta "}},
+      {datos("X"),
+       {{.tamano = "Chico", .sabor = "Menta"}, {.tamano = "Chico", .sabor = "Menta "}},
        "Hay dos tamaños/sabores repetidos en la lista."},
   };
   for (const Caso& c : casos) {
@@ -102,7 +103,8 @@ TEST(Productos, CodigoRepetidoDeshaceTodoElAlta) {
   BaseTemporal base;
   base->agregar_producto_con_variantes(datos("A"), {{.codigo = "750100"}});
   try {
-    base->agregar_producto_con_variantes(datos("B"), {{.tamano = "1", .codigo = "750200"}, {.tamano = "2", .codigo = "750100"}});
+    base->agregar_producto_con_variantes(datos("B"),
+                                         {{.tamano = "1", .codigo = "750200"}, {.tamano = "2", .codigo = "750100"}});
     FAIL() << "debió fallar";
   } catch (const ErrorBaseDatos& e) {
     EXPECT_TRUE(e.es_unique());
@@ -133,7 +135,8 @@ TEST(Productos, EditarAuditaYQuitaMarcaDeEjemplo) {
 TEST(Variantes, EditarRevisaRepetidasYPrecios) {
   BaseTemporal base;
   std::int64_t id = base->agregar_producto_con_variantes(
-      datos("Suavizante", 5, 20), {{.stock = 1}, {.tamano = "Grande", .stock = 1, .precio_venta = 30, .precio_costo = 9}});
+      datos("Suavizante", 5, 20),
+      {{.stock = 1}, {.tamano = "Grande", .stock = 1, .precio_venta = 30, .precio_costo = 9}});
   auto vs = base->listar_variantes_producto(id);  // NULL primero
   std::int64_t sin_tamano = vs[0].entero("id");
   std::int64_t grande = vs[1].entero("id");
@@ -141,7 +144,8 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
   // Dos variantes sin tamaño ni sabor: el índice único no lo ve, la regla sí.
   EXPECT_EQ(mensaje_de_falla([&] { base->editar_variante(grande, {.stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
-  EXPECT_EQ(mensaje_de_falla([&] { base->editar_variante(sin_tamano, {.tamano = " Grande ", .stock = 1, .stock_minimo = 1}); }),
+  EXPECT_EQ(mensaje_de_falla(
+                [&] { base->editar_variante(sin_tamano, {.tamano = " Grande ", .stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
   // Retirada no cuenta como repetida.
   base->conn().ejecutar("UPDATE variantes SET activo = 0 WHERE id = ?", {sin_tamano});
@@ -154,7 +158,8 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
   EXPECT_DOUBLE_EQ(v->real("precio_costo_efectivo"), 5);
   EXPECT_EQ(v->texto("nombre_producto"), QStringLiteral("Suavizante"));
 
-  base->editar_variante(grande, {.tamano = "Grande", .sabor = "Menta", .stock = 3, .stock_minimo = 0, .precio_venta = 25});
+  base->editar_variante(grande,
+                        {.tamano = "Grande", .sabor = "Menta", .stock = 3, .stock_minimo = 0, .precio_venta = 25});
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Editó variante (Grande / Menta, stock 3)"));
   EXPECT_DOUBLE_EQ(base->obtener_variante(grande)->real("precio_venta_efectivo"), 25);
   // Sin contar stock se guarda en cero lo que se dé.
@@ -168,11 +173,12 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
     DatosVariante d;
     QString mensaje;
   };
-  for (const Caso& c : std::vector<Caso>{{grande, {.stock_minimo = 1}, "El stock no puede ser negativo."},
-                                         {grande, {.stock = -1, .stock_minimo = 1}, "El stock no puede ser negativo."},
-                                         {grande, {.stock = 1}, "El stock mínimo no puede ser negativo."},
-                                         {grande, {.stock = 1, .stock_minimo = -1}, "El stock mínimo no puede ser negativo."},
-                                         {999, {.stock = 1, .stock_minimo = 1}, "Esa variante ya no existe."}}) {
+  for (const Caso& c :
+       std::vector<Caso>{{grande, {.stock_minimo = 1}, "El stock no puede ser negativo."},
+                         {grande, {.stock = -1, .stock_minimo = 1}, "El stock no puede ser negativo."},
+                         {grande, {.stock = 1}, "El stock mínimo no puede ser negativo."},
+                         {grande, {.stock = 1, .stock_minimo = -1}, "El stock mínimo no puede ser negativo."},
+                         {999, {.stock = 1, .stock_minimo = 1}, "Esa variante ya no existe."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
     EXPECT_EQ(mensaje_de_falla([&] { base->editar_variante(c.id, c.d); }), c.mensaje);
   }
@@ -203,13 +209,16 @@ struct Historial {
         "INSERT INTO lista_compra_detalle (lista_id, variante_id, nombre_producto, cantidad) VALUES (?, ?, 'Texto', 2)",
         {lista, variante});
   }
-  Fila linea_de_lista() { return *db.conn().consultar_uno("SELECT * FROM lista_compra_detalle ORDER BY id DESC LIMIT 1"); }
+  Fila linea_de_lista() {
+    return *db.conn().consultar_uno("SELECT * FROM lista_compra_detalle ORDER BY id DESC LIMIT 1");
+  }
 };
 
 TEST(Variantes, EliminarBorraORetiraSegunHistorial) {
   BaseTemporal base;
   Historial h(base.db());
-  std::int64_t id = base->agregar_producto_con_variantes(datos("Ganchos"), {{.tamano = "Chico"}, {.tamano = "Grande", .sabor = "Negro"}});
+  std::int64_t id = base->agregar_producto_con_variantes(datos("Ganchos"),
+                                                         {{.tamano = "Chico"}, {.tamano = "Grande", .sabor = "Negro"}});
   auto vs = base->listar_variantes_producto(id);
   std::int64_t nueva = vs[0].entero("id"), comprada = vs[1].entero("id");
   h.comprada(comprada);
@@ -223,7 +232,11 @@ TEST(Variantes, EliminarBorraORetiraSegunHistorial) {
   EXPECT_EQ(base->obtener_variante(comprada)->entero("activo"), 0);
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Eliminó variante (Grande / Negro) de 'Ganchos'"));
   // En ambos casos la lista de compra pierde el enlace y guarda su texto.
-  EXPECT_EQ(base->conn().escalar("SELECT COUNT(*) FROM lista_compra_detalle WHERE variante_id IS NULL AND nombre_producto = 'Texto'").entero(), 2);
+  EXPECT_EQ(
+      base->conn()
+          .escalar("SELECT COUNT(*) FROM lista_compra_detalle WHERE variante_id IS NULL AND nombre_producto = 'Texto'")
+          .entero(),
+      2);
   // El producto queda aunque se quede sin variantes activas.
   EXPECT_TRUE(base->obtener_producto(id));
   EXPECT_EQ(mensaje_de_falla([&] { base->eliminar_variante(nueva); }), QStringLiteral("Esa variante ya no existe."));
@@ -324,7 +337,8 @@ TEST(Busqueda, PorTextoCodigoYProveedor) {
   std::int64_t prov = base->conn().ultimo_id();
   DatosProducto det = datos("Detergente líquido");
   det.proveedor_id = prov;
-  base->agregar_producto_con_variantes(det, {{.tamano = "1 L", .codigo = "DET-001"}, {.tamano = "5 L", .codigo = "DET-005"}});
+  base->agregar_producto_con_variantes(
+      det, {{.tamano = "1 L", .codigo = "DET-001"}, {.tamano = "5 L", .codigo = "DET-005"}});
   base->agregar_producto_con_variantes(datos("Bolsa"), {{.codigo = "7501det"}});
   std::int64_t ret = base->agregar_producto_con_variantes(datos("Detergente viejo"), {{.codigo = "OLD-1"}});
   base->conn().ejecutar("UPDATE productos SET activo = 0 WHERE id = ?", {ret});
@@ -335,7 +349,8 @@ TEST(Busqueda, PorTextoCodigoYProveedor) {
     for (const Fila& f : filas) l << f.texto("nombre_producto") + "|" + f.texto("tamano");
     return l;
   };
-  EXPECT_EQ(nombres(base->buscar_variantes("  det ")), (QStringList{"Bolsa|", "Detergente líquido|1 L", "Detergente líquido|5 L"}));
+  EXPECT_EQ(nombres(base->buscar_variantes("  det ")),
+            (QStringList{"Bolsa|", "Detergente líquido|1 L", "Detergente líquido|5 L"}));
   EXPECT_EQ(nombres(base->buscar_variantes("det", true, std::nullopt, "nombre")),
             (QStringList{"Detergente líquido|1 L", "Detergente líquido|5 L"}));
   EXPECT_EQ(base->buscar_variantes("det", false).size(), 4u);
@@ -365,19 +380,21 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
   base->agregar_producto_con_variantes(DatosProducto{.nombre = "Sin", .categoria = "  "}, {{}});
 
   QStringList esperada = OPCIONES_CATEGORIA;
-  esperada << "Tintes" << "Aromas" << "Zapatos";
+  esperada << "Tintes"
+           << "Aromas"
+           << "Zapatos";
   EXPECT_EQ(categorias_disponibles(base.db()), esperada);
 
   struct Caso {
     QString nombre;
     QString mensaje;
   };
-  for (const Caso& c : std::vector<Caso>{{"tintes", "La categoría «Tintes» ya existe."},
-                                         {"Insumos ", "La categoría «Insumos» ya existe."},
-                                         {"PANADERIA", "La categoría «Panadería» ya existe."},
-                                         {"   ", "Escribe el nombre de la categoría."},
-                                         {QString(31, QLatin1Char('x')),
-                                          "El nombre de la categoría es demasiado largo (máximo 30 caracteres)."}}) {
+  for (const Caso& c : std::vector<Caso>{
+           {"tintes", "La categoría «Tintes» ya existe."},
+           {"Insumos ", "La categoría «Insumos» ya existe."},
+           {"PANADERIA", "La categoría «Panadería» ya existe."},
+           {"   ", "Escribe el nombre de la categoría."},
+           {QString(31, QLatin1Char('x')), "El nombre de la categoría es demasiado largo (máximo 30 caracteres)."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
     EXPECT_EQ(mensaje_de_falla([&] { base->agregar_categoria_propia(c.nombre, OPCIONES_CATEGORIA); }), c.mensaje);
   }

@@ -1,8 +1,8 @@
 // El precio de un renglón: cada forma de promoción, los empates y el descuento del cliente.
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "soporte/base_temporal.h"
 
@@ -92,9 +92,8 @@ TEST(PrecioRenglon, CadaCasoConRelojFijo) {
        45, "Descuento cliente (10%)"},
       {"la categoría se compara exacta", [](Database& db, const Ids&) { del_dia(db, categoria("PORCENTAJE_DIA", 30)); },
        'c', 1, 10, 0, 10, std::nullopt},
-      {"la categoría igual sí aplica",
-       [](Database& db, const Ids&) { del_dia(db, categoria("PORCENTAJE_DIA", 30)); }, 'b', 1, 10, 0, 7,
-       "Promoción del día (30%)"},
+      {"la categoría igual sí aplica", [](Database& db, const Ids&) { del_dia(db, categoria("PORCENTAJE_DIA", 30)); },
+       'b', 1, 10, 0, 7, "Promoción del día (30%)"},
       {"un 2x1 de categoría no junta piezas sueltas", [](Database& db, const Ids&) { del_dia(db, categoria("2X1")); },
        'a', 1, 10, 0, 10, std::nullopt},
       {"un 2x1 de categoría dentro de un renglón", [](Database& db, const Ids&) { del_dia(db, categoria("2X1")); }, 'a',
@@ -142,8 +141,10 @@ TEST(PrecioRenglon, CadaCasoConRelojFijo) {
        [](Database& db, const Ids& i) { de_producto(db, i.a, "PRECIO_ESPECIAL", std::nullopt, 5.0, {{3}}); }, 'a', 1,
        10, 0, 10, std::nullopt},
       {"del día de otro día no aplica",
-       [](Database& db, const Ids&) { del_dia(db, {.porcentaje = 50, .dias_semana = {{3, 4}}}); }, 'a', 1, 10, 0, 10,
-       std::nullopt},
+       [](Database& db, const Ids&) {
+         del_dia(db, {.porcentaje = 50, .dias_semana = {{3, 4}}});
+       },
+       'a', 1, 10, 0, 10, std::nullopt},
       {"alcance de producto: aplica a su producto",
        [](Database& db, const Ids& i) { del_dia(db, {.porcentaje = 30, .alcance = "PRODUCTO", .producto_id = i.b}); },
        'b', 1, 10, 0, 7, "Promoción del día (30%)"},

@@ -1,9 +1,9 @@
 // Alta, baja, vencimiento y días de las promociones.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "soporte/base_temporal.h"
 
@@ -39,7 +39,10 @@ TEST(DiasSemana, TextoGuardadoYTextoEnEspanol) {
   EXPECT_EQ(Database::dias_a_texto({}), std::nullopt);
   for (int malo : {7, -1}) {
     SCOPED_TRACE(malo);
-    EXPECT_EQ(mensaje_de_falla([&] { Database::dias_a_texto({1, malo}); }), QStringLiteral("Día de la semana inválido."));
+    EXPECT_EQ(mensaje_de_falla([&] {
+                Database::dias_a_texto({1, malo});
+              }),
+              QStringLiteral("Día de la semana inválido."));
   }
   EXPECT_EQ(Database::dias_de_texto(QStringLiteral(" 1, x,3,,-2, 5 ")), (std::vector<int>{1, 3, 5}));
   EXPECT_TRUE(Database::dias_de_texto(std::nullopt).empty());
@@ -140,7 +143,9 @@ TEST(PromocionProducto, ConflictosPorDias) {
   BaseTemporal otra;
   std::int64_t p = producto(otra.db());
   otra->agregar_promocion_producto(p, "2X1", {.dias_semana = {{1}}});
-  EXPECT_EQ(mensaje_de_falla([&] { otra->agregar_promocion_producto(p, "3X2", {.dias_semana = {{0, 1}}}); }),
+  EXPECT_EQ(mensaje_de_falla([&] {
+              otra->agregar_promocion_producto(p, "3X2", {.dias_semana = {{0, 1}}});
+            }),
             QStringLiteral("Ese producto ya tiene una promoción activa esos días."));
   EXPECT_NO_THROW(otra->agregar_promocion_producto(p, "3X2", {.dias_semana = {{2}}}));
   // Un descuento del día sobre el producto no estorba a las del producto.
@@ -183,7 +188,8 @@ TEST(PromocionDia, Rechazos) {
 TEST(PromocionDia, ConListaNoSeLlenaElDiaViejo) {
   BaseTemporal base;  // martes
   // Lista vacía (todos los días) junto con un día suelto: manda la lista.
-  std::int64_t todos = base->agregar_promocion_dia({.porcentaje = 10, .dia_semana = 3, .dias_semana = {{}}, .dias_duracion = 7});
+  std::int64_t todos =
+      base->agregar_promocion_dia({.porcentaje = 10, .dia_semana = 3, .dias_semana = {{}}, .dias_duracion = 7});
   std::int64_t solo = base->agregar_promocion_dia({.porcentaje = 15, .dia_semana = 1, .dias_duracion = 7});
   auto leer = [&](std::int64_t id) {
     return *base->conn().consultar_uno("SELECT * FROM promociones WHERE id = ?", {id});
@@ -207,8 +213,10 @@ TEST(Promociones, TextosDeAuditoriaAlAgregarYQuitar) {
   std::int64_t c = producto(base.db(), QStringLiteral("Ganchos"));
 
   std::int64_t pct = base->agregar_promocion_producto(
-      a, "PORCENTAJE_PRODUCTO", {.porcentaje = 20, .dias_duracion = 7, .empleado_usuario = "ana", .dias_semana = {{2, 0}}});
-  EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Promoción 20% en 'Jabón A', vence 2026-09-01, lunes y miércoles"));
+      a, "PORCENTAJE_PRODUCTO",
+      {.porcentaje = 20, .dias_duracion = 7, .empleado_usuario = "ana", .dias_semana = {{2, 0}}});
+  EXPECT_EQ(ultimo_detalle(base.db()),
+            QStringLiteral("Promoción 20% en 'Jabón A', vence 2026-09-01, lunes y miércoles"));
   auto audit = base->conn().consultar_uno("SELECT * FROM auditoria ORDER BY id DESC LIMIT 1");
   EXPECT_EQ(audit->texto("accion"), QStringLiteral("AGREGAR_PROMOCION"));
   EXPECT_EQ(audit->texto("entidad"), QStringLiteral("promocion"));
@@ -221,11 +229,16 @@ TEST(Promociones, TextosDeAuditoriaAlAgregarYQuitar) {
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Promoción 2X1 en 'Ganchos', vence 2026-08-28"));
 
   std::int64_t dia = base->agregar_promocion_dia({.porcentaje = 15, .dias_duracion = 3});
-  EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Descuento 15% (todos los días) en todos los productos, vence 2026-08-28"));
-  std::int64_t cat = base->agregar_promocion_dia(
-      {.alcance = "CATEGORIA", .alcance_categoria = "Jabones", .dias_semana = {{4}}, .dias_duracion = 30, .tipo = "2X1"});
+  EXPECT_EQ(ultimo_detalle(base.db()),
+            QStringLiteral("Descuento 15% (todos los días) en todos los productos, vence 2026-08-28"));
+  std::int64_t cat = base->agregar_promocion_dia({.alcance = "CATEGORIA",
+                                                  .alcance_categoria = "Jabones",
+                                                  .dias_semana = {{4}},
+                                                  .dias_duracion = 30,
+                                                  .tipo = "2X1"});
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("2x1 (viernes) en categoría 'Jabones', vence 2026-09-24"));
-  base->agregar_promocion_dia({.porcentaje = 10, .dia_semana = 1, .alcance = "PRODUCTO", .producto_id = a, .dias_duracion = 15});
+  base->agregar_promocion_dia(
+      {.porcentaje = 10, .dia_semana = 1, .alcance = "PRODUCTO", .producto_id = a, .dias_duracion = 15});
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Descuento 10% (martes) en 'Jabón A', vence 2026-09-09"));
 
   struct Baja {

@@ -1,11 +1,11 @@
 // Registro de ventas y órdenes de lavado: stock, totales, pagos, crédito y la lectura de vuelta.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <latch>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "soporte/base_temporal.h"
 
@@ -42,11 +42,20 @@ struct Tienda {
   }
   Database& db() { return base.db(); }
   RenglonCarrito jabon(double cantidad) const {
-    return {.variante_id = variante, .producto_id = producto, .nombre = "Jabón", .variante_desc = "Barra",
-            .cantidad = cantidad, .precio_unitario = 10, .costo_unitario = 4, .categoria = "Insumos"};
+    return {.variante_id = variante,
+            .producto_id = producto,
+            .nombre = "Jabón",
+            .variante_desc = "Barra",
+            .cantidad = cantidad,
+            .precio_unitario = 10,
+            .costo_unitario = 4,
+            .categoria = "Insumos"};
   }
   RenglonCarrito kilos(double kg, double precio = 25) const {
-    return {.servicio_id = servicio, .nombre = "Lavado por kilo", .cantidad = kg, .precio_unitario = precio,
+    return {.servicio_id = servicio,
+            .nombre = "Lavado por kilo",
+            .cantidad = kg,
+            .precio_unitario = precio,
             .costo_unitario = 8};
   }
   long long stock() { return base->obtener_variante(variante)->entero("stock"); }
@@ -148,11 +157,25 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
   };
   const std::vector<Caso> casos = {
       {{}, "Efectivo", 10, {}, "El carrito está vacío."},
-      {{t.jabon(1)}, "Efectivo", 10, {.descuento_porcentaje = 101}, "El porcentaje de descuento debe estar entre 0 y 100."},
-      {{t.jabon(1)}, "Efectivo", 10, {.descuento_porcentaje = -1}, "El porcentaje de descuento debe estar entre 0 y 100."},
-      {{t.jabon(1)}, "Apartado", 10, {.fecha_entrega = "2026-08-27 18:00"},
+      {{t.jabon(1)},
+       "Efectivo",
+       10,
+       {.descuento_porcentaje = 101},
+       "El porcentaje de descuento debe estar entre 0 y 100."},
+      {{t.jabon(1)},
+       "Efectivo",
+       10,
+       {.descuento_porcentaje = -1},
+       "El porcentaje de descuento debe estar entre 0 y 100."},
+      {{t.jabon(1)},
+       "Apartado",
+       10,
+       {.fecha_entrega = "2026-08-27 18:00"},
        "Debes elegir un cliente registrado para una orden de lavado."},
-      {{t.jabon(1)}, "Apartado", 10, {.cliente_id = cli, .fecha_entrega = "  "},
+      {{t.jabon(1)},
+       "Apartado",
+       10,
+       {.cliente_id = cli, .fecha_entrega = "  "},
        "Una orden de lavado necesita una fecha de entrega."},
       {{t.jabon(1), t.kilos(0)}, "Efectivo", 100, {}, "La cantidad de 'Lavado por kilo' debe ser mayor a cero."},
       {{t.jabon(-1)}, "Efectivo", 100, {}, "La cantidad de 'Jabón' debe ser mayor a cero."},
@@ -160,16 +183,23 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
       {{t.kilos(1), fantasma}, "Efectivo", 100, {}, "El producto 'Fantasma' ya no existe."},
       {{t.jabon(3)}, "Efectivo", 100, {}, "Stock insuficiente para 'Jabón'. Disponible: 2, solicitado: 3"},
       {{t.jabon(1.5)}, "Efectivo", 100, {}, "La cantidad de 'Jabón' debe ser un número entero de piezas."},
-      {{t.jabon(1)}, "Apartado", std::nullopt, {.cliente_id = cli, .fecha_entrega = "2026-08-27"},
+      {{t.jabon(1)},
+       "Apartado",
+       std::nullopt,
+       {.cliente_id = cli, .fecha_entrega = "2026-08-27"},
        "El monto que abona debe ser mayor a cero."},
-      {{t.jabon(1)}, "Apartado", 0, {.cliente_id = cli, .fecha_entrega = "2026-08-27"},
+      {{t.jabon(1)},
+       "Apartado",
+       0,
+       {.cliente_id = cli, .fecha_entrega = "2026-08-27"},
        "El monto que abona debe ser mayor a cero."},
       {{t.jabon(1), t.kilos(1)}, "Efectivo", 34.99, {}, "El monto recibido es menor al total de la venta."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
-              c.mensaje);
+    EXPECT_EQ(
+        mensaje_de_falla([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
+        c.mensaje);
   }
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 0);
   EXPECT_EQ(contar_filas(t.db(), "venta_detalle"), 0);
@@ -181,7 +211,10 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
 TEST(RegistrarVenta, StockSeRevisaPorVarianteSumandoRenglones) {
   Tienda t(1);
   // Dos renglones de la última pieza: el segundo ya no cabe.
-  EXPECT_EQ(mensaje_de_falla([&] { t.db().registrar_venta({t.jabon(1), t.kilos(1), t.jabon(1)}, "Efectivo", std::nullopt, std::nullopt, std::nullopt); }),
+  EXPECT_EQ(mensaje_de_falla([&] {
+              t.db().registrar_venta({t.jabon(1), t.kilos(1), t.jabon(1)}, "Efectivo", std::nullopt, std::nullopt,
+                                     std::nullopt);
+            }),
             QStringLiteral("Stock insuficiente para 'Jabón'. Disponible: 1, solicitado: 2"));
   EXPECT_EQ(t.stock(), 1);
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 0);
@@ -193,7 +226,8 @@ TEST(RegistrarVenta, StockSeRevisaPorVarianteSumandoRenglones) {
 
 TEST(RegistrarVenta, SinStockPermitidoYVariantesSinContar) {
   Tienda t(2);
-  t.db().registrar_venta({t.jabon(3)}, "Efectivo", std::nullopt, std::nullopt, std::nullopt, {.permitir_sin_stock = true});
+  t.db().registrar_venta({t.jabon(3)}, "Efectivo", std::nullopt, std::nullopt, std::nullopt,
+                         {.permitir_sin_stock = true});
   EXPECT_EQ(t.stock(), 0);
   Tienda u(3);
   u.db().registrar_venta({u.jabon(2), u.jabon(2)}, "Efectivo", std::nullopt, std::nullopt, std::nullopt,
@@ -231,9 +265,10 @@ TEST(RegistrarVenta, OrdenesDeLavadoYLimiteDeCredito) {
   std::int64_t deudor = c.cliente(500);
   OpcionesVenta o{.cliente_id = deudor, .fecha_entrega = "2026-08-27"};
   c.db().registrar_venta({c.kilos(20)}, "Apartado", "Rosa", 100.0, "ana", o);  // 500 − 100 = 400
-  EXPECT_EQ(mensaje_de_falla([&] { c.db().registrar_venta({c.kilos(10)}, "Apartado", "Rosa", 100.0, "ana", o); }),
-            QStringLiteral("Esta venta dejaría al cliente debiendo $550.00, por arriba de su límite de crédito ($500.00). "
-                           "Ya debe $400.00; le quedan $100.00 disponibles de crédito."));
+  EXPECT_EQ(
+      mensaje_de_falla([&] { c.db().registrar_venta({c.kilos(10)}, "Apartado", "Rosa", 100.0, "ana", o); }),
+      QStringLiteral("Esta venta dejaría al cliente debiendo $550.00, por arriba de su límite de crédito ($500.00). "
+                     "Ya debe $400.00; le quedan $100.00 disponibles de crédito."));
   EXPECT_EQ(contar_filas(c.db(), "ventas"), 1);
   EXPECT_NO_THROW(c.db().registrar_venta({c.kilos(10)}, "Apartado", "Rosa", 150.0, "ana", o));  // 400 + 100 = 500
   o.respetar_limite_credito = false;
@@ -259,8 +294,9 @@ TEST(RegistrarVenta, FallaDeLaBaseDeshaceTodo) {
   Tienda t(5);
   RenglonCarrito servicio_borrado = t.kilos(1);
   servicio_borrado.servicio_id = 999;  // clave foránea rota, después del renglón de jabón
-  EXPECT_THROW(t.db().registrar_venta({t.jabon(2), servicio_borrado}, "Efectivo", std::nullopt, std::nullopt, std::nullopt),
-               ErrorBaseDatos);
+  EXPECT_THROW(
+      t.db().registrar_venta({t.jabon(2), servicio_borrado}, "Efectivo", std::nullopt, std::nullopt, std::nullopt),
+      ErrorBaseDatos);
   EXPECT_EQ(t.stock(), 5);
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 0);
   EXPECT_EQ(contar_filas(t.db(), "venta_detalle"), 0);
@@ -299,7 +335,8 @@ TEST(RegistrarVenta, DosConexionesVendenLaUltimaPieza) {
 
     QStringList r{resultados[0], resultados[1]};
     EXPECT_EQ(r.count("ok"), 1) << r.join(" | ").toStdString();
-    EXPECT_EQ(r.count("Stock insuficiente para 'Jabón'. Disponible: 0, solicitado: 1"), 1) << r.join(" | ").toStdString();
+    EXPECT_EQ(r.count("Stock insuficiente para 'Jabón'. Disponible: 0, solicitado: 1"), 1)
+        << r.join(" | ").toStdString();
     EXPECT_EQ(t.stock(), 0);
   }
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 5);
@@ -313,10 +350,11 @@ TEST(Ventas, LecturaEHistoriales) {
 
   std::int64_t cli = t.cliente();
   std::vector<std::int64_t> ids;
-  for (const char* momento : {"2026-08-23 09:00:00", "2026-08-24 23:59:59", "2026-08-25 00:00:00", "2026-08-26 12:00:00"}) {
+  for (const char* momento :
+       {"2026-08-23 09:00:00", "2026-08-24 23:59:59", "2026-08-25 00:00:00", "2026-08-26 12:00:00"}) {
     t.base.fijar_hora(momento);
-    ids.push_back(t.db().registrar_venta({t.kilos(1)}, "Efectivo", "Rosa Díaz", std::nullopt, std::nullopt,
-                                         {.cliente_id = cli}));
+    ids.push_back(
+        t.db().registrar_venta({t.kilos(1)}, "Efectivo", "Rosa Díaz", std::nullopt, std::nullopt, {.cliente_id = cli}));
   }
   t.db().registrar_venta({t.kilos(2)}, "Efectivo", "Rosa Díaz", std::nullopt, std::nullopt);  // mismo nombre, sin id
 

@@ -112,11 +112,11 @@ void Database::editar_producto(std::int64_t producto_id, const DatosProducto& pr
       "WHERE id = ?",
       {nombre, producto.descripcion, producto.categoria, producto.precio_costo, producto.precio_venta,
        producto.proveedor, producto.tipo_producto, producto.proveedor_id,
-       nulo_si_vacio(producto.clave_prod_serv.trimmed()), nulo_si_vacio(producto.clave_unidad.trimmed()),
-       producto_id});
-  registrar_auditoria_en(empleado_usuario, QStringLiteral("EDITAR_PRODUCTO"), QStringLiteral("producto"), producto_id,
-                         QStringLiteral("Editó '%1' (costo %2, venta %3)")
-                             .arg(nombre, formato_moneda(producto.precio_costo), formato_moneda(producto.precio_venta)));
+       nulo_si_vacio(producto.clave_prod_serv.trimmed()), nulo_si_vacio(producto.clave_unidad.trimmed()), producto_id});
+  registrar_auditoria_en(
+      empleado_usuario, QStringLiteral("EDITAR_PRODUCTO"), QStringLiteral("producto"), producto_id,
+      QStringLiteral("Editó '%1' (costo %2, venta %3)")
+          .arg(nombre, formato_moneda(producto.precio_costo), formato_moneda(producto.precio_venta)));
   w.confirmar();
 }
 
@@ -128,8 +128,8 @@ void Database::eliminar_producto(std::int64_t producto_id, const std::optional<Q
   for (const Fila& f : conn_->consultar("SELECT id FROM variantes WHERE producto_id = ?", {producto_id}))
     ids.push_back(f.entero(QStringLiteral("id")));
 
-  bool historial = conn_->escalar("SELECT EXISTS (SELECT 1 FROM promociones WHERE producto_id = ?)", {producto_id})
-                       .entero() != 0;
+  bool historial =
+      conn_->escalar("SELECT EXISTS (SELECT 1 FROM promociones WHERE producto_id = ?)", {producto_id}).entero() != 0;
   for (std::size_t i = 0; i < ids.size() && !historial; ++i) historial = variante_tiene_historial(*conn_, ids[i]);
 
   if (historial) {
@@ -167,12 +167,14 @@ void Database::editar_variante(std::int64_t variante_id, const DatosVariante& da
   auto actual = conn_->consultar_uno("SELECT producto_id FROM variantes WHERE id = ?", {variante_id});
   if (!actual) throw ErrorValidacion(QStringLiteral("Esa variante ya no existe."));
   // El índice único no ve repetidos con tamaño y sabor vacíos (NULL es distinto de NULL): se revisa aquí.
-  bool repetida = conn_->escalar(
-                           "SELECT EXISTS (SELECT 1 FROM variantes WHERE producto_id = ? AND id <> ? AND activo = 1 "
-                           "AND tamano IS ? AND sabor IS ?)",
-                           {actual->entero(QStringLiteral("producto_id")), variante_id, v.tamano, v.sabor})
+  bool repetida = conn_
+                      ->escalar(
+                          "SELECT EXISTS (SELECT 1 FROM variantes WHERE producto_id = ? AND id <> ? AND activo = 1 "
+                          "AND tamano IS ? AND sabor IS ?)",
+                          {actual->entero(QStringLiteral("producto_id")), variante_id, v.tamano, v.sabor})
                       .entero() != 0;
-  if (repetida) throw ErrorValidacion(QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
+  if (repetida)
+    throw ErrorValidacion(QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
   conn_->ejecutar(
       "UPDATE variantes SET tamano = ?, sabor = ?, codigo = ?, stock = ?, stock_minimo = ?, controla_stock = ?, "
       "alerta_stock = ?, precio_venta = ?, precio_costo = ?, es_ejemplo = 0 WHERE id = ?",
@@ -291,7 +293,8 @@ std::int64_t Database::registrar_movimiento_inventario(std::int64_t variante_id,
   if (!v) throw ErrorValidacion(QStringLiteral("El producto no existe."));
   long long stock = v->entero(QStringLiteral("stock"));
   if (t == QLatin1String("SALIDA") && *cantidad > stock)
-    throw ErrorValidacion(QStringLiteral("Stock insuficiente. Disponible: %1, solicitado: %2").arg(stock).arg(*cantidad));
+    throw ErrorValidacion(
+        QStringLiteral("Stock insuficiente. Disponible: %1, solicitado: %2").arg(stock).arg(*cantidad));
   long long nuevo = t == QLatin1String("ENTRADA") ? stock + *cantidad : stock - *cantidad;
   conn_->ejecutar("UPDATE variantes SET stock = ? WHERE id = ?", {nuevo, variante_id});
   std::int64_t id = insertar_movimiento_inventario_en(
@@ -309,8 +312,7 @@ std::int64_t Database::insertar_movimiento_inventario_en(std::int64_t variante_i
   conn_->ejecutar(
       "INSERT INTO movimientos_inventario (fecha, variante_id, nombre_producto, variante_desc, tipo, cantidad, motivo, "
       "empleado_usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      {ahora_texto(), variante_id, nombre_producto, variante_desc, tipo, cantidad, motivo.trimmed(),
-       empleado_usuario});
+      {ahora_texto(), variante_id, nombre_producto, variante_desc, tipo, cantidad, motivo.trimmed(), empleado_usuario});
   return conn_->ultimo_id();
 }
 

@@ -52,7 +52,9 @@ std::optional<QString> columna_texto(const Fila& f, const QString& c) {
   return t;
 }
 
-QString palabra_nxm(const QString& tipo) { return tipo == TRES_POR_DOS ? QStringLiteral("3x2") : QStringLiteral("2x1"); }
+QString palabra_nxm(const QString& tipo) {
+  return tipo == TRES_POR_DOS ? QStringLiteral("3x2") : QStringLiteral("2x1");
+}
 
 // El precio de un renglón bajo una sola promoción; nullopt si la fila no es de un tipo que ponga precio.
 std::optional<PrecioRenglon> subtotal_de_promocion(const Fila& promo, double cantidad, double precio_unitario,
@@ -184,7 +186,8 @@ std::int64_t Database::agregar_promocion_producto(std::int64_t producto_id, cons
   if (tipo == PRECIO_ESPECIAL) {
     if (!op.precio_especial || !std::isfinite(*op.precio_especial))
       throw ErrorValidacion(QStringLiteral("Escribe el precio nuevo."));
-    if (*op.precio_especial <= 0) throw ErrorValidacion(QStringLiteral("El precio nuevo tiene que ser mayor que cero."));
+    if (*op.precio_especial <= 0)
+      throw ErrorValidacion(QStringLiteral("El precio nuevo tiene que ser mayor que cero."));
     precio = op.precio_especial;
   }
   std::optional<double> porcentaje;
@@ -238,7 +241,8 @@ std::int64_t Database::agregar_promocion_producto(std::int64_t producto_id, cons
 
 std::int64_t Database::agregar_promocion_dia(const OpcionesPromocionDia& op) {
   const QString& alcance = op.alcance;
-  if (!ALCANCES_PROMOCION_DIA.contains(alcance)) throw ErrorValidacion(QStringLiteral("Alcance de descuento inválido."));
+  if (!ALCANCES_PROMOCION_DIA.contains(alcance))
+    throw ErrorValidacion(QStringLiteral("Alcance de descuento inválido."));
   static const QStringList tipos{PORCENTAJE_DIA, DOS_POR_UNO, TRES_POR_DOS};
   if (!tipos.contains(op.tipo)) throw ErrorValidacion(QStringLiteral("Tipo de promoción inválido."));
   if (!TIPOS_POR_ALCANCE(alcance).contains(op.tipo))
@@ -289,9 +293,8 @@ std::int64_t Database::agregar_promocion_dia(const OpcionesPromocionDia& op) {
       {op.tipo, porcentaje, dia_unico, dias, alcance, categoria, producto_id, nombre_producto, fecha_fin});
   std::int64_t id = conn_->ultimo_id();
 
-  QString detalle = op.tipo == PORCENTAJE_DIA
-                        ? QStringLiteral("Descuento %1%").arg(texto_porcentaje(*porcentaje))
-                        : palabra_nxm(op.tipo);
+  QString detalle = op.tipo == PORCENTAJE_DIA ? QStringLiteral("Descuento %1%").arg(texto_porcentaje(*porcentaje))
+                                              : palabra_nxm(op.tipo);
   detalle += QStringLiteral(" (%1) en ").arg(texto_de_dias(dias));
   detalle += texto_alcance_promocion_dia(alcance, categoria, nombre_producto);
   detalle += QStringLiteral(", vence ") + fecha_fin;
@@ -315,10 +318,10 @@ void Database::eliminar_promocion(std::int64_t promocion_id, const std::optional
     } else if (nombre) {
       detalle = QStringLiteral("Quitó promoción de '%1'").arg(*nombre);
     } else if (tipo == DOS_POR_UNO || tipo == TRES_POR_DOS) {
-      detalle = QStringLiteral("Quitó promoción %1 en %2")
-                    .arg(palabra_nxm(tipo),
-                         texto_alcance_promocion_dia(p->texto(QStringLiteral("alcance")),
-                                                     p->texto_opt(QStringLiteral("alcance_categoria"))));
+      detalle =
+          QStringLiteral("Quitó promoción %1 en %2")
+              .arg(palabra_nxm(tipo), texto_alcance_promocion_dia(p->texto(QStringLiteral("alcance")),
+                                                                  p->texto_opt(QStringLiteral("alcance_categoria"))));
     }
   }
   conn_->ejecutar("DELETE FROM promociones WHERE id = ?", {promocion_id});

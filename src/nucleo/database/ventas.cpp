@@ -83,10 +83,10 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
   for (const RenglonCarrito& r : carrito) {
     lista += r.cantidad * r.precio_unitario;
     costo += r.cantidad * r.costo_unitario;
-    double s = op.precios_fijos
-                   ? redondear_centavos(r.cantidad * r.precio_unitario)
-                   : calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento)
-                         .subtotal;
+    double s =
+        op.precios_fijos
+            ? redondear_centavos(r.cantidad * r.precio_unitario)
+            : calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento).subtotal;
     subtotales.push_back(s);
     suma += s;
   }
@@ -110,10 +110,11 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
   if (es_pedido && saldo > TOLERANCIA_MONTO && op.respetar_limite_credito) {
     double limite = conn_->escalar("SELECT limite_credito FROM clientes WHERE id = ?", {*op.cliente_id}).real();
     if (limite > 0) {
-      double deuda = conn_->escalar(
-                              "SELECT COALESCE(SUM(saldo_pendiente), 0) FROM ventas "
-                              "WHERE cliente_id = ? AND saldo_pendiente > ?",
-                              {*op.cliente_id, TOLERANCIA_MONTO})
+      double deuda = conn_
+                         ->escalar(
+                             "SELECT COALESCE(SUM(saldo_pendiente), 0) FROM ventas "
+                             "WHERE cliente_id = ? AND saldo_pendiente > ?",
+                             {*op.cliente_id, TOLERANCIA_MONTO})
                          .real();
       if (deuda + saldo > limite + 0.01)
         throw ErrorValidacion(
@@ -178,8 +179,8 @@ HistorialCliente Database::historial_compras_cliente(std::int64_t cliente_id, in
   HistorialCliente h;
   h.ventas = conn_->consultar("SELECT * FROM ventas WHERE cliente_id = ? ORDER BY fecha DESC, id DESC LIMIT ?",
                               {cliente_id, limite});
-  auto t = conn_->consultar_uno("SELECT COUNT(*) AS n, COALESCE(SUM(total), 0) AS suma FROM ventas WHERE cliente_id = ?",
-                                {cliente_id});
+  auto t = conn_->consultar_uno(
+      "SELECT COUNT(*) AS n, COALESCE(SUM(total), 0) AS suma FROM ventas WHERE cliente_id = ?", {cliente_id});
   h.num_compras = t->entero(QStringLiteral("n"));
   h.total_gastado = t->real(QStringLiteral("suma"));
   return h;
