@@ -73,8 +73,90 @@ class Database {
                            const std::optional<QString>& detalle);
 
   // ===== Catálogo: productos, variantes, categorías, movimientos de inventario =====
+  inline static const QString CLAVE_CONFIG_CATEGORIAS = QStringLiteral("categorias_producto_propias");
+
+  std::int64_t agregar_producto_con_variantes(const DatosProducto& producto, const std::vector<DatosVariante>& variantes);
+  // Un id que no es de ningún producto no cambia nada, pero queda en la auditoría.
+  void editar_producto(std::int64_t producto_id, const DatosProducto& producto,
+                       const std::optional<QString>& empleado_usuario = std::nullopt);
+  // Con historial (ventas, movimientos, devoluciones, compras o promociones) se retira; si no, se borra.
+  void eliminar_producto(std::int64_t producto_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+  std::optional<Fila> obtener_producto(std::int64_t producto_id);
+
+  // El stock dado reemplaza el guardado sin movimiento de inventario; un precio ausente quita el propio.
+  void editar_variante(std::int64_t variante_id, const DatosVariante& variante,
+                       const std::optional<QString>& empleado_usuario = std::nullopt);
+  void eliminar_variante(std::int64_t variante_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+  std::optional<VarianteConProducto> obtener_variante(std::int64_t variante_id);
+  std::vector<Fila> listar_variantes_producto(std::int64_t producto_id, bool solo_activas = true);
+  // `campo` = "nombre" busca solo en el nombre del producto; cualquier otro valor, también en código,
+  // categoría, tamaño y sabor.
+  std::vector<VarianteConProducto> buscar_variantes(const QString& texto = QString(), bool solo_activos = true,
+                                                    std::optional<std::int64_t> proveedor_id = std::nullopt,
+                                                    const QString& campo = QStringLiteral("todo"));
+  // Solo si la variante y su producto están activos.
+  std::optional<VarianteConProducto> variante_por_codigo(const QString& codigo);
+  // La fila de `variantes` con ese código, en cualquier estado.
+  std::optional<Fila> variante_por_codigo_cualquiera(const QString& codigo);
+  std::vector<Fila> productos_stock_bajo();
+  // Tamaño y sabor no vacíos unidos con " / "; nullopt si ambos están vacíos.
+  static std::optional<QString> formatear_variante_desc(const std::optional<QString>& tamano,
+                                                        const std::optional<QString>& sabor);
+
+  std::int64_t registrar_movimiento_inventario(std::int64_t variante_id, const QString& tipo,
+                                               std::optional<long long> cantidad, const QString& motivo,
+                                               const std::optional<QString>& empleado_usuario = std::nullopt);
+  // Inserta el movimiento en la transacción abierta de quien llama; no cambia stock ni confirma.
+  std::int64_t insertar_movimiento_inventario_en(std::int64_t variante_id, const QString& nombre_producto,
+                                                 const std::optional<QString>& variante_desc, const QString& tipo,
+                                                 long long cantidad, const QString& motivo,
+                                                 const std::optional<QString>& empleado_usuario);
+  std::vector<Fila> listar_movimientos_inventario(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                                  const std::optional<QString>& fecha_fin = std::nullopt);
+
+  QStringList listar_categorias_propias();
+  // `existentes`: las categorías de fábrica que pasa quien llama. Devuelve el nombre recortado.
+  QString agregar_categoria_propia(const QString& nombre, const QStringList& existentes = {});
+  // Categorías no vacías que usa algún producto (activo o retirado), en orden NOCASE.
+  QStringList categorias_de_productos();
 
   // ===== Promociones, días de la semana y precio por renglón =====
+  inline static const QStringList DIAS_SEMANA{QStringLiteral("Lunes"),   QStringLiteral("Martes"),
+                                              QStringLiteral("Miércoles"), QStringLiteral("Jueves"),
+                                              QStringLiteral("Viernes"), QStringLiteral("Sábado"),
+                                              QStringLiteral("Domingo")};
+  inline static const std::vector<int> PORCENTAJES_DESCUENTO{10, 15, 20, 25, 30, 40, 50, 60};
+  inline static const std::vector<int> DURACIONES_PROMOCION_DIAS{3, 7, 15, 30};
+  inline static const QStringList ALCANCES_PROMOCION_DIA{QStringLiteral("TODOS"), QStringLiteral("CATEGORIA"),
+                                                         QStringLiteral("PRODUCTO")};
+  // Tipos que admite cada alcance.
+  static const QStringList& TIPOS_POR_ALCANCE(const QString& alcance);
+
+  // Texto guardado de una lista de días (lunes = 0): únicos, ordenados, con ","; vacía = nullopt.
+  static std::optional<QString> dias_a_texto(const std::vector<int>& dias);
+  // Los números de un texto guardado, en su orden (solo las piezas que son dígitos).
+  static std::vector<int> dias_de_texto(const std::optional<QString>& texto);
+  // "todos los días", "viernes", "lunes, martes y miércoles".
+  static QString texto_de_dias(const std::optional<QString>& texto_dias);
+  // Si la promoción corre el día de `ahora` (por días de la semana, fecha_inicio y fecha_fin).
+  static bool corre_hoy(const Fila& promo, const QDateTime& ahora);
+  bool corre_hoy(const Fila& promo) const { return corre_hoy(promo, ahora()); }
+  static QString texto_alcance_promocion_dia(const QString& alcance, const std::optional<QString>& alcance_categoria,
+                                             const std::optional<QString>& nombre_producto = std::nullopt);
+
+  void desactivar_promociones_vencidas();
+  std::vector<Fila> listar_promociones();
+  std::vector<Fila> promociones_activas_hoy();
+  std::int64_t agregar_promocion_producto(std::int64_t producto_id, const QString& tipo,
+                                          const OpcionesPromocionProducto& opciones = {});
+  std::int64_t agregar_promocion_dia(const OpcionesPromocionDia& opciones = {});
+  void eliminar_promocion(std::int64_t promocion_id, const std::optional<QString>& empleado_usuario = std::nullopt);
+
+  // El precio de un renglón: el menor entre lista (o precio especial), la promoción del producto,
+  // las del día que le aplican y el descuento del cliente; sin sumar beneficios.
+  PrecioRenglon calcular_subtotal_linea(std::optional<std::int64_t> producto_id,
+                                        const std::optional<QString>& categoria, double cantidad,
+                                        double precio_unitario, double descuento_cliente_porcentaje = 0);
 
   // ===== Servicios y servicio base =====
   std::vector<Fila> listar_servicios();
@@ -92,6 +174,15 @@ class Database {
   std::optional<Fila> servicio_base();
 
   // ===== Ventas y registros de venta =====
+  // Registra la venta, sus renglones y el stock en una transacción; devuelve su id.
+  std::int64_t registrar_venta(const std::vector<RenglonCarrito>& carrito, const QString& metodo_pago,
+                               const std::optional<QString>& cliente, std::optional<double> recibido,
+                               const std::optional<QString>& empleado_usuario, const OpcionesVenta& opciones = {});
+  VentaConDetalle obtener_venta(std::int64_t venta_id);
+  // Fechas "%Y-%m-%d", ambas incluidas; la más reciente primero.
+  std::vector<Fila> historial_ventas(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                     const std::optional<QString>& fecha_fin = std::nullopt);
+  HistorialCliente historial_compras_cliente(std::int64_t cliente_id, int limite = 100);
 
   // ===== Órdenes de lavado y sus abonos =====
   // Estados de una orden, en el orden en que avanza; el último es "entregada".
