@@ -31,19 +31,26 @@ Valor leer_columna(sqlite3_stmt* s, int i) {
 
 // ---- Sentencia ----
 
-Sentencia::Sentencia(Conexion& c, sqlite3_stmt* s, bool cacheada) : conexion_(&c), stmt_(s), cacheada_(cacheada) {}
+Sentencia::Sentencia(Conexion& c, sqlite3_stmt* s, EntradaCache* entrada)
+    : conexion_(&c), stmt_(s), entrada_(entrada), nombres_(entrada ? entrada->nombres : nullptr) {}
 
 Sentencia::Sentencia(Sentencia&& o) noexcept
-    : conexion_(o.conexion_), stmt_(o.stmt_), cacheada_(o.cacheada_), nombres_(std::move(o.nombres_)) {
+    : conexion_(o.conexion_), stmt_(o.stmt_), entrada_(o.entrada_), nombres_(std::move(o.nombres_)) {
   o.stmt_ = nullptr;
+  o.entrada_ = nullptr;
 }
 
 Sentencia::~Sentencia() {
   if (!stmt_) return;
-  if (cacheada_ && conexion_->abierta())
-    conexion_->devolver(stmt_);
-  else
+  if (entrada_ && conexion_->abierta()) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (!entrada_->nombres) entrada_->nombres = nombres_;
+    entrada_->en_uso = false;
+  } else {
+    // Suelta, o la conexión ya se cerró (y con ella su caché).
     sqlite3_finalize(stmt_);
+  }
 }
 
 Sentencia& Sentencia::enlazar(int i, const Valor& v) {
@@ -139,7 +146,9 @@ Conexion::~Conexion() { cerrar(); }
 
 void Conexion::cerrar() {
   if (!db_) return;
-  for (auto& [sql, s] : cache_) sqlite3_finalize(s);
+  // Las que están en uso las finaliza su Sentencia al destruirse.
+  for (auto& [sql, e] : cache_)
+    if (!e.en_uso) sqlite3_finalize(e.stmt);
   cache_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -165,25 +174,21 @@ void Conexion::ejecutar_guion(const char* sql) {
 Sentencia Conexion::preparar(const std::string& sql) {
   if (!db_) lanzar(SQLITE_MISUSE);
   auto it = cache_.find(sql);
-  if (it != cache_.end()) {
-    sqlite3_stmt* s = it->second;
-    cache_.erase(it);
-    return Sentencia(*this, s, true);
+  if (it != cache_.end() && !it->second.en_uso) {
+    it->second.en_uso = true;
+    return Sentencia(*this, it->second.stmt, &it->second);
   }
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s,
-                              nullptr);
+  bool guardar = it == cache_.end() && cache_.size() < 512;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()) + 1,
+                              guardar ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr);
   if (rc != SQLITE_OK) lanzar(rc);
   if (!s) throw std::logic_error("sentencia vacía");
-  return Sentencia(*this, s, true);
-}
-
-void Conexion::devolver(sqlite3_stmt* s) {
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  std::string sql = sqlite3_sql(s);
-  if (cache_.size() < 256 && cache_.emplace(sql, s).second) return;
-  sqlite3_finalize(s);
+  if (!guardar) return Sentencia(*this, s, nullptr);
+  EntradaCache& e = cache_[sql];
+  e.stmt = s;
+  e.en_uso = true;
+  return Sentencia(*this, s, &e);
 }
 
 std::vector<Fila> Conexion::consultar(const std::string& sql, const std::vector<Valor>& params) {

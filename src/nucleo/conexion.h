@@ -1,7 +1,7 @@
 #pragma once
 
 #include <initializer_list>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@ struct sqlite3_stmt;
 namespace bruvela {
 
 class Conexion;
+struct EntradaCache;
 
 // Sentencia preparada. Los valores siempre se enlazan; nunca se pegan al texto SQL.
 class Sentencia {
@@ -36,11 +37,18 @@ class Sentencia {
 
  private:
   friend class Conexion;
-  Sentencia(Conexion& c, sqlite3_stmt* s, bool cacheada);
+  Sentencia(Conexion& c, sqlite3_stmt* s, EntradaCache* entrada);
   Conexion* conexion_;
   sqlite3_stmt* stmt_;
-  bool cacheada_;
+  EntradaCache* entrada_;  // nullptr: sentencia suelta, se finaliza al destruirse
   std::shared_ptr<const std::vector<QString>> nombres_;
+};
+
+// Sentencia preparada que la conexión guarda para reusarla, con los nombres de sus columnas.
+struct EntradaCache {
+  sqlite3_stmt* stmt = nullptr;
+  bool en_uso = false;
+  std::shared_ptr<const std::vector<QString>> nombres;
 };
 
 // Conexión RAII a un archivo SQLite, con claves foráneas activas y espera de 5000 ms.
@@ -80,10 +88,9 @@ class Conexion {
   friend class Escritura;
   int escrituras_abiertas_ = 0;  // Escrituras vivas y sin terminar sobre esta conexión
   long reversiones_ = 0;         // cuántas veces se revirtió una transacción
-  void devolver(sqlite3_stmt* s);
   sqlite3* db_ = nullptr;
   QString ruta_;
-  std::map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, EntradaCache> cache_;
 };
 
 // Transacción de escritura de una operación del almacén: abre BEGIN IMMEDIATE si no hay
