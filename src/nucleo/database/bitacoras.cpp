@@ -4,14 +4,6 @@
 
 namespace bruvela {
 
-namespace {
-
-std::optional<QString> solo_fecha(const std::optional<QString>& valor) {
-  if (!valor || valor->trimmed().isEmpty()) return std::nullopt;
-  return valor->trimmed().left(10);
-}
-
-}  // namespace
 
 // ---- Operaciones del teléfono ----
 

@@ -15,34 +15,6 @@ void validar_nombre_proveedor(const DatosProveedor& d) {
   if (d.nombre.trimmed().isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del proveedor es obligatorio."));
 }
 
-// Tamaño y sabor no vacíos, unidos por " / "; nullopt si no hay ninguno.
-std::optional<QString> descripcion_variante(const Fila& v) {
-  QStringList partes;
-  for (const char* c : {"tamano", "sabor"}) {
-    QString t = v.texto(QString::fromLatin1(c)).trimmed();
-    if (!t.isEmpty()) partes << t;
-  }
-  if (partes.isEmpty()) return std::nullopt;
-  return partes.join(QStringLiteral(" / "));
-}
-
-// Movimiento de entrada en la transacción de la compra; no toca el stock.
-// Se unificará con el escritor de movimientos del catálogo.
-void insertar_movimiento_entrada(Conexion& c, const QString& fecha, std::int64_t variante_id, const QString& nombre,
-                                 const std::optional<QString>& variante_desc, std::int64_t cantidad,
-                                 const QString& motivo, const std::optional<QString>& empleado_usuario) {
-  c.ejecutar(
-      "INSERT INTO movimientos_inventario "
-      "(fecha, variante_id, nombre_producto, variante_desc, tipo, cantidad, motivo, empleado_usuario) "
-      "VALUES (?, ?, ?, ?, 'ENTRADA', ?, ?, ?)",
-      {fecha, variante_id, nombre, variante_desc, cantidad, motivo.trimmed(), empleado_usuario});
-}
-
-// Primeros diez caracteres de un límite de fecha ("2026-08-25 18:30" cuenta como su día).
-std::optional<QString> solo_fecha(const std::optional<QString>& valor) {
-  if (!valor || valor->trimmed().isEmpty()) return std::nullopt;
-  return valor->trimmed().left(10);
-}
 
 }  // namespace
 
@@ -163,8 +135,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
     if (actualizar_costo)
       conn_->ejecutar("UPDATE productos SET precio_costo = ? WHERE id = ?",
                       {r.costo_unitario, v.entero("producto_id")});
-    insertar_movimiento_entrada(*conn_, fecha, r.variante_id, r.nombre, r.variante_desc, r.cantidad, motivo,
-                                empleado_usuario);
+    insertar_movimiento_inventario_en(r.variante_id, r.nombre, r.variante_desc, QStringLiteral("ENTRADA"),
+                                      r.cantidad, motivo, empleado_usuario);
   }
   w.confirmar();
   return compra_id;
@@ -293,7 +265,7 @@ std::vector<RenglonListaCompra> Database::sugerencia_lista_compra() {
     RenglonListaCompra r;
     r.variante_id = v.entero("id");
     r.nombre_producto = v.texto("nombre_producto");
-    r.variante_desc = descripcion_variante(v);
+    r.variante_desc = formatear_variante_desc(v.texto_opt(QStringLiteral("tamano")), v.texto_opt(QStringLiteral("sabor")));
     r.stock = v.entero("stock");
     r.stock_minimo = v.entero("stock_minimo");
     r.cantidad = std::max<std::int64_t>(1, *r.stock_minimo - *r.stock);

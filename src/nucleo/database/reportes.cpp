@@ -93,8 +93,8 @@ Json ServicioVendido::a_json() const {
 }
 
 std::optional<QString> Database::solo_fecha(const std::optional<QString>& valor) {
-  if (!valor || valor->isEmpty()) return std::nullopt;
-  return valor->left(10);
+  if (!valor || valor->trimmed().isEmpty()) return std::nullopt;
+  return valor->trimmed().left(10);
 }
 
 ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_inicio,
