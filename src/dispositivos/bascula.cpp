@@ -50,8 +50,11 @@ const QRegularExpression& CON_SIGNO() {
                                     QStringLiteral(")\\s*([A-Za-z]*)\\s*$"));
   return r;
 }
+// El primer número del renglón. Uno que empieza con separador (".5") solo cuenta al principio o
+// tras un blanco: en "st,gs,12.5kg" la coma es de la trama y el número es 12.5, no ",12".
 const QRegularExpression& NUMERO_SUELTO() {
-  static const QRegularExpression r(QStringLiteral("([+-]?") + NUMERO + QStringLiteral(")\\s*([A-Za-z]*)"));
+  static const QRegularExpression r(
+      QStringLiteral("([+-]?\\d+(?:[.,]\\d+)?|(?:^|(?<=\\s))[+-]?[.,]\\d+)\\s*([A-Za-z]*)"));
   return r;
 }
 
