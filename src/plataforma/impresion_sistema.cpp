@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <winspool.h>
 
 #include <string>
 #include <type_traits>

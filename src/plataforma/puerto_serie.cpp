@@ -125,7 +125,7 @@ QByteArray PuertoSerie::leer_linea(int espera_ms) {
     int resta = milisegundos_restantes(limite);
     if (resta <= 0) break;
     // Vuelve en cuanto llega un byte, o al vencer el plazo.
-    COMMTIMEOUTS t{MAXDWORD, MAXDWORD, static_cast<DWORD>(resta), 0, 0};
+    COMMTIMEOUTS t{MAXDWORD, MAXDWORD, static_cast<DWORD>(resta), 0, 1000};
     if (!SetCommTimeouts(h, &t)) throw ErrorPuerto(texto_error_windows(GetLastError()));
     char buf[256];
     DWORD leidos = 0;

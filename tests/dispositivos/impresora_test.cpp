@@ -17,12 +17,17 @@ class ComandosFalsos : public testing::Test {
   void SetUp() override {
     path_original_ = qgetenv("PATH");
     lc_original_ = qgetenv("LC_ALL");
+    tmp_original_ = qgetenv("TMPDIR");
+    // Temporales propios: otras pruebas corren a la vez y también imprimen.
+    qputenv("TMPDIR", QFile::encodeName(temporales_.path()));
     limites_originales_ = plataforma::limites_impresion();
     plataforma::establecer_limites_impresion({10000, 10000, 10000});
     qputenv("PATH", QFile::encodeName(dir_.path()) + ":/usr/bin:/bin");
   }
   void TearDown() override {
     qputenv("PATH", path_original_);
+    if (tmp_original_.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmp_original_);
     if (lc_original_.isNull()) qunsetenv("LC_ALL");
     else qputenv("LC_ALL", lc_original_);
     plataforma::establecer_limites_impresion(limites_originales_);
@@ -57,7 +62,8 @@ class ComandosFalsos : public testing::Test {
   }
 
   QTemporaryDir dir_;
-  QByteArray path_original_, lc_original_;
+  QTemporaryDir temporales_;
+  QByteArray path_original_, lc_original_, tmp_original_;
   plataforma::LimitesImpresion limites_originales_;
 };
 
@@ -95,11 +101,12 @@ TEST_F(ComandosFalsos, ImprimirConLp) {
     if (c.impresora) esperado << QStringLiteral("-d") << *c.impresora;
     EXPECT_EQ(args.mid(0, args.size() - 1), esperado);
     QFileInfo temporal(args.last());
-    EXPECT_EQ(temporal.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(temporal.absolutePath(), QFileInfo(temporales_.path()).absoluteFilePath());
     EXPECT_TRUE(temporal.fileName().startsWith(QLatin1String("bruvela_ticket_")));
     EXPECT_TRUE(temporal.fileName().endsWith(QLatin1String(".png")));
     EXPECT_EQ(leer(QStringLiteral("modo")), QStringList{QStringLiteral("600")});
     EXPECT_FALSE(temporal.exists()) << "el archivo temporal quedó";
+    EXPECT_TRUE(QDir(temporales_.path()).isEmpty());
     QImage copia(dir_.filePath(QStringLiteral("copia.png")));
     EXPECT_EQ(copia.size(), QSize(384, 120));
     EXPECT_EQ(qGray(copia.pixel(10, 10)), 0);
@@ -120,8 +127,7 @@ TEST_F(ComandosFalsos, SinComandoLp) {
   ResultadoImpresion r = imprimir_imagen(ticket());
   EXPECT_FALSE(r.exito);
   EXPECT_EQ(r.mensaje, QStringLiteral("Este sistema no tiene un comando de impresión de imágenes disponible."));
-  QDir temp(QDir::tempPath());
-  EXPECT_TRUE(temp.entryList({QStringLiteral("bruvela_ticket_*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(temporales_.path()).isEmpty());
 
   ResultadoImpresion vacia = imprimir_imagen(QImage());
   EXPECT_FALSE(vacia.exito);

@@ -1,5 +1,6 @@
-// Uso: ejemplo_ticket [carpeta] [logo]
-// Escribe ticket_venta.png y talon_orden.png con los ajustes de fábrica del ticket.
+// Uso: ejemplo_ticket [carpeta] [logo] [ajustes JSON]
+// Escribe ticket_venta.png y talon_orden.png con los ajustes de fábrica del ticket, cambiados
+// por los del JSON si se da (p. ej. '{"ancho_papel_px": 384, "negrita": true}').
 #include <cstdio>
 
 #include <QDir>
@@ -26,12 +27,20 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments();
   QDir carpeta(args.size() > 1 ? args[1] : QDir::currentPath());
   std::optional<QString> logo;
-  if (args.size() > 2) logo = args[2];
+  if (args.size() > 2 && !args[2].isEmpty()) logo = args[2];
   const QString negocio = QStringLiteral("Lavandería Bruvela");
 
   Json config = TICKET_CONFIG_DEFAULT();
   config["campos_extra"] = Json::array({{{"texto", "RFC: BRU260101AB1"}, {"posicion", "arriba"}},
                                         {{"texto", "Av. Juárez 123, Guadalajara"}, {"posicion", "final"}}});
+  if (args.size() > 3) {
+    Json cambios = Json::parse(args[3].toStdString(), nullptr, false);
+    if (!cambios.is_object()) {
+      std::fprintf(stderr, "Los ajustes deben ser un objeto JSON.\n");
+      return 2;
+    }
+    for (const auto& [clave, valor] : cambios.items()) config[clave] = valor;
+  }
 
   Fila venta = fila({{"id", 1}, {"fecha", "2026-08-30 12:34:56"}, {"total", 550.0}, {"metodo_pago", "Efectivo"},
                      {"recibido", 600.0}, {"cambio", 50.0}, {"cliente", "Cliente Mostrador"},
