@@ -1,13 +1,12 @@
 #include "dispositivos/bascula.h"
 
+#include <QRegularExpression>
+#include <QSerialPortInfo>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
-
-#include <QRegularExpression>
-#include <QSerialPortInfo>
 
 #include "nucleo/database.h"
 #include "nucleo/numeros.h"
@@ -68,7 +67,8 @@ double segundos_monotonos() {
 bool Lectura::operator==(const Lectura& o) const { return std::fabs(kg - o.kg) < 1e-9 && estable == o.estable; }
 
 QString Lectura::texto() const {
-  return formato_fijo(kg, 3) + QStringLiteral(" kg ") + (estable ? QStringLiteral("estable") : QStringLiteral("inestable"));
+  return formato_fijo(kg, 3) + QStringLiteral(" kg ") +
+         (estable ? QStringLiteral("estable") : QStringLiteral("inestable"));
 }
 
 double factor_a_kg(const QString& unidad) {
@@ -236,8 +236,9 @@ Lectura Bascula::pesar(double espera_s) {
     if (auto asentada = juez.alimentar(l)) return *asentada;
   }
   if (!alguna)
-    throw SinRespuesta(QStringLiteral("La báscula no mandó nada. Revisa que esté encendida y que el cable esté "
-                                      "conectado en el puerto configurado."));
+    throw SinRespuesta(
+        QStringLiteral("La báscula no mandó nada. Revisa que esté encendida y que el cable esté "
+                       "conectado en el puerto configurado."));
   throw PesoInestable(QStringLiteral("El peso no se estacionó. Acomoda la ropa y vuelve a pesar."));
 }
 

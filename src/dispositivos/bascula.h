@@ -3,6 +3,9 @@
 // Báscula en un puerto serie: interpretación de renglones, juez de estabilidad, fuentes de
 // renglones y el lector de fondo que deja la última lectura donde la pantalla la mira.
 
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -12,10 +15,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
 
 #include "plataforma/puerto_serie.h"
 
@@ -68,7 +67,8 @@ std::optional<Lectura> interpretar(const QString& linea);
 
 class Estabilizador {
  public:
-  explicit Estabilizador(int iguales = LECTURAS_IGUALES_PARA_ESTABLE, std::optional<double> capacidad_kg = std::nullopt);
+  explicit Estabilizador(int iguales = LECTURAS_IGUALES_PARA_ESTABLE,
+                         std::optional<double> capacidad_kg = std::nullopt);
   void reiniciar();
   // La lectura asentada, o nullopt. FueraDeRango por encima de la capacidad.
   std::optional<Lectura> alimentar(const std::optional<Lectura>& lectura);

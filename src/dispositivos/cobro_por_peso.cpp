@@ -1,10 +1,9 @@
 #include "dispositivos/cobro_por_peso.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
 #include <charconv>
 #include <cmath>
 #include <string>
-
-#include <boost/multiprecision/cpp_int.hpp>
 
 namespace bruvela {
 
@@ -20,7 +19,7 @@ constexpr int CIFRAS = 28;
 enum class Modo { MitadPar, MitadArriba, Techo };
 
 struct Decimal {
-  Entero m;  // con signo
+  Entero m;   // con signo
   int e = 0;  // valor = m × 10^e
 };
 

@@ -1,11 +1,10 @@
 #include "dispositivos/fuentes_ticket.h"
 
-#include <map>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <map>
 
 namespace bruvela {
 
@@ -24,7 +23,8 @@ const std::vector<Sustituto>& SUSTITUTOS() {
       {QStringLiteral("Courier New"), QStringLiteral("LiberationMono-Regular.ttf"),
        QStringLiteral("LiberationMono-Bold.ttf")},
       {QStringLiteral("Consolas"), QStringLiteral("DejaVuSansMono.ttf"), QStringLiteral("DejaVuSansMono-Bold.ttf")},
-      {QStringLiteral("Arial"), QStringLiteral("LiberationSans-Regular.ttf"), QStringLiteral("LiberationSans-Bold.ttf")},
+      {QStringLiteral("Arial"), QStringLiteral("LiberationSans-Regular.ttf"),
+       QStringLiteral("LiberationSans-Bold.ttf")},
       {QStringLiteral("Segoe UI"), QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSans-Bold.ttf")},
       {QStringLiteral("Times New Roman"), QStringLiteral("LiberationSerif-Regular.ttf"),
        QStringLiteral("LiberationSerif-Bold.ttf")},

@@ -4,17 +4,16 @@
 // si está, si no una letra instalada de métricas compatibles, y al final la letra incluida en
 // el programa.
 
-#include <vector>
-
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace bruvela {
 
 struct FamiliaTicket {
   QString familia;
-  QString archivo;          // nombre del archivo en la carpeta de letras de Windows
+  QString archivo;  // nombre del archivo en la carpeta de letras de Windows
   QString archivo_negrita;
 };
 

@@ -1,8 +1,7 @@
 #include "dispositivos/impresora.h"
 
-#include <exception>
-
 #include <QBuffer>
+#include <exception>
 
 namespace bruvela {
 
@@ -41,7 +40,8 @@ QStringList detectar_impresoras_sistema() {
   try {
     return plataforma::detectar_impresoras_sistema(&ultimo_motivo());
   } catch (const std::exception& e) {
-    ultimo_motivo() = QStringLiteral("No se pudo consultar el sistema de impresión (%1).").arg(QString::fromLocal8Bit(e.what()));
+    ultimo_motivo() =
+        QStringLiteral("No se pudo consultar el sistema de impresión (%1).").arg(QString::fromLocal8Bit(e.what()));
     return {};
   }
 }
@@ -49,11 +49,16 @@ QStringList detectar_impresoras_sistema() {
 QString motivo_de_no_detectar() { return ultimo_motivo(); }
 
 const QStringList& IMPRESORAS_VIRTUALES() {
-  static const QStringList v{QStringLiteral("adobe pdf"),      QStringLiteral("microsoft print to pdf"),
-                             QStringLiteral("microsoft xps document writer"), QStringLiteral("onenote"),
-                             QStringLiteral("fax"),            QStringLiteral("pdfcreator"),
-                             QStringLiteral("cutepdf"),        QStringLiteral("foxit reader pdf"),
-                             QStringLiteral("print to pdf"),   QStringLiteral("guardar como pdf")};
+  static const QStringList v{QStringLiteral("adobe pdf"),
+                             QStringLiteral("microsoft print to pdf"),
+                             QStringLiteral("microsoft xps document writer"),
+                             QStringLiteral("onenote"),
+                             QStringLiteral("fax"),
+                             QStringLiteral("pdfcreator"),
+                             QStringLiteral("cutepdf"),
+                             QStringLiteral("foxit reader pdf"),
+                             QStringLiteral("print to pdf"),
+                             QStringLiteral("guardar como pdf")};
   return v;
 }
 

@@ -3,11 +3,10 @@
 // La única vía a las impresoras: lista las del sistema y manda una imagen (ticket o página de
 // reporte) a una de ellas o a la predeterminada, sin abrir ventanas ni otros programas.
 
-#include <optional>
-
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "plataforma/impresion_sistema.h"
 

@@ -1,15 +1,14 @@
 #include "dispositivos/ticket.h"
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <stdexcept>
-
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
 
 #include "dispositivos/fuentes_ticket.h"
 #include "nucleo/numeros.h"
@@ -188,8 +187,8 @@ std::optional<QImage> cargar_logo(const QString& ruta, int ancho) {
   QImage img = lector.read();
   if (img.isNull() || img.width() <= 0 || img.height() <= 0) return std::nullopt;
   int alto = std::max(1, static_cast<int>(std::lround(static_cast<double>(img.height()) * ancho / img.width())));
-  QImage chica = img.convertToFormat(QImage::Format_ARGB32)
-                     .scaled(ancho, alto, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage chica =
+      img.convertToFormat(QImage::Format_ARGB32).scaled(ancho, alto, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (chica.isNull()) return std::nullopt;
   return chica;
 }
@@ -230,7 +229,8 @@ std::vector<CampoExtra> campos_extra_activos(const Json& campos_extra) {
       texto = !etiqueta.isEmpty() && !valor.isEmpty() ? etiqueta + QStringLiteral(": ") + valor : valor;
     }
     if (texto.isEmpty()) continue;
-    bool arriba = c.contains("posicion") && c.at("posicion").is_string() && c.at("posicion").get<std::string>() == "arriba";
+    bool arriba =
+        c.contains("posicion") && c.at("posicion").is_string() && c.at("posicion").get<std::string>() == "arriba";
     r.push_back({texto, arriba ? QStringLiteral("arriba") : QStringLiteral("final")});
   }
   return r;
@@ -306,9 +306,8 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   int lh = static_cast<int>(tam * 1.4);
   int margen = std::max(4, redondear_par(16 * escala));
 
-  QString familia = config.is_object() && config.contains("fuente_familia")
-                        ? texto_json(config.at("fuente_familia"))
-                        : QStringLiteral("Courier New");
+  QString familia = config.is_object() && config.contains("fuente_familia") ? texto_json(config.at("fuente_familia"))
+                                                                            : QStringLiteral("Courier New");
   bool negrita = bandera_json(config, "negrita");
   QFont normal = fuente_ticket(familia, false, tam);
   QFont chica = fuente_ticket(familia, false, tam_chica);
@@ -332,7 +331,10 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   a.regla();
   std::vector<CampoExtra> extra =
       campos_extra_activos(config.is_object() && config.contains("campos_extra") ? config.at("campos_extra") : Json());
-  a.texto_izquierda(QStringLiteral("Ticket No: %1").arg(venta.contiene(QStringLiteral("id")) ? venta.entero(QStringLiteral("id")) : 0, 6, 10, QLatin1Char('0')), chica);
+  a.texto_izquierda(
+      QStringLiteral("Ticket No: %1")
+          .arg(venta.contiene(QStringLiteral("id")) ? venta.entero(QStringLiteral("id")) : 0, 6, 10, QLatin1Char('0')),
+      chica);
   a.texto_izquierda(QStringLiteral("Fecha: ") + texto_de(venta, QStringLiteral("fecha")), chica);
   QString cliente = texto_de(venta, QStringLiteral("cliente"));
   if (!cliente.trimmed().isEmpty()) a.texto_izquierda(QStringLiteral("Cliente: ") + cliente, chica);
@@ -354,8 +356,10 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
     QString nombre = texto_de(d, QStringLiteral("nombre_producto"));
     QString variante = texto_de(d, QStringLiteral("variante_desc"));
     if (!variante.isEmpty()) nombre += QStringLiteral(" (") + variante + QLatin1Char(')');
-    if (medida_chica.horizontalAdvance(nombre) > ancho_producto) a.texto_izquierda(nombre, chica);
-    else a.poner(nombre, chica, izq);
+    if (medida_chica.horizontalAdvance(nombre) > ancho_producto)
+      a.texto_izquierda(nombre, chica);
+    else
+      a.poner(nombre, chica, izq);
     a.poner_derecha(cantidad_texto(real_de(d, QStringLiteral("cantidad")).value_or(0)), chica, x_cant);
     a.poner_derecha(formato_miles(real_de(d, QStringLiteral("precio_unitario")).value_or(0)), chica, x_punit);
     a.poner_derecha(formato_miles(real_de(d, QStringLiteral("subtotal")).value_or(0)), chica, der);
@@ -364,8 +368,8 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   a.regla();
 
   // Total y pie.
-  a.poner_derecha(QStringLiteral("TOTAL: ") + formato_miles(real_de(venta, QStringLiteral("total")).value_or(0)), gruesa,
-                  der);
+  a.poner_derecha(QStringLiteral("TOTAL: ") + formato_miles(real_de(venta, QStringLiteral("total")).value_or(0)),
+                  gruesa, der);
   a.siguiente();
   // Solo más allá de medio centavo: un residuo binario de la resta no es un redondeo.
   double descuento = real_de(venta, QStringLiteral("descuento_monto")).value_or(0);
@@ -374,7 +378,8 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   } else if (descuento > TOLERANCIA_MONTO) {
     QString pct = porcentaje_texto(venta);
     bool con_pct = !pct.isEmpty() && real_de(venta, QStringLiteral("descuento_porcentaje")).value_or(0) != 0;
-    a.par(con_pct ? QStringLiteral("Ahorraste (") + pct + QStringLiteral("%):") : QStringLiteral("Ahorraste (promoción):"),
+    a.par(con_pct ? QStringLiteral("Ahorraste (") + pct + QStringLiteral("%):")
+                  : QStringLiteral("Ahorraste (promoción):"),
           formato_miles(descuento), chica);
   }
   QString metodo = texto_de(venta, QStringLiteral("metodo_pago"));
@@ -382,8 +387,10 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   if (auto recibido = real_de(venta, QStringLiteral("recibido"))) {
     a.par(QStringLiteral("Recibido:"), formato_miles(*recibido), chica);
     double saldo = real_de(venta, QStringLiteral("saldo_pendiente")).value_or(0);
-    if (saldo > TOLERANCIA_MONTO) a.par(QStringLiteral("Saldo pendiente:"), formato_miles(saldo), chica);
-    else a.par(QStringLiteral("Cambio:"), formato_miles(real_de(venta, QStringLiteral("cambio")).value_or(0)), chica);
+    if (saldo > TOLERANCIA_MONTO)
+      a.par(QStringLiteral("Saldo pendiente:"), formato_miles(saldo), chica);
+    else
+      a.par(QStringLiteral("Cambio:"), formato_miles(real_de(venta, QStringLiteral("cambio")).value_or(0)), chica);
   }
   double ancho_m = medida_chica.horizontalAdvance(QLatin1Char('M'));
   if (ancho_m <= 0) ancho_m = 6;

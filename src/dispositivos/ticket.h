@@ -3,15 +3,14 @@
 // El ticket de una venta dibujado como imagen; para una orden de lavado, el talón con el que
 // el cliente recoge.
 
-#include <optional>
-#include <utility>
-#include <vector>
-
 #include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "nucleo/fila.h"
 #include "nucleo/json.h"

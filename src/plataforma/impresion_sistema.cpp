@@ -1,14 +1,13 @@
 #include "plataforma/impresion_sistema.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -39,7 +38,8 @@ QSize tamano_en_pagina(QSize imagen, QSize area) {
   if (imagen.width() <= 0 || imagen.height() <= 0) return {1, 1};
   double escala = std::min(static_cast<double>(area.width()) / imagen.width(),
                            static_cast<double>(area.height()) / imagen.height());
-  return {std::max(1, static_cast<int>(imagen.width() * escala)), std::max(1, static_cast<int>(imagen.height() * escala))};
+  return {std::max(1, static_cast<int>(imagen.width() * escala)),
+          std::max(1, static_cast<int>(imagen.height() * escala))};
 }
 
 #ifdef Q_OS_WIN
@@ -202,8 +202,7 @@ QStringList detectar_impresoras_sistema(QString* motivo) {
   }
 
   QProcess p;
-  p.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* a) { a->flags |= CREATE_NO_WINDOW; });
+  p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* a) { a->flags |= CREATE_NO_WINDOW; });
   p.start(QStringLiteral("powershell"), {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
                                          QStringLiteral("Get-Printer | Select-Object -ExpandProperty Name")});
   if (!p.waitForStarted()) {
@@ -222,7 +221,8 @@ QStringList detectar_impresoras_sistema(QString* motivo) {
     return {};
   }
   QStringList r;
-  for (const QString& l : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+  for (const QString& l :
+       QString::fromLocal8Bit(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
     if (!l.trimmed().isEmpty()) r << l.trimmed();
   if (r.isEmpty() && motivo)
     *motivo = QStringLiteral(

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <optional>
-
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Lo que cambia según el sistema al imprimir: la cola de impresión y GDI en Windows, los
 // comandos de CUPS (`lp`, `lpstat`) en los demás.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QByteArray>
 #include <QString>
+#include <stdexcept>
 
 // Acceso crudo a un puerto serie: POSIX termios, o la API de comunicaciones de Windows.
 namespace bruvela::plataforma {

@@ -1,20 +1,18 @@
 // El lector real contra una pseudo-terminal que hace de báscula.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "dispositivos/bascula.h"
 

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <atomic>
 #include <mutex>
-
-#include <QRegularExpression>
 
 #include "soporte/base_temporal.h"
 
@@ -40,7 +39,9 @@ TEST(Interpretar, RenglonesComoLosMandaLaBascula) {
       {"Peso: .75 kg", 0.75, false},
       {"a,5 kg", 5.0, false},  // ",5" pegado a una letra no es número; el 5 sí
       {"N 2.0 KG\r\n", 2.0, false},
-      {"\xff\xfe""3.5kg", 3.5, false},  // bytes fuera de ASCII se descartan
+      {"\xff\xfe"
+       "3.5kg",
+       3.5, false},  // bytes fuera de ASCII se descartan
       {"", std::nullopt, false},
       {"   \r\n", std::nullopt, false},
       {"kg kg", std::nullopt, false},
@@ -53,7 +54,8 @@ TEST(Interpretar, RenglonesComoLosMandaLaBascula) {
     if (!l) continue;
     EXPECT_NEAR(l->kg, *c.kg, 1e-12);
     EXPECT_EQ(l->estable, c.estable);
-    EXPECT_EQ(l->crudo, QString::fromLatin1(c.linea).remove(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))).trimmed());
+    EXPECT_EQ(l->crudo,
+              QString::fromLatin1(c.linea).remove(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))).trimmed());
   }
 }
 
@@ -151,7 +153,9 @@ TEST(Bascula, PesarEsperaHastaAsentarOFallaConElMotivo) {
   const Caso casos[] = {
       {{"2.0", "2.0", "2.0"}, false, 2.0, {}},
       {{"x", "US,GS,1kg", "ST,GS,1.25kg"}, false, 1.25, {}},
-      {{}, false, std::nullopt,
+      {{},
+       false,
+       std::nullopt,
        QStringLiteral("La báscula no mandó nada. Revisa que esté encendida y que el cable esté conectado en el "
                       "puerto configurado.")},
       {{"1", "2"}, true, std::nullopt, QStringLiteral("El peso no se estacionó. Acomoda la ropa y vuelve a pesar.")},

@@ -2,14 +2,13 @@
 // Se salta solo donde no corre ningún servidor CUPS.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "dispositivos/impresora.h"
 #include "dispositivos/ticket.h"
@@ -32,7 +31,9 @@ QString correr(const QString& programa, const QStringList& args, int* estado = n
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-bool corre_cups() { return correr(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QLatin1String("is running")); }
+bool corre_cups() {
+  return correr(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QLatin1String("is running"));
+}
 
 // La cola de cups-pdf y su carpeta de salida: las que dejó el guion de pruebas, o las del sistema.
 std::pair<QString, QString> cola_pdf() {
@@ -85,7 +86,8 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   renglon.poner(QStringLiteral("subtotal"), 75.0);
   // Más alto que ancho, como un ticket real: uno apaisado lo gira el filtro de imágenes de CUPS.
   std::vector<Fila> renglones(12, renglon);
-  QImage ticket = generar_ticket_imagen(QStringLiteral("Lavandería Bruvela"), venta, renglones, TICKET_CONFIG_DEFAULT());
+  QImage ticket =
+      generar_ticket_imagen(QStringLiteral("Lavandería Bruvela"), venta, renglones, TICKET_CONFIG_DEFAULT());
   ASSERT_GT(ticket.height(), ticket.width());
 
   QStringList antes = pdfs(salida);
@@ -116,8 +118,10 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
 
   QTemporaryDir dir;
   QString base = dir.filePath(QStringLiteral("pagina"));
-  correr(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"),
-                                      QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}, &estado);
+  correr(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-png"),
+          QStringLiteral("-singlefile"), pdf, base},
+         &estado);
   ASSERT_EQ(estado, 0);
   QImage pagina(base + QStringLiteral(".png"));
   ASSERT_FALSE(pagina.isNull());
@@ -128,7 +132,8 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   double forma_ticket = static_cast<double>(tinta_ticket.width()) / tinta_ticket.height();
   double forma_tinta = static_cast<double>(tinta.width()) / tinta.height();
   EXPECT_NEAR(forma_tinta / forma_ticket, 1.0, 0.08) << tinta.width() << "x" << tinta.height();
-  if (!qEnvironmentVariableIsEmpty("BRUVELA_GUARDAR_PAGINA")) pagina.save(qEnvironmentVariable("BRUVELA_GUARDAR_PAGINA"));
+  if (!qEnvironmentVariableIsEmpty("BRUVELA_GUARDAR_PAGINA"))
+    pagina.save(qEnvironmentVariable("BRUVELA_GUARDAR_PAGINA"));
   QFile::remove(pdf);
 }
 

@@ -26,10 +26,14 @@ class ComandosFalsos : public testing::Test {
   }
   void TearDown() override {
     qputenv("PATH", path_original_);
-    if (tmp_original_.isNull()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", tmp_original_);
-    if (lc_original_.isNull()) qunsetenv("LC_ALL");
-    else qputenv("LC_ALL", lc_original_);
+    if (tmp_original_.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", tmp_original_);
+    if (lc_original_.isNull())
+      qunsetenv("LC_ALL");
+    else
+      qputenv("LC_ALL", lc_original_);
     plataforma::establecer_limites_impresion(limites_originales_);
   }
 
@@ -44,10 +48,14 @@ class ComandosFalsos : public testing::Test {
   // Un lp que anota sus argumentos, el modo del archivo que recibe y una copia de él.
   QByteArray lp_que_anota(const QByteArray& fin) {
     QByteArray d = QFile::encodeName(dir_.path());
-    return "for a in \"$@\"; do echo \"$a\"; done > '" + d + "/args'\n"
+    return "for a in \"$@\"; do echo \"$a\"; done > '" + d +
+           "/args'\n"
            "for a in \"$@\"; do f=\"$a\"; done\n"
-           "stat -c %a \"$f\" > '" + d + "/modo'\n"
-           "cp \"$f\" '" + d + "/copia.png'\n" + fin;
+           "stat -c %a \"$f\" > '" +
+           d +
+           "/modo'\n"
+           "cp \"$f\" '" +
+           d + "/copia.png'\n" + fin;
   }
   QStringList leer(const QString& archivo) {
     QFile f(dir_.filePath(archivo));
@@ -80,11 +88,14 @@ TEST_F(ComandosFalsos, ImprimirConLp) {
       {"predeterminada", std::nullopt, "echo 'request id is Caja-1 (1 file(s))'; exit 0", true,
        QStringLiteral("Ticket enviado a la impresora.")},
       {"con nombre", QStringLiteral("Caja 80"), "exit 0", true, QStringLiteral("Ticket enviado a la impresora.")},
-      {"error en stderr", QStringLiteral("Nada"), "echo 'salida' ; echo '  lp: The printer or class does not exist.  ' >&2; exit 1",
-       false, QStringLiteral("lp: The printer or class does not exist.")},
+      {"error en stderr", QStringLiteral("Nada"),
+       "echo 'salida' ; echo '  lp: The printer or class does not exist.  ' >&2; exit 1", false,
+       QStringLiteral("lp: The printer or class does not exist.")},
       {"error solo en stdout", std::nullopt, "echo ' no hay papel '; exit 2", false, QStringLiteral("no hay papel")},
-      {"sin decir por qué", std::nullopt, "exit 1", false, QStringLiteral("No se pudo enviar a la impresora seleccionada.")},
-      {"se cuelga", std::nullopt, "exec sleep 30", false, QStringLiteral("La impresora tardó demasiado en responder."), 1500},
+      {"sin decir por qué", std::nullopt, "exit 1", false,
+       QStringLiteral("No se pudo enviar a la impresora seleccionada.")},
+      {"se cuelga", std::nullopt, "exec sleep 30", false, QStringLiteral("La impresora tardó demasiado en responder."),
+       1500},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -152,7 +163,8 @@ TEST_F(ComandosFalsos, DetectarConLpstat) {
   comando(QStringLiteral("lpstat"), "exec sleep 30");
   plataforma::establecer_limites_impresion({10000, 600, 10000});
   EXPECT_TRUE(detectar_impresoras_sistema().isEmpty());
-  EXPECT_EQ(motivo_de_no_detectar(), QStringLiteral("No se pudo consultar el sistema de impresión (lpstat tardó más de 0.6 s)."));
+  EXPECT_EQ(motivo_de_no_detectar(),
+            QStringLiteral("No se pudo consultar el sistema de impresión (lpstat tardó más de 0.6 s)."));
 
   comando(QStringLiteral("lpstat"), "exit 0");
   EXPECT_TRUE(detectar_impresoras_sistema().isEmpty());

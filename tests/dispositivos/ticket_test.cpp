@@ -34,9 +34,15 @@ Fila venta_mostrador() {
 }
 
 std::vector<Fila> renglones_muestra() {
-  return {fila({{"nombre_producto", "Jabon"}, {"variante_desc", "Grande"}, {"cantidad", 1}, {"precio_unitario", 420.0},
+  return {fila({{"nombre_producto", "Jabon"},
+                {"variante_desc", "Grande"},
+                {"cantidad", 1},
+                {"precio_unitario", 420.0},
                 {"subtotal", 420.0}}),
-          fila({{"nombre_producto", "Lavado"}, {"variante_desc", Valor()}, {"cantidad", 2.7}, {"precio_unitario", 1234.5},
+          fila({{"nombre_producto", "Lavado"},
+                {"variante_desc", Valor()},
+                {"cantidad", 2.7},
+                {"precio_unitario", 1234.5},
                 {"subtotal", 130.0}})};
 }
 
@@ -47,7 +53,8 @@ Json config(std::initializer_list<std::pair<const char*, Json>> cambios = {}) {
 }
 
 // Renglones del ticket desde "Ticket No" (el nombre del negocio va antes).
-QStringList renglones(const Fila& venta, const std::vector<Fila>& detalle = renglones_muestra(), const Json& cfg = config()) {
+QStringList renglones(const Fila& venta, const std::vector<Fila>& detalle = renglones_muestra(),
+                      const Json& cfg = config()) {
   return disenar_ticket(QStringLiteral("Lavandería Bruvela"), venta, detalle, cfg).renglones();
 }
 
@@ -139,9 +146,11 @@ TEST(Ticket, TalonDeOrdenDeLavado) {
     QString cierre;
   };
   const Caso casos[] = {
-      {QStringLiteral("2026-08-25 18:00"), QStringLiteral("Recibido"), true, QStringLiteral("Presente este talón para recoger")},
+      {QStringLiteral("2026-08-25 18:00"), QStringLiteral("Recibido"), true,
+       QStringLiteral("Presente este talón para recoger")},
       {QStringLiteral("2026-08-25 18:00"), QStringLiteral("Entregado"), true, QStringLiteral("Conserve su ticket")},
-      {QStringLiteral("2026-08-25"), QStringLiteral("Listo"), false, QStringLiteral("Presente este talón para recoger")},
+      {QStringLiteral("2026-08-25"), QStringLiteral("Listo"), false,
+       QStringLiteral("Presente este talón para recoger")},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.entrega.toStdString() + " " + c.estado.toStdString());
@@ -151,7 +160,8 @@ TEST(Ticket, TalonDeOrdenDeLavado) {
     v.poner(QStringLiteral("saldo_pendiente"), 450.0);
     v.poner(QStringLiteral("fecha_entrega"), c.entrega);
     v.poner(QStringLiteral("estado_pedido"), c.estado);
-    v.poner(QStringLiteral("instrucciones"), QStringLiteral("Sin suavizante, la camisa blanca aparte y doblar todo con cuidado por favor"));
+    v.poner(QStringLiteral("instrucciones"),
+            QStringLiteral("Sin suavizante, la camisa blanca aparte y doblar todo con cuidado por favor"));
     QStringList r = renglones(v);
     int pago = renglon_de(r, QStringLiteral("Pago: Orden de lavado"));
     int saldo = renglon_de(r, QStringLiteral("Saldo pendiente: | 450.00"));
@@ -189,7 +199,8 @@ TEST(Ticket, LineasDeEntrega) {
   // Una palabra más larga que el ancho queda entera en su renglón.
   v.poner(QStringLiteral("instrucciones"), QStringLiteral("a supercalifragilisticoespialidoso b"));
   EXPECT_EQ(lineas_de_entrega(v, 24).mid(5),
-            (QStringList{QStringLiteral("  a"), QStringLiteral("  supercalifragilisticoespialidoso"), QStringLiteral("  b")}));
+            (QStringList{QStringLiteral("  a"), QStringLiteral("  supercalifragilisticoespialidoso"),
+                         QStringLiteral("  b")}));
 
   EXPECT_TRUE(lineas_de_entrega(fila({{"fecha_entrega", Valor()}})).isEmpty());
   EXPECT_TRUE(lineas_de_entrega(fila({})).isEmpty());
@@ -273,13 +284,18 @@ TEST(Ticket, NombreLargoTomaSuRenglonYElLienzoCrece) {
 // que el papel. Todo trazo cabe en el lienzo y el último renglón deja tinta en la imagen.
 TEST(Ticket, NadaQuedaFueraDelLienzo) {
   Json arriba = Json::array();
-  for (int i = 0; i < 6; ++i) arriba.push_back({{"texto", "Renglón fijo " + std::to_string(i)}, {"posicion", "arriba"}});
-  arriba.push_back({{"texto", "Gracias por preferirnos, vuelva pronto y recomiéndenos con sus amigos y vecinos"}, {"posicion", "final"}});
+  for (int i = 0; i < 6; ++i)
+    arriba.push_back({{"texto", "Renglón fijo " + std::to_string(i)}, {"posicion", "arriba"}});
+  arriba.push_back({{"texto", "Gracias por preferirnos, vuelva pronto y recomiéndenos con sus amigos y vecinos"},
+                    {"posicion", "final"}});
   for (int ancho : {384, 576, 850}) {
     for (int escala : {75, 150}) {
       SCOPED_TRACE(testing::Message() << ancho << " px al " << escala << "%");
-      Json cfg = config({{"ancho_papel_px", ancho}, {"escala_contenido", escala}, {"campos_extra", arriba},
-                         {"fuente_tamano", 30}, {"negrita", true}});
+      Json cfg = config({{"ancho_papel_px", ancho},
+                         {"escala_contenido", escala},
+                         {"campos_extra", arriba},
+                         {"fuente_tamano", 30},
+                         {"negrita", true}});
       Fila v = venta_mostrador();
       v.poner(QStringLiteral("fecha_entrega"), QStringLiteral("2026-08-25 18:00"));
       v.poner(QStringLiteral("instrucciones"), QStringLiteral("Planchar"));
@@ -325,8 +341,12 @@ TEST(Ticket, Logo) {
     int ancho_logo;  // 0: sin logo
   };
   const Caso casos[] = {
-      {true, ruta, 100, 160},  {true, ruta, 50, 80}, {false, ruta, 100, 0},
-      {true, std::nullopt, 100, 0}, {true, dir.filePath(QStringLiteral("no_hay.png")), 100, 0}, {true, basura, 100, 0},
+      {true, ruta, 100, 160},
+      {true, ruta, 50, 80},
+      {false, ruta, 100, 0},
+      {true, std::nullopt, 100, 0},
+      {true, dir.filePath(QStringLiteral("no_hay.png")), 100, 0},
+      {true, basura, 100, 0},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << c.ruta.value_or(QStringLiteral("(sin)")).toStdString() << " " << c.escala);
@@ -387,11 +407,10 @@ TEST(Recorte, CortaDebajoDeLaUltimaTinta) {
     int alto;
   };
   const Caso casos[] = {
-      {10, qRgb(0, 0, 0), 2, 13},      {10, qRgb(0, 0, 0), 0, 11},
-      {99, qRgb(0, 0, 0), 2, 100},     {98, qRgb(0, 0, 0), 2, 100},
-      {10, qRgb(249, 249, 249), 2, 13},  // gris 249: ya es tinta
-      {10, qRgb(250, 250, 250), 2, 100},  // gris 250: todavía blanco
-      {10, qRgb(0, 0, 255), 2, 13},       // azul puro: luma 29
+      {10, qRgb(0, 0, 0), 2, 13},        {10, qRgb(0, 0, 0), 0, 11},       {99, qRgb(0, 0, 0), 2, 100},
+      {98, qRgb(0, 0, 0), 2, 100},       {10, qRgb(249, 249, 249), 2, 13},  // gris 249: ya es tinta
+      {10, qRgb(250, 250, 250), 2, 100},                                    // gris 250: todavía blanco
+      {10, qRgb(0, 0, 255), 2, 13},                                         // azul puro: luma 29
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << c.fila_tinta << " respiro " << c.respiro);
