@@ -1,0 +1,72 @@
+#include "dispositivos/impresora.h"
+
+#include <QBuffer>
+#include <exception>
+
+namespace bruvela {
+
+namespace {
+
+QString& ultimo_motivo() {
+  static QString m;
+  return m;
+}
+
+}  // namespace
+
+ResultadoImpresion imprimir_imagen(const QImage& imagen, const std::optional<QString>& nombre_impresora) {
+  try {
+    if (imagen.isNull()) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
+    plataforma::ImagenImpresion datos;
+    QImage bgr = imagen.convertToFormat(QImage::Format_BGR888);
+    datos.ancho = bgr.width();
+    datos.alto = bgr.height();
+    datos.bytes_por_renglon = static_cast<int>(bgr.bytesPerLine());
+    datos.bgr = QByteArray(reinterpret_cast<const char*>(bgr.constBits()), bgr.sizeInBytes());
+    QBuffer buffer(&datos.png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!imagen.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
+      return {false, QStringLiteral("Error al imprimir: no se pudo preparar la imagen")};
+    return plataforma::imprimir_imagen_sistema(datos, nombre_impresora);
+  } catch (const std::exception& e) {
+    return {false, QStringLiteral("Error al imprimir: %1").arg(QString::fromLocal8Bit(e.what()))};
+  } catch (...) {
+    return {false, QStringLiteral("Error al imprimir: falla desconocida")};
+  }
+}
+
+QStringList detectar_impresoras_sistema() {
+  ultimo_motivo().clear();
+  try {
+    return plataforma::detectar_impresoras_sistema(&ultimo_motivo());
+  } catch (const std::exception& e) {
+    ultimo_motivo() =
+        QStringLiteral("No se pudo consultar el sistema de impresión (%1).").arg(QString::fromLocal8Bit(e.what()));
+    return {};
+  }
+}
+
+QString motivo_de_no_detectar() { return ultimo_motivo(); }
+
+const QStringList& IMPRESORAS_VIRTUALES() {
+  static const QStringList v{QStringLiteral("adobe pdf"),
+                             QStringLiteral("microsoft print to pdf"),
+                             QStringLiteral("microsoft xps document writer"),
+                             QStringLiteral("onenote"),
+                             QStringLiteral("fax"),
+                             QStringLiteral("pdfcreator"),
+                             QStringLiteral("cutepdf"),
+                             QStringLiteral("foxit reader pdf"),
+                             QStringLiteral("print to pdf"),
+                             QStringLiteral("guardar como pdf")};
+  return v;
+}
+
+bool es_virtual(const QString& nombre) {
+  QString n = nombre.trimmed().toLower();
+  for (const QString& f : IMPRESORAS_VIRTUALES())
+    if (n.contains(f)) return true;
+  return false;
+}
+
+}  // namespace bruvela

@@ -1,0 +1,141 @@
+// Un ticket impreso en una impresora de PDF de CUPS de verdad: el PDF que llega se revisa.
+// Se salta solo donde no corre ningún servidor CUPS.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+
+#include "dispositivos/impresora.h"
+#include "dispositivos/ticket.h"
+#include "nucleo/database.h"
+
+namespace bruvela {
+namespace {
+
+QString correr(const QString& programa, const QStringList& args, int* estado = nullptr) {
+  QProcess p;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  p.setProcessEnvironment(entorno);
+  p.start(programa, args);
+  if (!p.waitForStarted() || !p.waitForFinished(30000)) {
+    if (estado) *estado = -1;
+    return {};
+  }
+  if (estado) *estado = p.exitCode();
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+bool corre_cups() {
+  return correr(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QLatin1String("is running"));
+}
+
+// La cola de cups-pdf y su carpeta de salida: las que dejó el guion de pruebas, o las del sistema.
+std::pair<QString, QString> cola_pdf() {
+  QString cola = qEnvironmentVariable("BRUVELA_CUPS_PDF_COLA");
+  QString salida = qEnvironmentVariable("BRUVELA_CUPS_PDF_SALIDA");
+  if (cola.isEmpty()) {
+    static const QRegularExpression dispositivo(QStringLiteral("^device for (\\S+): cups-pdf:"));
+    for (const QString& l : correr(QStringLiteral("lpstat"), {QStringLiteral("-v")}).split(QLatin1Char('\n')))
+      if (auto m = dispositivo.match(l); m.hasMatch()) cola = m.captured(1);
+  }
+  if (salida.isEmpty()) {
+    salida = QDir::home().filePath(QStringLiteral("PDF"));
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly))
+      for (const QString& l : QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Out ")))
+          salida = l.mid(4).trimmed().replace(QLatin1String("${HOME}"), QDir::homePath());
+  }
+  return {cola, salida};
+}
+
+QRect caja_de_tinta(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+QStringList pdfs(const QString& carpeta) {
+  return QDir(carpeta).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
+  if (!corre_cups()) GTEST_SKIP() << "No corre ningún servidor CUPS.";
+  auto [cola, salida] = cola_pdf();
+  ASSERT_FALSE(cola.isEmpty()) << "CUPS corre pero no tiene una cola de cups-pdf.";
+  EXPECT_TRUE(detectar_impresoras_sistema().contains(cola));
+  EXPECT_EQ(motivo_de_no_detectar(), QString());
+
+  Fila venta;
+  venta.poner(QStringLiteral("id"), 7);
+  venta.poner(QStringLiteral("fecha"), QStringLiteral("2026-08-25 18:00:00"));
+  venta.poner(QStringLiteral("total"), 75.0);
+  venta.poner(QStringLiteral("metodo_pago"), QStringLiteral("Efectivo"));
+  Fila renglon;
+  renglon.poner(QStringLiteral("nombre_producto"), QStringLiteral("Lavado por kilo"));
+  renglon.poner(QStringLiteral("cantidad"), 3);
+  renglon.poner(QStringLiteral("precio_unitario"), 25.0);
+  renglon.poner(QStringLiteral("subtotal"), 75.0);
+  // Más alto que ancho, como un ticket real: uno apaisado lo gira el filtro de imágenes de CUPS.
+  std::vector<Fila> renglones(12, renglon);
+  QImage ticket =
+      generar_ticket_imagen(QStringLiteral("Lavandería Bruvela"), venta, renglones, TICKET_CONFIG_DEFAULT());
+  ASSERT_GT(ticket.height(), ticket.width());
+
+  QStringList antes = pdfs(salida);
+  ResultadoImpresion r = imprimir_imagen(ticket, cola);
+  ASSERT_TRUE(r.exito) << r.mensaje.toStdString();
+  EXPECT_EQ(r.mensaje, QStringLiteral("Ticket enviado a la impresora."));
+
+  // Espera el PDF nuevo, y a que deje de crecer.
+  QString pdf;
+  qint64 tamano = -1;
+  auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < limite) {
+    for (const QString& n : pdfs(salida))
+      if (!antes.contains(n)) pdf = QDir(salida).filePath(n);
+    if (!pdf.isEmpty()) {
+      qint64 t = QFileInfo(pdf).size();
+      if (t > 0 && t == tamano) break;
+      tamano = t;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_FALSE(pdf.isEmpty()) << "no llegó ningún PDF a " << salida.toStdString();
+
+  int estado = 0;
+  QString info = correr(QStringLiteral("pdfinfo"), {pdf}, &estado);
+  ASSERT_EQ(estado, 0) << "pdfinfo no pudo leer " << pdf.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+
+  QTemporaryDir dir;
+  QString base = dir.filePath(QStringLiteral("pagina"));
+  correr(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-png"),
+          QStringLiteral("-singlefile"), pdf, base},
+         &estado);
+  ASSERT_EQ(estado, 0);
+  QImage pagina(base + QStringLiteral(".png"));
+  ASSERT_FALSE(pagina.isNull());
+  // La tinta de la página tiene la forma del ticket: nada se perdió ni se deformó.
+  QRect tinta = caja_de_tinta(pagina);
+  ASSERT_FALSE(tinta.isEmpty()) << "la página llegó en blanco";
+  QRect tinta_ticket = caja_de_tinta(ticket);
+  double forma_ticket = static_cast<double>(tinta_ticket.width()) / tinta_ticket.height();
+  double forma_tinta = static_cast<double>(tinta.width()) / tinta.height();
+  EXPECT_NEAR(forma_tinta / forma_ticket, 1.0, 0.08) << tinta.width() << "x" << tinta.height();
+  if (!qEnvironmentVariableIsEmpty("BRUVELA_GUARDAR_PAGINA"))
+    pagina.save(qEnvironmentVariable("BRUVELA_GUARDAR_PAGINA"));
+  QFile::remove(pdf);
+}
+
+}  // namespace
+}  // namespace bruvela
