@@ -3,17 +3,11 @@
 #include "nucleo/database.h"
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 using namespace bruvela;
 
 namespace {
-QString error_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return {};
-}
 }  // namespace
 
 TEST(ServicioBase, UnoSoloEnUnArchivoNuevo) {
