@@ -7,9 +7,6 @@ using bruvela::pruebas::error_de;
 
 using namespace bruvela;
 
-namespace {
-}  // namespace
-
 TEST(ServicioBase, UnoSoloEnUnArchivoNuevo) {
   pruebas::BaseTemporal b;
   auto s = b->listar_servicios();
