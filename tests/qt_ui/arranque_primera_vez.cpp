@@ -19,7 +19,7 @@
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/primer_arranque_qt.h"
 #include "soporte/base_temporal.h"
-#include "soporte/qt/botones_qt.h"
+#include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
 

@@ -19,7 +19,7 @@
 #include "qt_ui/estilos_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "soporte/base_temporal.h"
-#include "soporte/qt/botones_qt.h"
+#include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
 

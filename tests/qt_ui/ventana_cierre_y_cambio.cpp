@@ -18,7 +18,7 @@
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/login_qt.h"
 #include "qt_ui/turno_qt.h"
-#include "soporte/qt/botones_qt.h"
+#include "soporte/qt/guion_qt.h"
 #include "ventana_comun.h"
 
 using namespace bruvela;
@@ -27,6 +27,7 @@ namespace {
 
 using pruebas::CajaDePrueba;
 using pruebas::clic;
+using pruebas::entrar_como;
 using pruebas::ConVentana;
 using pruebas::FabricaDePrueba;
 
@@ -40,16 +41,6 @@ int cuadrar_y_cerrar(QDialog& d) {
   corte.campo_contado()->setValue(corte.corte().monto_esperado);
   clic(d, QStringLiteral("Cerrar turno"));
   return d.result();
-}
-
-Silenciar::Manejador entrar_como(const char* usuario, const char* password) {
-  return [=](QDialog& d) {
-    auto& login = dynamic_cast<VentanaLogin&>(d);
-    login.lista_usuarios()->setCurrentIndex(login.lista_usuarios()->findData(QString::fromUtf8(usuario)));
-    login.campo_password()->setText(QString::fromUtf8(password));
-    login.entrar();
-    return d.result();
-  };
 }
 
 Silenciar::Manejador elegir(const char* opcion) {
