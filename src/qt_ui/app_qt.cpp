@@ -99,8 +99,7 @@ bool hace_falta_estrenar(Database& db) { return !db.hay_empleados(); }
 
 std::pair<QString, std::optional<QString>> pedir_nombre_y_logo(QWidget* padre, GuardarLogo guardar) {
   DialogoBienvenida bienvenida(padre);
-  if (ejecutar(bienvenida) != QDialog::Accepted || !bienvenida.resultado)
-    return {NOMBRE_POR_DEFECTO, std::nullopt};
+  if (ejecutar(bienvenida) != QDialog::Accepted || !bienvenida.resultado) return {NOMBRE_POR_DEFECTO, std::nullopt};
   if (!bienvenida.logo_elegido) return {*bienvenida.resultado, std::nullopt};
   try {
     const QString nombre = guardar ? guardar(*bienvenida.logo_elegido) : guardar_logo(*bienvenida.logo_elegido);

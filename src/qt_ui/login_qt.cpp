@@ -81,10 +81,10 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   cuerpo->addSpacing(18);
   auto* fila = new QHBoxLayout;
   fila->addStretch(1);
-  auto* entrar_b = boton(QStringLiteral("Entrar"), estilo_boton(PRIMARIO(), QStringLiteral("white"), PRIMARIO_OSCURO()),
-                         this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), estilo_boton(FONDO_ALT, TEXTO_NEUTRO, QStringLiteral("#dcdcdc")),
-                         this);
+  auto* entrar_b =
+      boton(QStringLiteral("Entrar"), estilo_boton(PRIMARIO(), QStringLiteral("white"), PRIMARIO_OSCURO()), this);
+  auto* cancelar =
+      boton(QStringLiteral("Cancelar"), estilo_boton(FONDO_ALT, TEXTO_NEUTRO, QStringLiteral("#dcdcdc")), this);
   // Intro en la contraseña lo atiende el botón por omisión.
   entrar_b->setDefault(true);
   cancelar->setAutoDefault(false);

@@ -53,8 +53,9 @@ DialogoBienvenida::DialogoBienvenida(QWidget* padre) : QDialog(padre) {
   auto* banda = new QWidget(this);
   banda->setObjectName(QStringLiteral("banda"));
   banda->setAttribute(Qt::WA_StyledBackground, true);
-  banda->setStyleSheet(QStringLiteral("QWidget#banda { background: %1; } QLabel { color: white; background: transparent; }")
-                           .arg(PRIMARIO()));
+  banda->setStyleSheet(
+      QStringLiteral("QWidget#banda { background: %1; } QLabel { color: white; background: transparent; }")
+          .arg(PRIMARIO()));
   auto* lb = new QVBoxLayout(banda);
   lb->setContentsMargins(24, 18, 24, 14);
   lb->addWidget(centrada(QStringLiteral("✨  Bienvenido a tu Sistema de Bruvela"),
@@ -116,8 +117,8 @@ DialogoBienvenida::DialogoBienvenida(QWidget* padre) : QDialog(padre) {
 }
 
 void DialogoBienvenida::elegir_logo() {
-  auto ruta = elegir_archivo_para_abrir(this, QStringLiteral("Elegir el logo de tu negocio"), QString(),
-                                        FILTRO_IMAGENES);
+  auto ruta =
+      elegir_archivo_para_abrir(this, QStringLiteral("Elegir el logo de tu negocio"), QString(), FILTRO_IMAGENES);
   if (!ruta) return;
   QImageReader lector(*ruta);
   lector.setDecideFormatFromContent(true);

@@ -230,8 +230,9 @@ void DialogoCerrarTurno::cerrar() {
         QStringLiteral("%1 %2 respecto a lo que debería haber.")
             .arg(falta ? QStringLiteral("Faltan") : QStringLiteral("Sobran"), formato_moneda(std::fabs(dif))) +
         QStringLiteral("\n\n") +
-        QStringLiteral("Si cierras el turno así, la diferencia queda registrada como %1 a nombre de %2 y aparece en el "
-                       "balance. El turno no se puede reabrir para corregirla.")
+        QStringLiteral(
+            "Si cierras el turno así, la diferencia queda registrada como %1 a nombre de %2 y aparece en el "
+            "balance. El turno no se puede reabrir para corregirla.")
             .arg(falta ? QStringLiteral("faltante") : QStringLiteral("sobrante"), quien) +
         QStringLiteral("\n\n¿Seguro que quieres cerrarlo?");
     if (!askyesno(QStringLiteral("La caja no cuadra"), mensaje, this)) return;
@@ -304,8 +305,10 @@ DialogoTurnoAbierto::DialogoTurnoAbierto(QWidget* padre) : QDialog(padre) {
     ++i;
     connect(b, &QPushButton::clicked, this, [this, r = o.respuesta] {
       eleccion = r;
-      if (r) accept();
-      else QDialog::reject();
+      if (r)
+        accept();
+      else
+        QDialog::reject();
     });
   }
   cuerpo->addLayout(rejilla);

@@ -162,9 +162,10 @@ PantallaPendiente::PantallaPendiente(const QString& titulo, QWidget* parent) : Q
   grande->setAlignment(Qt::AlignCenter);
   grande->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: 600; color: %1;").arg(TEXTO_MUY_TENUE));
   l->addWidget(grande);
-  auto* linea = new QLabel(QStringLiteral("Esta pantalla no se pudo construir. Es una red de seguridad: si aparece, hay "
-                                          "un error en el sistema, no algo que falte por hacer."),
-                           this);
+  auto* linea =
+      new QLabel(QStringLiteral("Esta pantalla no se pudo construir. Es una red de seguridad: si aparece, hay "
+                                "un error en el sistema, no algo que falte por hacer."),
+                 this);
   linea->setObjectName(QStringLiteral("ayuda"));
   linea->setAlignment(Qt::AlignCenter);
   linea->setWordWrap(true);
@@ -184,8 +185,10 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   setWindowTitle(titulo());
   const QString ico = QDir(rutas::BASE_DIR()).filePath(QStringLiteral("logo.ico"));
   const QIcon icono(ico);
-  if (QFile::exists(ico) && !icono.isNull()) setWindowIcon(icono);
-  else poner_icono_ventana(this, QStringLiteral("🧺"));
+  if (QFile::exists(ico) && !icono.isNull())
+    setWindowIcon(icono);
+  else
+    poner_icono_ventana(this, QStringLiteral("🧺"));
   const auto [ancho, alto] = tamano_que_cabe(this, ANCHO_COMODO, ALTO_COMODO);
   resize(ancho, alto);
   setMinimumSize(900, 520);
@@ -301,12 +304,7 @@ QWidget* VentanaPrincipal::construir_pagina(const ElementoRail& e) {
   auto it = fabricas.find(e.ident);
   if (it != fabricas.end() && it->second) {
     const QString usuario = empleado_.texto("usuario");
-    ContextoPagina ctx{db_,
-                       [usuario] { return usuario; },
-                       oscuro_,
-                       es_admin_,
-                       permisos_,
-                       this,
+    ContextoPagina ctx{db_, [usuario] { return usuario; }, oscuro_, es_admin_, permisos_, this,
                        [this] {
                          if (PaginaCaja* c = caja()) c->buscar();
                        },
@@ -335,9 +333,7 @@ QWidget* VentanaPrincipal::pagina(const QString& ident) const {
   return it == por_ident_.end() ? nullptr : it->second;
 }
 
-QWidget* VentanaPrincipal::pagina_actual() const {
-  return pantalla_actual_ ? pagina(*pantalla_actual_) : nullptr;
-}
+QWidget* VentanaPrincipal::pagina_actual() const { return pantalla_actual_ ? pagina(*pantalla_actual_) : nullptr; }
 
 QWidget* VentanaPrincipal::pagina_en(int posicion) const {
   auto* marco = qobject_cast<QScrollArea*>(paginas_->widget(posicion));

@@ -11,7 +11,8 @@ using pruebas::BaseTemporal;
 
 void sembrar(Database& db, const char* fecha, double total, std::optional<QString> metodo) {
   db.conn().ejecutar(
-      "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, recibido, saldo_pendiente) VALUES (?, ?, 0, ?, 0, 0)",
+      "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, recibido, saldo_pendiente) VALUES (?, ?, 0, ?, 0, "
+      "0)",
       {fecha, total, metodo});
 }
 
@@ -35,8 +36,8 @@ TEST(CajaVentasPorMetodo, VentanaIncluyeSusExtremosYCadaMetodoVaAparte) {
                                            {METODO_PEDIDO, 150}};
   EXPECT_EQ(db.ventas_por_metodo_en(QStringLiteral("2026-08-25 08:00:00"), QStringLiteral("2026-08-25 18:00:00")),
             esperado);
-  EXPECT_TRUE(db.ventas_por_metodo_en(QStringLiteral("2026-08-26 00:00:00"), QStringLiteral("2026-08-26 23:59:59"))
-                  .empty());
+  EXPECT_TRUE(
+      db.ventas_por_metodo_en(QStringLiteral("2026-08-26 00:00:00"), QStringLiteral("2026-08-26 23:59:59")).empty());
   // Una cota con comillas es solo un texto: no abre la consulta a todas las ventas.
   EXPECT_TRUE(db.ventas_por_metodo_en(QStringLiteral("9' OR '1'='1"), QStringLiteral("9")).empty());
 }

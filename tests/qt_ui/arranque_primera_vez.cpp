@@ -82,8 +82,7 @@ TEST_F(PrimeraVez, CompletaGuardaElNombreCreaElAdministradorYCargaElEjemplo) {
       .con_dialogo(llenar_admin(QStringLiteral("  Ana   López  Ruiz "), QStringLiteral(" ana "),
                                 QStringLiteral("clave 1"), QStringLiteral("clave 1")));
   EXPECT_TRUE(estrenar(base.db()));
-  EXPECT_EQ(s.dialogos(),
-            (QStringList{"Bienvenido", QStringLiteral("Bienvenido - Crear cuenta de administrador")}));
+  EXPECT_EQ(s.dialogos(), (QStringList{"Bienvenido", QStringLiteral("Bienvenido - Crear cuenta de administrador")}));
   EXPECT_TRUE(s.mensajes().empty());
   EXPECT_EQ(base->get_config(QStringLiteral("nombre_farmacia")), QStringLiteral("Lavandería Sol"));
   EXPECT_FALSE(base->get_config_opt(QStringLiteral("logo_path")));
@@ -149,16 +148,17 @@ TEST_F(PrimeraVez, ElLogoSeGuardaSoloAlAceptarYSuFallaNoDetieneNada) {
   {
     Silenciar s;
     con_logo(s);
-    auto [nombre, guardado] = pedir_nombre_y_logo(
-        nullptr, [](const QString&) -> QString { throw std::runtime_error("disco lleno"); });
+    auto [nombre, guardado] =
+        pedir_nombre_y_logo(nullptr, [](const QString&) -> QString { throw std::runtime_error("disco lleno"); });
     EXPECT_EQ(nombre, QStringLiteral("Sol"));
     EXPECT_FALSE(guardado);
     ASSERT_EQ(s.mensajes().size(), 1u);
-    EXPECT_EQ(s.mensajes()[0],
-              (MensajeRegistrado{TIPO_ERROR, "No se pudo guardar el logo",
-                                 QStringLiteral("El nombre del negocio sí se guardó, pero la imagen no:\ndisco lleno\n\n"
-                                                "Lo puedes intentar después en Configuración > Mi Sistema > Cambiar "
-                                                "logo.")}));
+    EXPECT_EQ(
+        s.mensajes()[0],
+        (MensajeRegistrado{TIPO_ERROR, "No se pudo guardar el logo",
+                           QStringLiteral("El nombre del negocio sí se guardó, pero la imagen no:\ndisco lleno\n\n"
+                                          "Lo puedes intentar después en Configuración > Mi Sistema > Cambiar "
+                                          "logo.")}));
   }
 }
 
@@ -186,9 +186,10 @@ TEST_F(PrimeraVez, BienvenidaPideNombreYRechazaLoQueNoEsImagen) {
   EXPECT_TRUE(error->text().isEmpty());
 
   d.elegir_logo();
-  EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
-                              {TIPO_ERROR, "No se pudo leer la imagen",
-                               "Ese archivo no se pudo abrir como imagen. Intenta con un PNG o un JPG."}}));
+  EXPECT_EQ(
+      s.mensajes(),
+      (std::vector<MensajeRegistrado>{{TIPO_ERROR, "No se pudo leer la imagen",
+                                       "Ese archivo no se pudo abrir como imagen. Intenta con un PNG o un JPG."}}));
   EXPECT_FALSE(d.logo_elegido);
   EXPECT_FALSE(quitar->isEnabled());
   d.elegir_logo();
@@ -243,10 +244,11 @@ TEST_F(PrimeraVez, SalirDelAdministradorSePregunta) {
   {
     Silenciar s(false);
     QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
-                                {TIPO_PREGUNTA, "Salir",
-                                 "Sin una cuenta de administrador no se puede usar el programa. ¿Salir del "
-                                 "programa?"}}));
+    EXPECT_EQ(
+        s.mensajes(),
+        (std::vector<MensajeRegistrado>{{TIPO_PREGUNTA, "Salir",
+                                         "Sin una cuenta de administrador no se puede usar el programa. ¿Salir del "
+                                         "programa?"}}));
     EXPECT_FALSE(d.salir);
   }
   Silenciar s(true);

@@ -124,8 +124,7 @@ TEST_F(Arranque, AbandonarCualquierPasoSaleConCero) {
     SCOPED_TRACE("primera vez sin terminar");
     Silenciar s;
     EXPECT_EQ(arrancar(ruta()), SALIDA_ABANDONO);
-    EXPECT_EQ(s.dialogos(),
-              (QStringList{"Bienvenido", QStringLiteral("Bienvenido - Crear cuenta de administrador")}));
+    EXPECT_EQ(s.dialogos(), (QStringList{"Bienvenido", QStringLiteral("Bienvenido - Crear cuenta de administrador")}));
   }
   con_admin();
   {

@@ -26,8 +26,8 @@ class Entrada : public ::testing::Test {
   void SetUp() override {
     base->crear_empleado(QStringLiteral("zoe"), QStringLiteral("zzzz"), QStringLiteral("zoé Ríos Paz"), false);
     base->crear_empleado(QStringLiteral("ana"), QStringLiteral("clave1"), QStringLiteral("Ana López Ruiz"), true);
-    auto id = base->crear_empleado(QStringLiteral("ex"), QStringLiteral("xxxx"), QStringLiteral("Beto Ex Empleado"),
-                                   false);
+    auto id =
+        base->crear_empleado(QStringLiteral("ex"), QStringLiteral("xxxx"), QStringLiteral("Beto Ex Empleado"), false);
     base.db().conn().ejecutar("UPDATE empleados SET activo = 0 WHERE id = ?", {id});
   }
   static QPushButton* entrar(VentanaLogin& v) {

@@ -162,14 +162,13 @@ TEST(CorteDeCaja, DesgloseDelEjemplo) {
   DialogoCerrarTurno d(nullptr, base.db(), turno_de_ejemplo(base));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Cerrar turno de caja"));
   // La orden de lavado entra en lo vendido, pero no en lo cobrado fuera del cajón.
-  EXPECT_EQ(desglose(d), (QStringList{QStringLiteral("Abrió con | $500.00"),
-                                      QStringLiteral("+ Ventas en efectivo | $470.00"),
-                                      QStringLiteral("+ Entradas de caja | $100.00"),
-                                      QStringLiteral("− Salidas de caja | $50.00"),
-                                      QStringLiteral("Debería haber en caja | $1,020.00"), QStringLiteral(" | "),
-                                      QStringLiteral("Vendido en el turno (todos los métodos) | $900.00"),
-                                      QStringLiteral("De eso, $280.00 se cobró con tarjeta o transferencia y no "
-                                                     "entra al cajón. | ")}));
+  EXPECT_EQ(desglose(d),
+            (QStringList{QStringLiteral("Abrió con | $500.00"), QStringLiteral("+ Ventas en efectivo | $470.00"),
+                         QStringLiteral("+ Entradas de caja | $100.00"), QStringLiteral("− Salidas de caja | $50.00"),
+                         QStringLiteral("Debería haber en caja | $1,020.00"), QStringLiteral(" | "),
+                         QStringLiteral("Vendido en el turno (todos los métodos) | $900.00"),
+                         QStringLiteral("De eso, $280.00 se cobró con tarjeta o transferencia y no "
+                                        "entra al cajón. | ")}));
   // Lo esperado se ve antes de contar nada.
   EXPECT_EQ(d.linea_diferencia()->text(), QStringLiteral("Faltan $1,020.00"));
 }
@@ -194,10 +193,14 @@ TEST(CorteDeCaja, RenglonesQueSoloSalenCuandoHayAlgo) {
         "Vendido en el turno (todos los métodos) | $500.00",
         "De eso, $200.00 se cobró con tarjeta o transferencia y no entra al cajón. | "}},
       // Una orden de lavado no se cobra con tarjeta: no hay nota que diga lo contrario.
-      {"solo una orden de lavado", {{150, METODO_PEDIDO}}, false,
+      {"solo una orden de lavado",
+       {{150, METODO_PEDIDO}},
+       false,
        {"Abrió con | $0.00", "+ Ventas en efectivo | $0.00", "Debería haber en caja | $0.00"}},
       // Una devolución con tarjeta que deja la suma en cero no es cobro fuera del cajón.
-      {"tarjeta y su corrección", {{200, QStringLiteral("Tarjeta")}, {-200, QStringLiteral("Tarjeta")}}, true,
+      {"tarjeta y su corrección",
+       {{200, QStringLiteral("Tarjeta")}, {-200, QStringLiteral("Tarjeta")}},
+       true,
        {"Abrió con | $0.00", "+ Ventas en efectivo | $0.00", "+ Entradas de caja | $40.00",
         "− Salidas de caja | $10.00", "Debería haber en caja | $30.00"}},
   };
@@ -225,11 +228,8 @@ TEST(CorteDeCaja, LineaDeDiferencia) {
     QString color;
   };
   const Caso casos[] = {
-      {1020, "Cuadra exacto.", EXITO},
-      {1019.996, "Cuadra exacto.", EXITO},  // medio centavo no es diferencia
-      {1019.99, "Faltan $0.01", PELIGRO},
-      {1020.5, "Sobran $0.50", PRIMARIO()},
-      {0, "Faltan $1,020.00", PELIGRO},
+      {1020, "Cuadra exacto.", EXITO},    {1019.996, "Cuadra exacto.", EXITO},  // medio centavo no es diferencia
+      {1019.99, "Faltan $0.01", PELIGRO}, {1020.5, "Sobran $0.50", PRIMARIO()}, {0, "Faltan $1,020.00", PELIGRO},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.contado);

@@ -27,8 +27,8 @@ namespace {
 
 using pruebas::CajaDePrueba;
 using pruebas::clic;
-using pruebas::entrar_como;
 using pruebas::ConVentana;
+using pruebas::entrar_como;
 using pruebas::FabricaDePrueba;
 
 const MensajeRegistrado AVISO_TURNO{
@@ -242,8 +242,9 @@ TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
   QPointer<VentanaPrincipal> vieja = new VentanaPrincipal(base.db(), empleado("ana"));
   {
     Silenciar s;
-    s.con_dialogo(elegir("Cambiar y hacer corte de caja")).con_dialogo(cuadrar_y_cerrar).con_dialogo(
-        entrar_como("caro", "clave3"));
+    s.con_dialogo(elegir("Cambiar y hacer corte de caja"))
+        .con_dialogo(cuadrar_y_cerrar)
+        .con_dialogo(entrar_como("caro", "clave3"));
     vieja->cambiar_usuario();
     EXPECT_EQ(s.guion_pendiente(), 0u);
   }

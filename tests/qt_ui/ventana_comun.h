@@ -60,7 +60,9 @@ class CajaDePrueba : public QWidget, public Pagina, public PaginaCaja {
 // Anota una fábrica mientras vive y la quita al final.
 class FabricaDePrueba {
  public:
-  FabricaDePrueba(const QString& ident, FabricaPagina f) : ident_(ident) { fabricas_de_paginas()[ident] = std::move(f); }
+  FabricaDePrueba(const QString& ident, FabricaPagina f) : ident_(ident) {
+    fabricas_de_paginas()[ident] = std::move(f);
+  }
   ~FabricaDePrueba() { fabricas_de_paginas().erase(ident_); }
   FabricaDePrueba(const FabricaDePrueba&) = delete;
   FabricaDePrueba& operator=(const FabricaDePrueba&) = delete;

@@ -38,11 +38,11 @@ QStringList titulos_de_grupo(const VentanaPrincipal& w) {
 class Rail : public ConVentana {};
 
 TEST_F(Rail, LoQueVeCadaQuien) {
-  const QStringList todos{"🛒 Caja",          "📦 Inventario",  "🚚 Proveedores", "📥 Compras",
-                          "👥 Clientes",      "👤 Empleados",   "🔄 Entradas y Salidas",
-                          "✨ Servicios",     "🏷 Promociones", "🧾 Tickets",     "📊 Reportes / Balance",
-                          "🔍 Auditoría",     "📱 Bruvela Móvil"};
-  const QStringList cajero{"🛒 Caja",      "📦 Inventario",  "👥 Clientes", "🔄 Entradas y Salidas",
+  const QStringList todos{"🛒 Caja",        "📦 Inventario", "🚚 Proveedores",        "📥 Compras",
+                          "👥 Clientes",       "👤 Empleados",  "🔄 Entradas y Salidas", "✨ Servicios",
+                          "🏷 Promociones", "🧾 Tickets", "📊 Reportes / Balance", "🔍 Auditoría",
+                          "📱 Bruvela Móvil"};
+  const QStringList cajero{"🛒 Caja",   "📦 Inventario",     "👥 Clientes",  "🔄 Entradas y Salidas",
                            "✨ Servicios", "🏷 Promociones", "🧾 Tickets"};
   QStringList con_reportes = cajero;
   con_reportes << "📊 Reportes / Balance";

@@ -144,10 +144,10 @@ CorteCaja Database::cerrar_turno(std::int64_t turno_id, std::optional<double> mo
 
 std::map<QString, double> Database::ventas_por_metodo_en(const QString& desde, const QString& hasta) {
   std::map<QString, double> sumas;
-  for (const Fila& f : conn_->consultar(
-           "SELECT COALESCE(metodo_pago, '') AS metodo, COALESCE(SUM(total), 0) AS suma FROM ventas "
-           "WHERE fecha >= ? AND fecha <= ? GROUP BY COALESCE(metodo_pago, '')",
-           {desde, hasta}))
+  for (const Fila& f :
+       conn_->consultar("SELECT COALESCE(metodo_pago, '') AS metodo, COALESCE(SUM(total), 0) AS suma FROM ventas "
+                        "WHERE fecha >= ? AND fecha <= ? GROUP BY COALESCE(metodo_pago, '')",
+                        {desde, hasta}))
     sumas[f.texto("metodo")] = f.real("suma");
   return sumas;
 }
