@@ -65,22 +65,4 @@ class DialogoCerrarTurno : public QDialog {
   QLabel* diferencia_ = nullptr;
 };
 
-// Qué hacer con el turno abierto al cambiar de usuario.
-class DialogoTurnoAbierto : public QDialog {
-  Q_OBJECT
- public:
-  struct Opcion {
-    QString texto;
-    std::optional<QString> respuesta;  // nullopt: cancelar
-    QString fondo, color_texto;
-  };
-  static const std::vector<Opcion>& OPCIONES();
-
-  explicit DialogoTurnoAbierto(QWidget* padre = nullptr);
-  // "corte", "solo_corte", "cambiar", o nullopt si se canceló.
-  std::optional<QString> eleccion;
-
-  void reject() override;
-};
-
 }  // namespace bruvela

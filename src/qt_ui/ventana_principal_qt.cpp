@@ -25,6 +25,7 @@
 #include "qt_ui/iconos_qt.h"
 #include "qt_ui/login_qt.h"
 #include "qt_ui/pantalla_qt.h"
+#include "qt_ui/avisos_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"

@@ -17,6 +17,7 @@
 #include "nucleo/database.h"
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/estilos_qt.h"
+#include "qt_ui/avisos_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/guion_qt.h"
