@@ -154,10 +154,10 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   auto* boton_quitar = boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this);
   boton_registrar = boton(QStringLiteral("Registrar devolución"), PELIGRO, QStringLiteral("white"), this);
   auto* boton_cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  pie->addWidget(etiqueta_reembolso);
-  pie->addStretch(1);
+  // El total va en su propio renglón: en una pantalla angosta no le quita lugar al motivo.
+  cuerpo->addWidget(etiqueta_reembolso);
   pie->addWidget(captura(QStringLiteral("Motivo *"), this));
-  pie->addWidget(campo_motivo);
+  pie->addWidget(campo_motivo, 1);
   pie->addWidget(boton_quitar);
   pie->addWidget(boton_registrar);
   pie->addWidget(boton_cerrar);
