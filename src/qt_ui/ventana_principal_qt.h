@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "nucleo/fila.h"
@@ -24,8 +27,10 @@ class QStackedWidget;
 
 namespace bruvela {
 
+class BarraSuperior;
 class BuscadorDeActualizaciones;
 class Database;
+class RespaldoPeriodico;
 class VentanaPrincipal;
 
 // ----- Lo que una página le ofrece a la ventana -----
@@ -47,6 +52,8 @@ class PaginaCaja {
   virtual void ver_en_espera() = 0;
   // Vuelve a buscar, para no ofrecer existencias viejas después de un cambio del catálogo.
   virtual void buscar() = 0;
+  // A qué hora se apartó cada venta en espera, en su orden (para el aviso de alertas).
+  virtual std::vector<std::optional<QDateTime>> horas_en_espera() const { return {}; }
 };
 
 // Con qué se construye cada página.
@@ -134,11 +141,22 @@ class VentanaPrincipal : public QWidget {
   QPushButton* boton_de(const QString& ident) const;
   PaginaCaja* caja() const;
 
+  // ----- Barra superior, relojes y avisos -----
+  inline static constexpr int MS_ENTRE_CONTADORES = 30000;
+  inline static constexpr int INTERVALO_RESPALDO_PERIODICO_MS = 1200000;
+  BarraSuperior* barra() const { return barra_; }
+  void actualizar_contadores();
+  void pintar_turno();
+  void avisar_del_respaldo_externo();
+  // Abre el tablero de órdenes de lavado (lo pone quien lo construye; sin él se avisa).
+  std::function<void(VentanaPrincipal&)> abrir_pedidos;
+
   // La acción "Tema oscuro" del menú.
   QAction* accion_tema = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
 
  private:
   struct BotonRail {
@@ -147,6 +165,7 @@ class VentanaPrincipal : public QWidget {
   };
 
   QString titulo() const;
+  QString nombre_del_negocio() const;
   void agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo, const QString& texto);
   void agregar_pagina(const QString& ident, QWidget* pagina);
   QWidget* construir_pagina(const ElementoRail& e);
@@ -165,6 +184,12 @@ class VentanaPrincipal : public QWidget {
   bool plegado_ = false;
   std::optional<QString> pantalla_actual_;
   BuscadorDeActualizaciones* buscador_ = nullptr;
+  BarraSuperior* barra_ = nullptr;
+  QScrollArea* marco_barra_ = nullptr;
+  std::unique_ptr<RespaldoPeriodico> respaldo_periodico_;
+  QTimer reloj_contadores_, reloj_respaldo_;
+  void accion_turno();
+  void ajustar_barra();
 
   QWidget* rail_ = nullptr;
   QScrollArea* marco_rail_ = nullptr;
