@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "nucleo/conexion.h"
@@ -58,6 +59,8 @@ QHBoxLayout* renglon(const QString& titulo, QWidget* padre) {
   r->setSpacing(10);
   auto* e = etiqueta(titulo, "etiqueta", padre);
   e->setFixedWidth(ANCHO_ETIQUETA);
+  // Con letras grandes el título no cabe en una línea: se parte en vez de cortarse.
+  e->setWordWrap(true);
   r->addWidget(e);
   return r;
 }
@@ -134,15 +137,16 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
   interior->setObjectName(QStringLiteral("interior"));
   auto* cuerpo = new QVBoxLayout(interior);
   cuerpo->setContentsMargins(20, 12, 20, 4);
-  cuerpo->setSpacing(10);
-  auto* area = area_con_barras(interior, false);
-  raiz->addWidget(area, 1);
+  cuerpo->setSpacing(8);
+  area_ = area_con_barras(interior, false);
+  raiz->addWidget(area_, 1);
 
-  cuerpo->addWidget(etiqueta(
-      QStringLiteral("Solo funciona con básculas que tengan salida de datos (puerto RS-232 de 9 pines, o USB de datos). "
-                     "Muchas básculas no la traen: pesan y muestran el número en su pantalla, y de ésas no hay nada que "
-                     "leer. Sin báscula, el peso se sigue tecleando a mano."),
-      "ayuda", interior));
+  cuerpo->addWidget(
+      etiqueta(QStringLiteral(
+                   "Solo funciona con básculas que tengan salida de datos (puerto RS-232 de 9 pines, o USB de datos). "
+                   "Muchas básculas no la traen: pesan y muestran el número en su pantalla, y de ésas no hay nada que "
+                   "leer. Sin báscula, el peso se sigue tecleando a mano."),
+               "ayuda", interior));
 
   activa_ = new QCheckBox(QStringLiteral("Usar la báscula conectada"), interior);
   activa_->setChecked(a.activa);
@@ -275,10 +279,16 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
 
   setStyleSheet(hoja_de(padre));
   // El área desplazable pide poco por su cuenta: se abre del tamaño de su contenido y luego se
-  // ajusta a la pantalla.
+  // ajusta a la pantalla. Medido ya con la hoja puesta, que agranda las letras.
+  // Las ayudas se parten en renglones: la altura sale del ancho que de verdad tendrán.
+  ensurePolished();
   const QSize hint = sizeHint();
-  resize(std::max(620, std::max(hint.width(), interior->sizeHint().width() + 4)),
-         hint.height() - area->sizeHint().height() + interior->sizeHint().height() + 4);
+  const int ancho = std::max(620, std::max(hint.width(), interior->sizeHint().width() + 4));
+  const int ancho_interior = ancho - area_->verticalScrollBar()->sizeHint().width();
+  QLayout* acomodo = interior->layout();
+  const int alto_interior =
+      acomodo->hasHeightForWidth() ? acomodo->totalHeightForWidth(ancho_interior) : interior->sizeHint().height();
+  resize(ancho, hint.height() - area_->sizeHint().height() + alto_interior + 4);
   encajar_en_la_pantalla(this);
 }
 
@@ -353,6 +363,9 @@ void DialogoBascula::iniciar_prueba() {
   crudo_->clear();
   ultimo_crudo_.clear();
   reloj_.start();
+  // En una pantalla chica el cuerpo se desplaza: que se vea lo que manda la báscula.
+  area_->ensureWidgetVisible(crudo_, 0, 0);
+  area_->ensureWidgetVisible(peso_, 0, 0);
   mirar();
 }
 

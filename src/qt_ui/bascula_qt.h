@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace bruvela {
 
@@ -69,6 +70,7 @@ class DialogoBascula : public QDialog {
   QTimer reloj_;
   QString ultimo_crudo_;
 
+  QScrollArea* area_ = nullptr;
   QCheckBox* activa_ = nullptr;
   QComboBox* puerto_ = nullptr;
   QPushButton* buscar_ = nullptr;

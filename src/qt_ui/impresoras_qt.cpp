@@ -48,7 +48,8 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
   raiz->addLayout(cuerpo, 1);
 
   auto* arriba = new QHBoxLayout;
-  auto* detectar_b = boton(QStringLiteral("+ Detectar impresoras del sistema"), PRIMARIO(), QStringLiteral("white"), this);
+  auto* detectar_b =
+      boton(QStringLiteral("+ Detectar impresoras del sistema"), PRIMARIO(), QStringLiteral("white"), this);
   arriba->addWidget(detectar_b);
   arriba->addStretch(1);
   cuerpo->addLayout(arriba);
@@ -64,9 +65,10 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
                .ordenar =
                    [](const Fila& f) { return ClaveOrden(f.texto(QStringLiteral("nombre_sistema")).toCaseFolded()); }},
        Columna{.etiqueta = QStringLiteral("Predeterminada"),
-               .dibujar = [](const Fila& f) {
-                 return f.bandera(QStringLiteral("predeterminada")) ? QStringLiteral("Sí") : QString();
-               },
+               .dibujar =
+                   [](const Fila& f) {
+                     return f.bandera(QStringLiteral("predeterminada")) ? QStringLiteral("Sí") : QString();
+                   },
                .ancho = 180,
                .ordenar = [](const Fila& f) { return ClaveOrden(f.bandera(QStringLiteral("predeterminada"))); },
                .centrada = true}},
@@ -119,7 +121,8 @@ void DialogoImpresoras::detectar() {
     if (!motivo.isEmpty())
       showinfo(QStringLiteral("No se pueden detectar"), motivo, this);
     else
-      showinfo(QStringLiteral("Sin impresoras"), QStringLiteral("Windows no reportó ninguna impresora instalada."), this);
+      showinfo(QStringLiteral("Sin impresoras"), QStringLiteral("Windows no reportó ninguna impresora instalada."),
+               this);
     return;
   }
   int agregadas = 0;

@@ -50,7 +50,8 @@ std::optional<long long> entero_guardado(const Json& c, const char* clave) {
   if (!c.is_object() || !c.contains(clave)) return std::nullopt;
   const Json& v = c.at(clave);
   if (v.is_number_integer()) return v.get<long long>();
-  if (v.is_number_unsigned()) return static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1ULL << 53));
+  if (v.is_number_unsigned())
+    return static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1ULL << 53));
   if (v.is_number_float()) {
     double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 9.0e15) return std::nullopt;
@@ -161,7 +162,8 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   tamano_ = new QComboBox(this);
   tamano_->setObjectName(QStringLiteral("tamano"));
   for (int t : TAMANOS_LETRA()) tamano_->addItem(QString::number(t), t);
-  tamano_->setCurrentIndex(indice_mas_cercano(TAMANOS_LETRA(), entero_guardado(guardada, "fuente_tamano").value_or(20)));
+  tamano_->setCurrentIndex(
+      indice_mas_cercano(TAMANOS_LETRA(), entero_guardado(guardada, "fuente_tamano").value_or(20)));
   papel_ = new QComboBox(this);
   papel_->setObjectName(QStringLiteral("papel"));
   std::vector<int> anchos;
@@ -200,10 +202,11 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   // Los renglones fijos del negocio.
   auto* grupo = new QGroupBox(QStringLiteral("Datos fijos del negocio"), this);
   auto* lg = new QVBoxLayout(grupo);
-  auto* ayuda = etiqueta(QStringLiteral("Salen en TODOS los tickets: el RFC que le piden para facturar, la dirección, el "
-                                        "teléfono, un «Síguenos en Facebook». Cada uno va donde tú digas — junto a los "
-                                        "datos de la venta, o hasta abajo del ticket."),
-                         "ayuda", grupo);
+  auto* ayuda =
+      etiqueta(QStringLiteral("Salen en TODOS los tickets: el RFC que le piden para facturar, la dirección, el "
+                              "teléfono, un «Síguenos en Facebook». Cada uno va donde tú digas — junto a los "
+                              "datos de la venta, o hasta abajo del ticket."),
+               "ayuda", grupo);
   ayuda->setWordWrap(true);
   lg->addWidget(ayuda);
   modelo_ = new ModeloTabla(
@@ -293,8 +296,8 @@ Json DialogoConfigTicket::config_actual() const {
 
 void DialogoConfigTicket::previa() {
   try {
-    QImage img =
-        generar_ticket_imagen(nombre_negocio_, venta_de_muestra(), detalle_de_muestra(), config_actual(), ruta_del_logo(db_));
+    QImage img = generar_ticket_imagen(nombre_negocio_, venta_de_muestra(), detalle_de_muestra(), config_actual(),
+                                       ruta_del_logo(db_));
     mostrar_en_caja(caja_, vista_, img);
   } catch (const std::exception& e) {
     mostrar_texto_en_caja(caja_, vista_, QStringLiteral("No se pudo generar la vista previa:\n%1").arg(mensaje_de(e)));
@@ -318,7 +321,8 @@ void DialogoConfigTicket::agregar_campo() {
 }
 
 void DialogoConfigTicket::quitar_campo() {
-  const QModelIndexList elegidas = tabla_->selectionModel() ? tabla_->selectionModel()->selectedRows() : QModelIndexList();
+  const QModelIndexList elegidas =
+      tabla_->selectionModel() ? tabla_->selectionModel()->selectedRows() : QModelIndexList();
   if (elegidas.isEmpty()) return;
   const int fila = proxy_->mapToSource(elegidas.first()).row();
   if (fila < 0 || fila >= static_cast<int>(campos_.size())) return;

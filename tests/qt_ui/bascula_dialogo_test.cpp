@@ -126,7 +126,8 @@ bool esperar_peso_que(QWidget& d, const std::function<bool(const QString&)>& cum
   return QTest::qWaitFor([&] { return cumple(peso->text()); }, ms);
 }
 bool esperar_peso(QWidget& d, const QString& texto, int ms = 5000) {
-  return esperar_peso_que(d, [&](const QString& t) { return t == texto; }, ms);
+  return esperar_peso_que(
+      d, [&](const QString& t) { return t == texto; }, ms);
 }
 
 QStringList renglones_crudos(QWidget& d) {
@@ -160,15 +161,50 @@ TEST(DialogoBascula, AbreConLoGuardado) {
         {"bascula_capacidad_kg", "12.5"},
         {"bascula_paso_kg", "0.25"},
         {"bascula_redondeo_arriba", "1"}},
-       true, true, "COM3", "4800", "Q", "12.5", "A cuartos de kilo", "Siempre hacia arriba"},
+       true,
+       true,
+       "COM3",
+       "4800",
+       "Q",
+       "12.5",
+       "A cuartos de kilo",
+       "Siempre hacia arriba"},
       // Una velocidad fuera de la lista muestra 9600; valores dañados toman los de fábrica.
       {{{"bascula_baudios", "14400"}, {"bascula_paso_kg", "0.3"}, {"bascula_capacidad_kg", "inf"}},
-       false, false, "", "9600", "P", "150.0", "A kilos enteros", "Al más cercano"},
+       false,
+       false,
+       "",
+       "9600",
+       "P",
+       "150.0",
+       "A kilos enteros",
+       "Al más cercano"},
       {{{"bascula_baudios", "abc"}, {"bascula_paso_kg", "nan"}, {"bascula_capacidad_kg", "1e999"}},
-       false, false, "", "9600", "P", "150.0", "A kilos enteros", "Al más cercano"},
+       false,
+       false,
+       "",
+       "9600",
+       "P",
+       "150.0",
+       "A kilos enteros",
+       "Al más cercano"},
       {{{"bascula_baudios", "115200.7"}, {"bascula_paso_kg", "0"}, {"bascula_capacidad_kg", "30"}},
-       false, false, "", "115200", "P", "30.0", "Sin redondear", "Al más cercano"},
-      {{{"bascula_paso_kg", "0.010000000001"}}, false, false, "", "9600", "P", "150.0", "Al gramo (0.01 kg)",
+       false,
+       false,
+       "",
+       "115200",
+       "P",
+       "30.0",
+       "Sin redondear",
+       "Al más cercano"},
+      {{{"bascula_paso_kg", "0.010000000001"}},
+       false,
+       false,
+       "",
+       "9600",
+       "P",
+       "150.0",
+       "Al gramo (0.01 kg)",
        "Al más cercano"},
   };
   for (const Caso& c : casos) {
@@ -201,8 +237,9 @@ TEST(DialogoBascula, BuscarPuertos) {
   // Sin puertos: el aviso en la caja y el puerto guardado se queda.
   EXPECT_EQ(puerto->currentText(), QStringLiteral("COM7"));
   EXPECT_EQ(puerto->count(), 0);
-  EXPECT_TRUE(hijo<QPlainTextEdit>(d, "crudo")->toPlainText().startsWith(
-      QStringLiteral("No se encontró ningún puerto serie en esta computadora.\n")));
+  EXPECT_TRUE(hijo<QPlainTextEdit>(d, "crudo")
+                  ->toPlainText()
+                  .startsWith(QStringLiteral("No se encontró ningún puerto serie en esta computadora.\n")));
 
   puertos = {{"/dev/ttyS0", "Puerto serie"}, {"/dev/ttyUSB0", "USB-Serial"}};
   boton(d, "🔄 Buscar")->click();
@@ -216,7 +253,7 @@ TEST(DialogoBascula, BuscarPuertos) {
   EXPECT_EQ(puerto->currentIndex(), 1);
 
   // Una falla al listar cuenta como ninguno.
-  a.puertos = [] () -> std::vector<std::pair<QString, QString>> { throw std::runtime_error("sin acceso"); };
+  a.puertos = []() -> std::vector<std::pair<QString, QString>> { throw std::runtime_error("sin acceso"); };
   DialogoBascula otra(nullptr, base.db(), a);
   EXPECT_EQ(hijo<QComboBox>(otra, "puerto")->currentText(), QStringLiteral("COM7"));
 }
@@ -224,13 +261,14 @@ TEST(DialogoBascula, BuscarPuertos) {
 TEST(DialogoBascula, QueSeHabilitaConCadaCasilla) {
   pruebas::BaseTemporal base;
   DialogoBascula d(nullptr, base.db(), simulada(std::make_shared<EstadoSimulado>()));
-  QWidget* de_bascula[] = {hijo<QComboBox>(d, "puerto"), boton(d, "🔄 Buscar"), hijo<QComboBox>(d, "baudios"),
-                           por_pregunta(d), hijo<QLineEdit>(d, "capacidad"), boton(d, PROBAR)};
+  QWidget* de_bascula[] = {hijo<QComboBox>(d, "puerto"),    boton(d, "🔄 Buscar"),
+                           hijo<QComboBox>(d, "baudios"),   por_pregunta(d),
+                           hijo<QLineEdit>(d, "capacidad"), boton(d, PROBAR)};
   struct Caso {
     bool activa, pregunta, comando;
   };
-  for (const Caso c : {Caso{false, false, false}, Caso{false, true, false}, Caso{true, false, false},
-                       Caso{true, true, true}}) {
+  for (const Caso c :
+       {Caso{false, false, false}, Caso{false, true, false}, Caso{true, false, false}, Caso{true, true, true}}) {
     usar(d)->setChecked(c.activa);
     por_pregunta(d)->setChecked(c.pregunta);
     for (QWidget* w : de_bascula) EXPECT_EQ(w->isEnabled(), c.activa) << w->metaObject()->className();
@@ -300,13 +338,13 @@ TEST(DialogoBascula, GuardarEscribeLasOchoClaves) {
   EXPECT_EQ(ejecutar(d), QDialog::Accepted);
   EXPECT_TRUE(s.mensajes().empty());
   EXPECT_EQ(claves_guardadas(base.db()), (std::map<QString, QString>{{"bascula_activa", "0"},
-                                                                      {"bascula_puerto", ""},
-                                                                      {"bascula_baudios", "19200"},
-                                                                      {"bascula_por_pregunta", "1"},
-                                                                      {"bascula_comando", "P"},
-                                                                      {"bascula_capacidad_kg", "12.5"},
-                                                                      {"bascula_paso_kg", "0.5"},
-                                                                      {"bascula_redondeo_arriba", "1"}}));
+                                                                     {"bascula_puerto", ""},
+                                                                     {"bascula_baudios", "19200"},
+                                                                     {"bascula_por_pregunta", "1"},
+                                                                     {"bascula_comando", "P"},
+                                                                     {"bascula_capacidad_kg", "12.5"},
+                                                                     {"bascula_paso_kg", "0.5"},
+                                                                     {"bascula_redondeo_arriba", "1"}}));
 
   // Cada paso se guarda como número decimal y vuelve a abrir en su etiqueta.
   for (const auto& [paso, etiqueta] : PASOS_REDONDEO()) {
@@ -386,7 +424,7 @@ TEST(DialogoBascula, LaPruebaUsaLoTecleadoNoLoGuardado) {
   usar(d)->setChecked(true);
   hijo<QComboBox>(d, "puerto")->setEditText("SIM");
   por_pregunta(d)->setChecked(true);
-  hijo<QLineEdit>(d, "comando")->setText("Qñ");  // solo lo ASCII llega a la báscula
+  hijo<QLineEdit>(d, "comando")->setText("Qñ");     // solo lo ASCII llega a la báscula
   hijo<QLineEdit>(d, "capacidad")->setText("abc");  // no es número: cuenta como 500
   e->poner({"600 kg"});
   d.iniciar_prueba();
@@ -435,10 +473,11 @@ TEST(DialogoBascula, ErroresDeLaPrueba) {
   EXPECT_FALSE(otra.probando());
   EXPECT_EQ(boton(otra, PROBAR)->text(), PROBAR);
 
-  EXPECT_EQ(s.mensajes(),
-            (std::vector<MensajeRegistrado>{
-                {TIPO_ERROR, QStringLiteral("Báscula"), QStringLiteral("Elige primero un puerto.")},
-                {TIPO_ERROR, QStringLiteral("Báscula"), QStringLiteral("No se pudo abrir el puerto:\nFalta la librería")}}));
+  EXPECT_EQ(
+      s.mensajes(),
+      (std::vector<MensajeRegistrado>{
+          {TIPO_ERROR, QStringLiteral("Báscula"), QStringLiteral("Elige primero un puerto.")},
+          {TIPO_ERROR, QStringLiteral("Báscula"), QStringLiteral("No se pudo abrir el puerto:\nFalta la librería")}}));
 }
 
 TEST(DialogoBascula, ElPuertoSeSueltaAlTerminarDeCualquierModo) {
@@ -448,7 +487,8 @@ TEST(DialogoBascula, ElPuertoSeSueltaAlTerminarDeCualquierModo) {
   };
   const Caso casos[] = {
       {"Detener", [](DialogoBascula& d) { boton(d, DETENER)->click(); }},
-      {"Guardar", [](DialogoBascula& d) {
+      {"Guardar",
+       [](DialogoBascula& d) {
          boton(d, "Guardar")->click();
          EXPECT_EQ(d.result(), QDialog::Accepted);
        }},

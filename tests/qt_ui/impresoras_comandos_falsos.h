@@ -45,9 +45,8 @@ class ComandosDeImpresion {
   }
   // Un lp que anota sus argumentos (uno por renglón) y termina con `fin`.
   void lp_que_anota(const QByteArray& fin) {
-    poner(QStringLiteral("lp"),
-          "for a in \"$@\"; do echo \"$a\"; done > '" + QFile::encodeName(dir_.filePath(QStringLiteral("args"))) +
-              "'\n" + fin);
+    poner(QStringLiteral("lp"), "for a in \"$@\"; do echo \"$a\"; done > '" +
+                                    QFile::encodeName(dir_.filePath(QStringLiteral("args"))) + "'\n" + fin);
   }
   QStringList argumentos_de_lp() const {
     QFile f(dir_.filePath(QStringLiteral("args")));

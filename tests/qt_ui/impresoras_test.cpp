@@ -28,7 +28,8 @@ QPushButton* boton(QWidget& w, const QString& texto) {
 using Guardada = std::tuple<QString, QString, bool>;
 std::vector<Guardada> guardadas(Database& db) {
   std::vector<Guardada> r;
-  for (const Fila& f : db.listar_impresoras()) r.emplace_back(f.texto("alias"), f.texto("nombre_sistema"), f.bandera("predeterminada"));
+  for (const Fila& f : db.listar_impresoras())
+    r.emplace_back(f.texto("alias"), f.texto("nombre_sistema"), f.bandera("predeterminada"));
   return r;
 }
 
@@ -45,16 +46,15 @@ TEST(Impresoras, DetectarDosVecesEnUnaBaseVacia) {
   DialogoImpresoras d(nullptr, base.db());
   Silenciar s;
   boton(d, "+ Detectar impresoras del sistema")->click();
-  EXPECT_EQ(guardadas(base.db()),
-            (std::vector<Guardada>{{"Caja_80", "Caja_80", true}, {"Oficina", "Oficina", false}}));
+  EXPECT_EQ(guardadas(base.db()), (std::vector<Guardada>{{"Caja_80", "Caja_80", true}, {"Oficina", "Oficina", false}}));
   EXPECT_EQ(celdas(d.tabla(), 2), (QStringList{QStringLiteral("Sí"), ""}));
   boton(d, "+ Detectar impresoras del sistema")->click();
   EXPECT_EQ(guardadas(base.db()).size(), 2u);
   EXPECT_EQ(s.mensajes(),
-            (std::vector<MensajeRegistrado>{
-                {TIPO_INFO, QStringLiteral("Detección terminada"), QStringLiteral("Se agregaron 2 impresora(s) nueva(s).")},
-                {TIPO_INFO, QStringLiteral("Detección terminada"),
-                 QStringLiteral("No había ninguna impresora nueva que agregar.")}}));
+            (std::vector<MensajeRegistrado>{{TIPO_INFO, QStringLiteral("Detección terminada"),
+                                             QStringLiteral("Se agregaron 2 impresora(s) nueva(s).")},
+                                            {TIPO_INFO, QStringLiteral("Detección terminada"),
+                                             QStringLiteral("No había ninguna impresora nueva que agregar.")}}));
 }
 
 TEST(Impresoras, LasNuevasNoQuitanLaPredeterminadaGuardada) {
@@ -89,7 +89,7 @@ TEST(Impresoras, SinImpresorasOConFallaYLuegoOtraVez) {
   d.detectar();
   ASSERT_EQ(s.mensajes().size(), 2u);
   EXPECT_EQ(s.mensajes()[1], (MensajeRegistrado{TIPO_INFO, QStringLiteral("Sin impresoras"),
-                                                 QStringLiteral("Windows no reportó ninguna impresora instalada.")}));
+                                                QStringLiteral("Windows no reportó ninguna impresora instalada.")}));
   EXPECT_TRUE(guardadas(base.db()).empty());
   // Y la falla anterior no estorba a la siguiente detección.
   cmd.lpstat_con({"Caja_80"});
@@ -109,17 +109,17 @@ TEST(Impresoras, PredeterminadaYEliminarSobreLaFilaElegida) {
   // Sin fila elegida solo se avisa.
   boton(d, "Usar como predeterminada")->click();
   boton(d, "Eliminar")->click();
-  EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>(
-                              2, {TIPO_INFO, QStringLiteral("Aviso"), QStringLiteral("Selecciona una impresora primero.")})));
+  EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>(2, {TIPO_INFO, QStringLiteral("Aviso"),
+                                                              QStringLiteral("Selecciona una impresora primero.")})));
   EXPECT_EQ(s.guion_pendiente(), 3u);
 
   // Ordenada por nombre en el sistema al revés, la fila 0 es "Oficina".
   d.tabla()->sortByColumn(1, Qt::DescendingOrder);
   d.tabla()->selectRow(0);
   boton(d, "Usar como predeterminada")->click();
-  EXPECT_EQ(guardadas(base.db()), (std::vector<Guardada>{{"Bodega", "Bodega_58", false},
-                                                         {"caja", "Caja_80", false},
-                                                         {"Oficina", "HP_Oficina", true}}));
+  EXPECT_EQ(guardadas(base.db()),
+            (std::vector<Guardada>{
+                {"Bodega", "Bodega_58", false}, {"caja", "Caja_80", false}, {"Oficina", "HP_Oficina", true}}));
   // La tabla se recargó: la marca está en la fila nueva.
   EXPECT_EQ(celdas(d.tabla(), 0), (QStringList{"Oficina", "caja", "Bodega"}));
   EXPECT_EQ(celdas(d.tabla(), 2), (QStringList{QStringLiteral("Sí"), "", ""}));
@@ -131,8 +131,7 @@ TEST(Impresoras, PredeterminadaYEliminarSobreLaFilaElegida) {
                                                     QStringLiteral("¿Eliminar la impresora 'Oficina'?")}));
   d.tabla()->selectRow(0);
   boton(d, "Eliminar")->click();  // Sí: era la predeterminada y no queda ninguna
-  EXPECT_EQ(guardadas(base.db()),
-            (std::vector<Guardada>{{"Bodega", "Bodega_58", false}, {"caja", "Caja_80", false}}));
+  EXPECT_EQ(guardadas(base.db()), (std::vector<Guardada>{{"Bodega", "Bodega_58", false}, {"caja", "Caja_80", false}}));
   d.tabla()->selectRow(1);
   boton(d, "Eliminar")->click();
   EXPECT_EQ(guardadas(base.db()), (std::vector<Guardada>{{"caja", "Caja_80", false}}));

@@ -76,20 +76,27 @@ TEST(DialogoTicket, ImprimeEnLaImpresoraQueToca) {
     MensajeRegistrado mensaje;
   };
   const Caso casos[] = {
-      {"sin impresoras guardadas va a la del sistema", {}, "exit 0", {},
+      {"sin impresoras guardadas va a la del sistema",
+       {},
+       "exit 0",
+       {},
        {TIPO_INFO, QStringLiteral("Enviado"), QStringLiteral("El ticket se mandó a la impresora.")}},
       {"la marcada como predeterminada",
        {{"Bodega", "Bodega_58", false}, {"Caja", "Caja_80", true}},
        "exit 0",
        {"-d", "Caja_80"},
        {TIPO_INFO, QStringLiteral("Enviado"), QStringLiteral("El ticket se mandó a la impresora.")}},
-      {"guardadas pero ninguna marcada", {{"Bodega", "Bodega_58", false}}, "exit 0", {},
+      {"guardadas pero ninguna marcada",
+       {{"Bodega", "Bodega_58", false}},
+       "exit 0",
+       {},
        {TIPO_INFO, QStringLiteral("Enviado"), QStringLiteral("El ticket se mandó a la impresora.")}},
       {"una impresora que la cola ya no tiene",
        {{"Caja", "Caja_vieja", true}},
        "echo 'lp: The printer or class does not exist.' >&2; exit 1",
        {"-d", "Caja_vieja"},
-       {TIPO_ERROR, QStringLiteral("No se pudo imprimir"), QStringLiteral("lp: The printer or class does not exist.") + PISTA}},
+       {TIPO_ERROR, QStringLiteral("No se pudo imprimir"),
+        QStringLiteral("lp: The printer or class does not exist.") + PISTA}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -124,7 +131,8 @@ TEST(DialogoTicket, SinTicketDibujadoNoHayQueImprimir) {
   EXPECT_TRUE(d.imagen().isNull());
   auto* vista = d.findChild<QLabel*>("vista_ticket");
   ASSERT_TRUE(vista);
-  EXPECT_TRUE(vista->text().startsWith(QStringLiteral("No se pudo generar el ticket:\n"))) << vista->text().toStdString();
+  EXPECT_TRUE(vista->text().startsWith(QStringLiteral("No se pudo generar el ticket:\n")))
+      << vista->text().toStdString();
   pruebas::ComandosDeImpresion cmd;
   cmd.lp_que_anota("exit 0");
   Silenciar s;
