@@ -1,7 +1,7 @@
 #pragma once
 
 // Una báscula de mentira que la prueba mueve mientras el lector corre: qué renglón manda, si falla,
-// y cuántas veces se abrió y se cerró su puerto.
+// cuántas veces se abrió su puerto y si sigue abierto.
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -22,16 +23,19 @@ namespace bruvela::pruebas {
 
 struct CableBascula {
   std::mutex candado;
-  QByteArray linea;                 // lo que la báscula manda en cada lectura
+  std::vector<QByteArray> lineas;   // lo que la báscula manda, una por lectura y en ronda
+  std::size_t siguiente = 0;
   std::optional<QString> falla;     // si está, la lectura falla con este texto
   std::atomic<int> aperturas{0};
-  std::atomic<int> cierres{0};
   std::atomic<bool> abierta{false};
 
-  void mandar(const QByteArray& l) {
+  // Un peso que oscila nunca se asienta; uno fijo se asienta solo aunque la báscula no lo marque.
+  void mandar(std::vector<QByteArray> l) {
     std::lock_guard g(candado);
-    linea = l;
+    lineas = std::move(l);
+    siguiente = 0;
   }
+  void mandar(const QByteArray& l) { mandar(std::vector<QByteArray>{l}); }
   void fallar(const QString& texto) {
     std::lock_guard g(candado);
     falla = texto;
@@ -47,13 +51,13 @@ class FuenteDePrueba : public Fuente {
   }
   void cerrar() override {
     cable_->abierta = false;
-    ++cable_->cierres;
   }
   QByteArray leer_linea() override {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::lock_guard g(cable_->candado);
     if (cable_->falla) throw BasculaError(*cable_->falla);
-    return cable_->linea;
+    if (cable_->lineas.empty()) return {};
+    return cable_->lineas[cable_->siguiente++ % cable_->lineas.size()];
   }
 
  private:
