@@ -17,6 +17,7 @@
 #include "qt_ui/ayudas_qt.h"
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/estilos_qt.h"
+#include "qt_ui/pantalla_qt.h"
 #include "qt_ui/tablas_qt.h"
 
 namespace bruvela {
@@ -32,23 +33,28 @@ QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
   return e;
 }
 
-void mostrar_error(const std::exception& e, QWidget* padre) { showerror(QStringLiteral("Error"), mensaje_de(e), padre); }
+void mostrar_error(const std::exception& e, QWidget* padre) {
+  showerror(QStringLiteral("Error"), mensaje_de(e), padre);
+}
 
 std::vector<Columna> columnas_resultados() {
   return {
-      Columna{.etiqueta = QStringLiteral("Nombre"),
-              .dibujar = [](const Fila& f) { return nombre_con_variante(f.texto("nombre_producto"), descripcion_de_variante(f)); },
-              .ancho = 380,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.texto("nombre_producto").toLower()); }},
-      Columna{.etiqueta = QStringLiteral("Categoría"),
-              .dibujar =
-                  [](const Fila& f) {
-                    QString c = f.texto_opt("categoria").value_or(QString());
-                    return c.isEmpty() ? QStringLiteral("—") : c;
-                  },
-              .ancho = 160,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("categoria").value_or(QString()).toLower()); },
-              .centrada = true},
+      Columna{
+          .etiqueta = QStringLiteral("Nombre"),
+          .dibujar =
+              [](const Fila& f) { return nombre_con_variante(f.texto("nombre_producto"), descripcion_de_variante(f)); },
+          .ancho = 380,
+          .ordenar = [](const Fila& f) { return ClaveOrden(f.texto("nombre_producto").toLower()); }},
+      Columna{
+          .etiqueta = QStringLiteral("Categoría"),
+          .dibujar =
+              [](const Fila& f) {
+                QString c = f.texto_opt("categoria").value_or(QString());
+                return c.isEmpty() ? QStringLiteral("—") : c;
+              },
+          .ancho = 160,
+          .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("categoria").value_or(QString()).toLower()); },
+          .centrada = true},
       Columna{.etiqueta = QStringLiteral("Precio"),
               .dibujar = [](const Fila& f) { return formato_moneda(f.real("precio_venta_efectivo")); },
               .ancho = 140,
@@ -159,8 +165,8 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   cuerpo->addWidget(aviso_busqueda_);
 
   modelo_resultados_ = new ModeloTabla(columnas_resultados(), {}, {}, {}, this);
-  std::tie(tabla_resultados_, proxy_resultados_) =
-      armar_tabla(modelo_resultados_, [this] { agregar_elegido(); }, this);
+  std::tie(tabla_resultados_, proxy_resultados_) = armar_tabla(
+      modelo_resultados_, [this] { agregar_elegido(); }, this);
   tabla_resultados_->setObjectName(QStringLiteral("resultados"));
   tabla_resultados_->installEventFilter(this);
   cuerpo->addWidget(tabla_resultados_, 2);
@@ -172,7 +178,8 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
       QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; background: transparent; }").arg(PT_MEDIANA));
   tira->addWidget(reloj_);
   tira->addSpacing(16);
-  sucursal_ = etiqueta(QString(), "ayuda", this);
+  // La dirección puede ser larga: se recorta antes de empujar la página más allá de la pantalla.
+  sucursal_ = new EtiquetaQueSeEncoge(QString(), this);
   sucursal_->setObjectName(QStringLiteral("sucursal"));
   tira->addWidget(sucursal_, 1);
   auto* servicio_b = boton_caja(QStringLiteral("✨ Servicio"), VIOLETA, QStringLiteral("white"), false, this);
@@ -197,6 +204,10 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   auto* vaciar_b = boton_caja(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
   auto* menos_b = boton_caja(QStringLiteral("－"), PELIGRO, QStringLiteral("white"), false, this);
   auto* mas_b = boton_caja(QStringLiteral("＋"), EXITO, QStringLiteral("white"), false, this);
+  for (auto* b : {menos_b, mas_b}) {  // el signo solo, a letra chica, casi no se ve
+    b->setMinimumWidth(52);
+    b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { font-size: %1pt; }\n").arg(PT_MEDIANA + 4));
+  }
   // El color de la Caja se lee una vez: un cambio llega cuando se vuelve a armar la ventana.
   auto* finalizar_b = boton_caja(QStringLiteral("Finalizar venta"), color_de_la_caja(db_), TEXTO_VENTAS, true, this);
   for (auto* b : {quitar_b, vaciar_b, menos_b, mas_b, finalizar_b}) pie->addWidget(b);

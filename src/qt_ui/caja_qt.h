@@ -24,13 +24,15 @@ class QTimer;
 namespace bruvela {
 
 class Database;
+class EtiquetaQueSeEncoge;
 class ModeloTabla;
 class OrdenPython;
 class TablaProporcional;
 
 // Botón de la caja y de sus diálogos: mano al apuntar, 34 px de alto (46 el grande) y su ayuda.
-QPushButton* boton_caja(const QString& texto, const QString& fondo, const QString& color_texto = QStringLiteral("white"),
-                        bool grande = false, QWidget* parent = nullptr);
+QPushButton* boton_caja(const QString& texto, const QString& fondo,
+                        const QString& color_texto = QStringLiteral("white"), bool grande = false,
+                        QWidget* parent = nullptr);
 
 class TabVentas : public QWidget {
   Q_OBJECT
@@ -114,7 +116,7 @@ class TabVentas : public QWidget {
   TablaProporcional* tabla_resultados_ = nullptr;
   OrdenPython* proxy_resultados_ = nullptr;
   QLabel* reloj_ = nullptr;
-  QLabel* sucursal_ = nullptr;
+  EtiquetaQueSeEncoge* sucursal_ = nullptr;
   QPushButton* boton_en_espera_ = nullptr;
   ModeloTabla* modelo_carrito_ = nullptr;
   TablaProporcional* tabla_carrito_ = nullptr;

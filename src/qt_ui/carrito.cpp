@@ -65,9 +65,9 @@ std::optional<AvisoCarrito> Carrito::agregar_variante(const Fila& variante) {
   const bool controla = variante.bandera("controla_stock");
   const long long stock = variante.entero("stock");
   if (controla && stock <= 0)
-    return AvisoCarrito{QStringLiteral("Sin stock"),
-                        QStringLiteral("'%1' no tiene stock disponible.")
-                            .arg(nombre_con_variante(variante.texto("nombre_producto"), descripcion_de_variante(variante)))};
+    return AvisoCarrito{QStringLiteral("Sin stock"), QStringLiteral("'%1' no tiene stock disponible.")
+                                                         .arg(nombre_con_variante(variante.texto("nombre_producto"),
+                                                                                  descripcion_de_variante(variante)))};
   if (auto i = buscar_por(renglones_, &RenglonCarrito::variante_id, variante.entero("id"))) {
     RenglonCarrito& r = renglones_[*i];
     if (controla && r.cantidad + 1 > double(stock))

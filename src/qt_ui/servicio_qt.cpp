@@ -135,6 +135,9 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   connect(agregar_b, &QPushButton::clicked, this, [this] { agregar(); });
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
+  // Enter ya agrega desde la cantidad; ningún botón debe repetirlo como botón por omisión.
+  for (auto* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+
   combo_->setCurrentIndex(0);
   al_cambiar_servicio();
   entrada_->selectAll();

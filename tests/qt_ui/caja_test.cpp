@@ -16,6 +16,7 @@
 #include "nucleo/database.h"
 #include "qt_ui/caja_qt.h"
 #include "qt_ui/dialogos_qt.h"
+#include "qt_ui/pantalla_qt.h"
 #include "servicio_bascula_prueba.h"
 #include "soporte/base_temporal.h"
 
@@ -308,7 +309,8 @@ TEST(TabVentas, VentasEnEsperaPrimeroLaMasAntigua) {
   c.pagina->ver_en_espera();
   EXPECT_EQ(s.mensajes(),
             (std::vector<MensajeRegistrado>{
-                {TIPO_INFO, QStringLiteral("Carrito vacío"), QStringLiteral("No hay ninguna venta en curso para poner en espera.")},
+                {TIPO_INFO, QStringLiteral("Carrito vacío"),
+                 QStringLiteral("No hay ninguna venta en curso para poner en espera.")},
                 {TIPO_INFO, QStringLiteral("Ventas en espera"), QStringLiteral("No hay ventas en espera.")}}));
 
   c.base.fijar_hora(QStringLiteral("2026-08-25 10:00:00"));
@@ -514,7 +516,8 @@ TEST(TabVentas, RelojYLineaDeSucursal) {
     base->set_config(QStringLiteral("localidad_farmacia"), QString::fromUtf8(caso.localidad));
     base->set_config(QStringLiteral("telefono_farmacia"), QString::fromUtf8(caso.telefono));
     TabVentas p(base.db());
-    EXPECT_EQ(p.findChild<QLabel*>(QStringLiteral("sucursal"))->text(), QString::fromUtf8(caso.linea));
+    EXPECT_EQ(p.findChild<EtiquetaQueSeEncoge*>(QStringLiteral("sucursal"))->texto_completo(),
+              QString::fromUtf8(caso.linea));
     EXPECT_EQ(p.findChild<QLabel*>(QStringLiteral("reloj"))->text(), QStringLiteral("05/08/2026  07:03:09"));
   }
 }

@@ -202,8 +202,8 @@ TEST(Carrito, MasYMenosDeAUnaUnidad) {
 TEST(Carrito, TotalAPesosEnterosYPromociones) {
   pruebas::BaseTemporal base;
   const Fila a = nueva_variante(base.db(), QStringLiteral("Detergente"), 45.25, con_stock(10));
-  const Fila b = nueva_variante(base.db(), QStringLiteral("Suavizante"), 54.25, con_stock(10),
-                                QStringLiteral("Suavizantes"));
+  const Fila b =
+      nueva_variante(base.db(), QStringLiteral("Suavizante"), 54.25, con_stock(10), QStringLiteral("Suavizantes"));
   Carrito c;
   c.agregar_variante(a);
   c.agregar_variante(b);

@@ -23,9 +23,9 @@ namespace bruvela::pruebas {
 
 struct CableBascula {
   std::mutex candado;
-  std::vector<QByteArray> lineas;   // lo que la báscula manda, una por lectura y en ronda
+  std::vector<QByteArray> lineas;  // lo que la báscula manda, una por lectura y en ronda
   std::size_t siguiente = 0;
-  std::optional<QString> falla;     // si está, la lectura falla con este texto
+  std::optional<QString> falla;  // si está, la lectura falla con este texto
   std::atomic<int> aperturas{0};
   std::atomic<bool> abierta{false};
 
@@ -49,9 +49,7 @@ class FuenteDePrueba : public Fuente {
     cable_->abierta = true;
     ++cable_->aperturas;
   }
-  void cerrar() override {
-    cable_->abierta = false;
-  }
+  void cerrar() override { cable_->abierta = false; }
   QByteArray leer_linea() override {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::lock_guard g(cable_->candado);

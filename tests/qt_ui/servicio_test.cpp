@@ -77,8 +77,9 @@ TEST(DialogoElegirServicio, SinServiciosSoloElAvisoYCerrar) {
   EXPECT_EQ(d.findChild<QLineEdit*>(), nullptr);
   bool aviso = false;
   for (auto* l : d.findChildren<QLabel*>())
-    aviso |= l->text() == QStringLiteral("No hay servicios registrados. Agrega uno en la pantalla «Servicios» antes "
-                                         "de continuar.");
+    aviso |= l->text() == QStringLiteral(
+                              "No hay servicios registrados. Agrega uno en la pantalla «Servicios» antes "
+                              "de continuar.");
   EXPECT_TRUE(aviso);
   const auto botones = d.findChildren<QPushButton*>();
   ASSERT_EQ(botones.size(), 1);
@@ -124,7 +125,9 @@ TEST(DialogoElegirServicio, ListaCaptionsYVistaPreviaDelCobro) {
     SCOPED_TRACE(caso.tecleado);
     p.entrada->setText(QString::fromUtf8(caso.tecleado));
     EXPECT_EQ(p.cobro->text(), QString::fromUtf8(caso.vista));
-    if (!caso.color.isEmpty()) EXPECT_TRUE(p.cobro->styleSheet().contains(caso.color)) << p.cobro->styleSheet().toStdString();
+    if (!caso.color.isEmpty()) {
+      EXPECT_TRUE(p.cobro->styleSheet().contains(caso.color)) << p.cobro->styleSheet().toStdString();
+    }
   }
 
   auto captions = [&] {
@@ -189,7 +192,8 @@ TEST(DialogoElegirServicio, LoQueAceptaYLoQueRechaza) {
       EXPECT_DOUBLE_EQ(*d.cantidad, *caso.cantidad);
     } else {
       ASSERT_EQ(s.mensajes().size(), 1u);
-      EXPECT_EQ(s.mensajes()[0], (MensajeRegistrado{TIPO_ERROR, QStringLiteral("Error"), QString::fromUtf8(caso.error)}));
+      EXPECT_EQ(s.mensajes()[0],
+                (MensajeRegistrado{TIPO_ERROR, QStringLiteral("Error"), QString::fromUtf8(caso.error)}));
       EXPECT_NE(d.result(), QDialog::Accepted);
       EXPECT_FALSE(d.servicio);
       EXPECT_EQ(p.entrada->text(), QString::fromUtf8(caso.tecleado));  // lo tecleado se queda
@@ -197,12 +201,21 @@ TEST(DialogoElegirServicio, LoQueAceptaYLoQueRechaza) {
   }
 }
 
-TEST(DialogoElegirServicio, EnterEnLaCantidadAgrega) {
+// Enter en la cantidad es "Agregar a la venta", una sola vez: el diálogo no lo repite por su botón
+// por omisión (un error saldría dos veces).
+TEST(DialogoElegirServicio, EnterEnLaCantidadAgregaUnaVez) {
   Catalogo c;
   DialogoElegirServicio d(nullptr, c.db());
+  d.show();
   Partes p = partes(d);
+  Silenciar s;
+  p.entrada->setText(QStringLiteral("abc"));
+  QTest::keyClick(p.entrada, Qt::Key_Return);
+  EXPECT_EQ(s.mensajes().size(), 1u);
+  EXPECT_TRUE(d.isVisible());
   p.entrada->setText(QStringLiteral("6.6"));
   QTest::keyClick(p.entrada, Qt::Key_Return);
+  EXPECT_EQ(s.mensajes().size(), 1u);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(d.cantidad, 7.0);
 }
@@ -284,7 +297,7 @@ TEST(DialogoElegirServicio, UsarEstePesoDaElMismoPesoCobrado) {
   };
   const Caso casos[] = {
       {"0.1", "Tintorería", "ST,GS,+0002.65kg", "2.70 kg   $49.95", "2.7", 2.7},
-      {"0", "Secado", "ST,GS,+0002.333kg", "2.33 kg   $23.33", "2.333", 2.333},  // sin redondeo
+      {"0", "Secado", "ST,GS,+0002.333kg", "2.33 kg   $23.33", "2.333", 2.333},    // sin redondeo
       {"1", "Lavado por kilo", "ST,GS,+0001.20kg", "3.00 kg   $75.00", "3", 3.0},  // el mínimo
   };
   for (const auto& caso : casos) {
@@ -315,9 +328,8 @@ TEST(DialogoElegirServicio, UsarEstePesoDaElMismoPesoCobrado) {
 TEST(DialogoElegirServicio, CadaSalidaSueltaElPuerto) {
   enum class Salida { Cancelar, Escape, CerrarVentana, Aceptar, CambiarAPieza, Destruir };
   const std::pair<Salida, const char*> salidas[] = {
-      {Salida::Cancelar, "Cancelar"},    {Salida::Escape, "Esc"},
-      {Salida::CerrarVentana, "cerrar"}, {Salida::Aceptar, "Agregar"},
-      {Salida::CambiarAPieza, "pieza"},  {Salida::Destruir, "destruir"},
+      {Salida::Cancelar, "Cancelar"}, {Salida::Escape, "Esc"},          {Salida::CerrarVentana, "cerrar"},
+      {Salida::Aceptar, "Agregar"},   {Salida::CambiarAPieza, "pieza"}, {Salida::Destruir, "destruir"},
   };
   for (const auto& [salida, nombre] : salidas) {
     SCOPED_TRACE(nombre);
@@ -332,12 +344,24 @@ TEST(DialogoElegirServicio, CadaSalidaSueltaElPuerto) {
     EXPECT_EQ(cable->aperturas, 1);
     EXPECT_TRUE(cable->abierta);
     switch (salida) {
-      case Salida::Cancelar: boton_con_texto(*d, QStringLiteral("Cancelar"))->click(); break;
-      case Salida::Escape: QTest::keyClick(d.get(), Qt::Key_Escape); break;
-      case Salida::CerrarVentana: d->close(); break;
-      case Salida::Aceptar: p.agregar->click(); break;
-      case Salida::CambiarAPieza: elegir(p.combo, QStringLiteral("Planchado")); break;
-      case Salida::Destruir: d.reset(); break;
+      case Salida::Cancelar:
+        boton_con_texto(*d, QStringLiteral("Cancelar"))->click();
+        break;
+      case Salida::Escape:
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        break;
+      case Salida::CerrarVentana:
+        d->close();
+        break;
+      case Salida::Aceptar:
+        p.agregar->click();
+        break;
+      case Salida::CambiarAPieza:
+        elegir(p.combo, QStringLiteral("Planchado"));
+        break;
+      case Salida::Destruir:
+        d.reset();
+        break;
     }
     EXPECT_FALSE(cable->abierta);
     if (!d) continue;
