@@ -574,6 +574,13 @@ void TabVentas::cerrar_turno() {
   if (cerro) pedir_pintar_turno();
 }
 
+std::vector<std::optional<QDateTime>> TabVentas::horas_en_espera() const {
+  std::vector<std::optional<QDateTime>> horas;
+  for (const VentaEnEspera& v : ventas_en_espera())
+    horas.push_back(v.hora.isValid() ? std::optional<QDateTime>(v.hora) : std::nullopt);
+  return horas;
+}
+
 void TabVentas::pedir_pintar_turno() {
   if (puertas.pintar_turno) {
     puertas.pintar_turno();

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include "qt_ui/pagina_qt.h"
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
 #include "qt_ui/carrito.h"
@@ -34,7 +35,7 @@ QPushButton* boton_caja(const QString& texto, const QString& fondo,
                         const QString& color_texto = QStringLiteral("white"), bool grande = false,
                         QWidget* parent = nullptr);
 
-class TabVentas : public QWidget {
+class TabVentas : public QWidget, public Pagina, public PaginaCaja {
   Q_OBJECT
  public:
   using ObtenerEmpleado = std::function<std::optional<QString>()>;
@@ -70,13 +71,16 @@ class TabVentas : public QWidget {
 
   // ----- Lo que usa la ventana principal -----
   const std::deque<VentaEnEspera>& ventas_en_espera() const { return carrito_.ventas_en_espera(); }
-  void refrescar();
-  void buscar();
+  void refrescar() override;
+  void poner_oscuro(bool o) override { oscuro = o; }
+  void buscar() override;
+  int cuantas_en_espera() const override { return static_cast<int>(ventas_en_espera().size()); }
+  std::vector<std::optional<QDateTime>> horas_en_espera() const override;
   // Con turno abierto hace el corte; sin turno, abre uno.
   void turno();
   void cerrar_turno();
   // Reanuda la venta en espera más antigua.
-  void ver_en_espera();
+  void ver_en_espera() override;
 
   // ----- Acciones de la página -----
   bool agregar_variante(const Fila& variante);

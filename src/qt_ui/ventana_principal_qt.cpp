@@ -29,6 +29,8 @@
 #include "qt_ui/actualizacion_qt.h"
 #include "qt_ui/avisos_qt.h"
 #include "qt_ui/barra_superior_qt.h"
+#include "qt_ui/caja_qt.h"
+#include "qt_ui/ticket_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"
@@ -69,8 +71,34 @@ bool ContextoPagina::puede(const QString& permiso) const {
   return it != permisos.end() && it->second;
 }
 
+namespace {
+
+QWidget* pagina_caja(const ContextoPagina& ctx) {
+  VentanaPrincipal* ventana = ctx.ventana;
+  auto getter = ctx.empleado_getter;
+  auto* caja = new TabVentas(
+      ctx.db, [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
+      ctx.oscuro, [ventana](std::optional<std::int64_t>) {
+        if (ventana) ventana->actualizar_contadores();
+      });
+  caja->puertas.abrir_turno = [](QWidget* padre, Database& db, const std::optional<QString>& usuario) {
+    return abrir_turno(padre, db, usuario);
+  };
+  caja->puertas.corte_de_caja = [](QWidget* padre, Database& db, const Fila&) { return hacer_corte(padre, db); };
+  caja->puertas.ver_ticket = [](QWidget* padre, Database& db, const VentaConDetalle& venta) {
+    DialogoTicket d(padre, db, venta);
+    ejecutar(d);
+  };
+  caja->puertas.pintar_turno = [ventana] {
+    if (ventana) ventana->pintar_turno();
+  };
+  return caja;
+}
+
+}  // namespace
+
 std::map<QString, FabricaPagina>& fabricas_de_paginas() {
-  static std::map<QString, FabricaPagina> f;
+  static std::map<QString, FabricaPagina> f{{QStringLiteral("ventas"), pagina_caja}};
   return f;
 }
 
