@@ -30,6 +30,8 @@
 #include "qt_ui/avisos_qt.h"
 #include "qt_ui/barra_superior_qt.h"
 #include "qt_ui/caja_qt.h"
+#include "qt_ui/checkout_qt.h"
+#include "qt_ui/devolucion_qt.h"
 #include "qt_ui/ticket_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "servicios/buscador_actualizaciones.h"
@@ -85,6 +87,8 @@ QWidget* pagina_caja(const ContextoPagina& ctx) {
     return abrir_turno(padre, db, usuario);
   };
   caja->puertas.corte_de_caja = [](QWidget* padre, Database& db, const Fila&) { return hacer_corte(padre, db); };
+  caja->puertas.cobrar = cobrar_carrito;
+  caja->puertas.devolucion = abrir_devoluciones;
   caja->puertas.ver_ticket = [](QWidget* padre, Database& db, const VentaConDetalle& venta) {
     DialogoTicket d(padre, db, venta);
     ejecutar(d);
