@@ -302,9 +302,7 @@ bool DialogoFinalizarVenta::es_orden() const { return METODOS_PAGO_SALDO_PENDIEN
 
 QString DialogoFinalizarVenta::metodo_guardado() const { return metodo_pago_guardado(caja_metodo->currentText()); }
 
-bool DialogoFinalizarVenta::pide_monto() const {
-  return metodo_guardado() == QStringLiteral("Efectivo") || es_orden();
-}
+bool DialogoFinalizarVenta::pide_monto() const { return metodo_guardado() == QStringLiteral("Efectivo") || es_orden(); }
 
 QString DialogoFinalizarVenta::momento_entrega() const {
   return unir_fecha_hora(campo_fecha->date().toString(QStringLiteral("yyyy-MM-dd")), caja_hora->currentText());
@@ -382,8 +380,8 @@ void DialogoFinalizarVenta::recalcular_total() {
   double suma = 0;
   try {
     for (const RenglonCarrito& r : carrito_)
-      suma += db_.calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento_)
-                  .subtotal;
+      suma +=
+          db_.calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento_).subtotal;
   } catch (const std::exception&) {
     // Sin poder leer las promociones se cobra a precio de lista; el registro vuelve a calcular todo.
     suma = subtotal_;
@@ -392,12 +390,11 @@ void DialogoFinalizarVenta::recalcular_total() {
   ahorro_ = std::max(0.0, subtotal_ - suma);
 
   if (ahorro_ > TOLERANCIA_MONTO) {
-    etiqueta_total->setText(
-        QStringLiteral("Total: %1  →  %2").arg(formato_moneda(subtotal_), formato_moneda(total_)));
-    etiqueta_ahorro->setText(
-        descuento_ > 0 ? QStringLiteral("Descuento cliente (%1): ahorras %2")
-                             .arg(formato_descuento(descuento_), formato_moneda(ahorro_))
-                       : QStringLiteral("Promoción aplicada: ahorras %1").arg(formato_moneda(ahorro_)));
+    etiqueta_total->setText(QStringLiteral("Total: %1  →  %2").arg(formato_moneda(subtotal_), formato_moneda(total_)));
+    etiqueta_ahorro->setText(descuento_ > 0
+                                 ? QStringLiteral("Descuento cliente (%1): ahorras %2")
+                                       .arg(formato_descuento(descuento_), formato_moneda(ahorro_))
+                                 : QStringLiteral("Promoción aplicada: ahorras %1").arg(formato_moneda(ahorro_)));
   } else {
     etiqueta_total->setText(QStringLiteral("Total a pagar: %1").arg(formato_moneda(total_)));
     etiqueta_ahorro->clear();
@@ -416,8 +413,8 @@ void DialogoFinalizarVenta::recalcular_total() {
 void DialogoFinalizarVenta::recalcular_cambio() {
   const double cambio = campo_monto->value() - total_;
   if (cambio < 0)
-    etiqueta_cambio->setText(
-        (es_orden() ? QStringLiteral("Saldo pendiente: %1") : QStringLiteral("Falta: %1")).arg(formato_moneda(-cambio)));
+    etiqueta_cambio->setText((es_orden() ? QStringLiteral("Saldo pendiente: %1") : QStringLiteral("Falta: %1"))
+                                 .arg(formato_moneda(-cambio)));
   else
     etiqueta_cambio->setText(QStringLiteral("Cambio a entregar: %1").arg(formato_moneda(cambio)));
 }
@@ -504,7 +501,8 @@ QString DialogoFinalizarVenta::resumen() const {
     l << QStringLiteral("Cliente: %1").arg(cliente ? cliente->texto("nombre") : QStringLiteral("—"))
       << QStringLiteral("Total a pagar: %1").arg(formato_moneda(total_))
       << QStringLiteral("Método de pago: %1").arg(etiqueta_metodo_pago(metodo))
-      << QStringLiteral("Entrega: %1%2").arg(momento, faltan.isEmpty() ? QString() : QStringLiteral("  (%1)").arg(faltan))
+      << QStringLiteral("Entrega: %1%2")
+             .arg(momento, faltan.isEmpty() ? QString() : QStringLiteral("  (%1)").arg(faltan))
       << QStringLiteral("Abona ahora: %1").arg(formato_moneda(monto))
       << QStringLiteral("Saldo pendiente: %1").arg(formato_moneda(std::max(0.0, total_ - monto)));
   } else if (metodo == QStringLiteral("Efectivo")) {

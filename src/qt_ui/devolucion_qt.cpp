@@ -134,14 +134,14 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   fila_cantidad->addStretch(1);
   cuerpo->addLayout(fila_cantidad);
 
-  modelo_devolucion = new ModeloTabla(
-      {producto(340), numero(QStringLiteral("Cant."), "cantidad", 110),
-       Columna{.etiqueta = QStringLiteral("Se reembolsa"),
-               .dibujar = [](const Fila& f) { return formato_moneda(f.real("reembolso")); },
-               .ancho = 170,
-               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("reembolso")); },
-               .centrada = true}},
-      {}, {}, {}, this);
+  modelo_devolucion =
+      new ModeloTabla({producto(340), numero(QStringLiteral("Cant."), "cantidad", 110),
+                       Columna{.etiqueta = QStringLiteral("Se reembolsa"),
+                               .dibujar = [](const Fila& f) { return formato_moneda(f.real("reembolso")); },
+                               .ancho = 170,
+                               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("reembolso")); },
+                               .centrada = true}},
+                      {}, {}, {}, this);
   std::tie(tabla_devolucion, proxy_devolucion) = armar_tabla(modelo_devolucion, {}, this);
   cuerpo->addWidget(tabla_devolucion, 2);
 
@@ -295,7 +295,8 @@ void DialogoDevolucion::agregar() {
                 this);
     return;
   }
-  if (ya) ya->cantidad += cantidad;
+  if (ya)
+    ya->cantidad += cantidad;
   else
     devolucion_.push_back(
         RenglonDevolucion{r.variante_id, r.nombre_producto, r.variante_desc, cantidad, r.precio_unitario});
@@ -372,8 +373,8 @@ void DialogoDevolucion::registrar() {
   }
   registrando_ = false;
   registrada_ = true;
-  showinfo(QStringLiteral("Devolución registrada"), QStringLiteral("El stock ya se repuso y la salida de caja quedó anotada."),
-           this);
+  showinfo(QStringLiteral("Devolución registrada"),
+           QStringLiteral("El stock ya se repuso y la salida de caja quedó anotada."), this);
   accept();
 }
 

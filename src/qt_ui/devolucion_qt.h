@@ -38,7 +38,7 @@ struct RenglonDevolvible {
   std::int64_t variante_id = 0;
   QString nombre_producto;
   std::optional<QString> variante_desc;
-  double precio_unitario = 0;  // precio de lista del renglón vendido
+  double precio_unitario = 0;     // precio de lista del renglón vendido
   double cobrado_por_unidad = 0;  // lo que de verdad se cobró por pieza
   double vendido = 0;
   double devuelto = 0;

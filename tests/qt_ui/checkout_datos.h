@@ -13,24 +13,28 @@
 namespace bruvela::pruebas {
 
 struct CatalogoChico {
-  std::int64_t jabon = 0;        // variante "Jabón Roma (Grande)", $50, cuenta stock (10)
+  std::int64_t jabon = 0;  // variante "Jabón Roma (Grande)", $50, cuenta stock (10)
   std::int64_t jabon_producto = 0;
-  std::int64_t ganchos = 0;      // variante "Ganchos", $15, sin control de stock
+  std::int64_t ganchos = 0;  // variante "Ganchos", $15, sin control de stock
   std::int64_t ganchos_producto = 0;
-  std::int64_t lavado = 0;       // servicio por kilo, $25
+  std::int64_t lavado = 0;  // servicio por kilo, $25
 };
 
 inline CatalogoChico sembrar_catalogo(Database& db) {
   CatalogoChico c;
   c.jabon_producto = db.agregar_producto_con_variantes(
-      DatosProducto{.nombre = QStringLiteral("Jabón Roma"), .categoria = QStringLiteral("Detergentes"),
-                    .precio_costo = 30, .precio_venta = 50},
+      DatosProducto{.nombre = QStringLiteral("Jabón Roma"),
+                    .categoria = QStringLiteral("Detergentes"),
+                    .precio_costo = 30,
+                    .precio_venta = 50},
       {DatosVariante{.tamano = QStringLiteral("Grande"), .codigo = QStringLiteral("750100"), .stock = 10}});
   c.jabon = db.listar_variantes_producto(c.jabon_producto).front().entero("id");
-  c.ganchos_producto = db.agregar_producto_con_variantes(
-      DatosProducto{.nombre = QStringLiteral("Ganchos"), .categoria = QStringLiteral("Varios"), .precio_costo = 5,
-                    .precio_venta = 15},
-      {DatosVariante{.codigo = QStringLiteral("750200"), .controla_stock = false}});
+  c.ganchos_producto =
+      db.agregar_producto_con_variantes(DatosProducto{.nombre = QStringLiteral("Ganchos"),
+                                                      .categoria = QStringLiteral("Varios"),
+                                                      .precio_costo = 5,
+                                                      .precio_venta = 15},
+                                        {DatosVariante{.codigo = QStringLiteral("750200"), .controla_stock = false}});
   c.ganchos = db.listar_variantes_producto(c.ganchos_producto).front().entero("id");
   c.lavado = db.agregar_servicio(QStringLiteral("Lavado y secado"), 25.0, false, QStringLiteral("kilo"), 8.0, 3.0);
   return c;

@@ -5,6 +5,8 @@
 
 #include "soporte/qt/impresion_qt.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -138,8 +140,7 @@ TEST_F(Cobro, TransferenciaYTarjetaSinTerminalCobranElTotal) {
     Silenciar s;
     d.confirmar();
     ASSERT_TRUE(d.venta_id());
-    EXPECT_EQ(s.mensajes().at(0).texto,
-              QStringLiteral("Total a pagar: $100.00\nMétodo de pago: %1").arg(metodo));
+    EXPECT_EQ(s.mensajes().at(0).texto, QStringLiteral("Total a pagar: $100.00\nMétodo de pago: %1").arg(metodo));
     const Fila v = venta(*d.venta_id());
     EXPECT_EQ(v.texto("metodo_pago"), metodo);
     EXPECT_DOUBLE_EQ(v.real("recibido"), 100);
@@ -308,8 +309,9 @@ TEST_F(Cobro, DescuentoDelClienteEnElTotal) {
   Silenciar s;
   d.confirmar();
   ASSERT_TRUE(d.venta_id());
-  EXPECT_TRUE(s.mensajes().at(0).texto.startsWith(QStringLiteral("Descuento cliente (10%): -$18.00\nTotal a pagar: "
-                                                                 "$162.00\n")));
+  EXPECT_TRUE(
+      s.mensajes().at(0).texto.startsWith(QStringLiteral("Descuento cliente (10%): -$18.00\nTotal a pagar: "
+                                                         "$162.00\n")));
   const Fila v = venta(*d.venta_id());
   EXPECT_DOUBLE_EQ(v.real("total"), 162);
   EXPECT_DOUBLE_EQ(v.real("descuento_porcentaje"), 10);
@@ -332,11 +334,12 @@ TEST_F(Cobro, OrdenPorArribaDelLimiteDeCredito) {
     Silenciar s;
     d.confirmar();
     ASSERT_EQ(s.mensajes().size(), 2u);
-    EXPECT_EQ(s.mensajes()[1],
-              (MensajeRegistrado{TIPO_ERROR, "Error",
-                                 QStringLiteral("Esta venta dejaría al cliente debiendo $550.00, por arriba de su límite "
-                                                "de crédito ($500.00). Ya debe $400.00; le quedan $100.00 disponibles de "
-                                                "crédito.")}));
+    EXPECT_EQ(
+        s.mensajes()[1],
+        (MensajeRegistrado{TIPO_ERROR, "Error",
+                           QStringLiteral("Esta venta dejaría al cliente debiendo $550.00, por arriba de su límite "
+                                          "de crédito ($500.00). Ya debe $400.00; le quedan $100.00 disponibles de "
+                                          "crédito.")}));
   }
   EXPECT_FALSE(d.venta_id());
   EXPECT_EQ(ventas(), antes);
@@ -357,13 +360,15 @@ TEST_F(Cobro, StockInsuficienteYFallaDelAlmacen) {
   d.campo_monto->setValue(1000);
   Silenciar s;
   d.confirmar();
-  EXPECT_EQ(s.mensajes().back(),
-            (MensajeRegistrado{TIPO_ERROR, "Error",
-                               QStringLiteral("Stock insuficiente para 'Jabón Roma'. Disponible: 10, solicitado: 12")}));
+  EXPECT_EQ(
+      s.mensajes().back(),
+      (MensajeRegistrado{TIPO_ERROR, "Error",
+                         QStringLiteral("Stock insuficiente para 'Jabón Roma'. Disponible: 10, solicitado: 12")}));
   EXPECT_FALSE(d.venta_id());
 
   // Una falla que no es de las reglas se muestra con su texto y no se registra nada.
-  base->conn().ejecutar("CREATE TRIGGER sin_ventas BEFORE INSERT ON ventas BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  base->conn().ejecutar(
+      "CREATE TRIGGER sin_ventas BEFORE INSERT ON ventas BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
   DialogoFinalizarVenta otra(nullptr, base.db(), dos_jabones(), CAJERA);
   otra.campo_monto->setValue(100);
   Silenciar s2;
@@ -389,17 +394,33 @@ TEST_F(Cobro, DecirQueNoALaConfirmacionNoRegistra) {
 // ----- Una sola venta por cobro -----
 
 TEST_F(Cobro, DobleClicYEnterSostenidoRegistranUnaVenta) {
-  DialogoFinalizarVenta d(nullptr, base.db(), dos_jabones(), CAJERA);
-  d.show();
-  d.campo_monto->setValue(100);
-  Silenciar s;
-  QTest::mouseDClick(d.boton_confirmar, Qt::LeftButton);
-  for (int i = 0; i < 5; ++i) QTest::keyClick(d.campo_monto, Qt::Key_Return);
-  QApplication::processEvents();
-  EXPECT_TRUE(d.venta_id());
-  EXPECT_EQ(ventas(), 1);
-  EXPECT_EQ(s.mensajes().size(), 1u);  // una sola confirmación
-  EXPECT_EQ(pruebas::stock_de(base.db(), cat.jabon), 8);
+  // Enter en el monto confirma, como el botón; ningún otro botón se vuelve el de omisión.
+  const std::function<void(DialogoFinalizarVenta&)> pulsaciones[] = {
+      // Lo que manda el sistema en un doble clic: presionar, soltar, el doble clic y soltar.
+      [](DialogoFinalizarVenta& d) {
+        QTest::mouseClick(d.boton_confirmar, Qt::LeftButton);
+        QTest::mouseDClick(d.boton_confirmar, Qt::LeftButton);
+        QTest::mouseRelease(d.boton_confirmar, Qt::LeftButton);
+      },
+      [](DialogoFinalizarVenta& d) {
+        for (int i = 0; i < 5; ++i) QTest::keyClick(d.campo_monto, Qt::Key_Return);
+      },
+  };
+  long long esperadas = 0;
+  for (const auto& pulsar : pulsaciones) {
+    DialogoFinalizarVenta d(nullptr, base.db(), dos_jabones(), CAJERA);
+    d.show();
+    d.campo_monto->setFocus();
+    d.campo_monto->setValue(100);
+    Silenciar s;
+    pulsar(d);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.venta_id());
+    EXPECT_EQ(ventas(), ++esperadas);
+    EXPECT_EQ(s.mensajes().size(), 1u);  // una sola confirmación
+    EXPECT_TRUE(s.dialogos().isEmpty());  // "+ Nuevo" no se abrió
+  }
+  EXPECT_EQ(pruebas::stock_de(base.db(), cat.jabon), 6);
 }
 
 // Con las preguntas de verdad: mientras la confirmación está abierta, otro clic, otro Enter y otra
@@ -436,15 +457,17 @@ struct TerminalDePrueba {
   Database& db;
   int cobros = 0;
   TerminalDeCobro como_terminal() {
-    return TerminalDeCobro{.configurada = [] { return true; },
-                           .cobrar = [this](QWidget*, double monto, const QString&) {
-                             ++cobros;
-                             CobroTerminal c;
-                             c.estado = QStringLiteral("aprobado");
-                             c.proveedor = QStringLiteral("mercadopago");
-                             c.monto = monto;
-                             return CobroEnTerminal{CobroEnTerminal::Fin::Aprobado, db.registrar_cobro_terminal(c), {}};
-                           }};
+    return TerminalDeCobro{
+        .configurada = [] { return true; },
+        .cobrar =
+            [this](QWidget*, double monto, const QString&) {
+              ++cobros;
+              CobroTerminal c;
+              c.estado = QStringLiteral("aprobado");
+              c.proveedor = QStringLiteral("mercadopago");
+              c.monto = monto;
+              return CobroEnTerminal{CobroEnTerminal::Fin::Aprobado, db.registrar_cobro_terminal(c), {}};
+            }};
   }
 };
 
@@ -494,8 +517,10 @@ TEST_F(Cobro, CobroAprobadoSeLigaSoloAUnaVentaConTarjeta) {
     ASSERT_TRUE(d.venta_id());
     const Fila cobro = *base->obtener_cobro_terminal(cobro_id);
     EXPECT_EQ(cobro.texto("estado"), QStringLiteral("aprobado"));
-    if (c.ligado) EXPECT_EQ(cobro.entero("venta_id"), *d.venta_id());
-    else EXPECT_TRUE(cobro.es_nulo("venta_id"));
+    if (c.ligado)
+      EXPECT_EQ(cobro.entero("venta_id"), *d.venta_id());
+    else
+      EXPECT_TRUE(cobro.es_nulo("venta_id"));
   }
 }
 
@@ -514,10 +539,11 @@ TEST_F(Cobro, EstadosDeLaTerminalQueNoCobran) {
     SCOPED_TRACE(c.estado);
     QString descripcion;
     TerminalDeCobro t{.configurada = [] { return true; },
-                      .cobrar = [&](QWidget*, double, const QString& desc) {
-                        descripcion = desc;
-                        return c.resultado;
-                      }};
+                      .cobrar =
+                          [&](QWidget*, double, const QString& desc) {
+                            descripcion = desc;
+                            return c.resultado;
+                          }};
     DialogoFinalizarVenta d(nullptr, base.db(), lavado_180(), CAJERA, t);
     elegir_metodo(d, QStringLiteral("Tarjeta"));
     d.cobrar_en_terminal();

@@ -49,7 +49,7 @@ TEST(NumeroDeTicket, SoloDigitosDelCeroAlNueve) {
       {"+5", std::nullopt},
       {"1 2", std::nullopt},
       {"# 12", std::nullopt},
-      {"١٢٣", std::nullopt},  // dígitos arábigo-índicos
+      {"١٢٣", std::nullopt},     // dígitos arábigo-índicos
       {"１２３", std::nullopt},  // dígitos de ancho completo
       {"", std::nullopt},
       {"###", std::nullopt},
@@ -131,9 +131,8 @@ TEST_F(Devolucion, BuscarElTicket) {
       continue;
     }
     EXPECT_TRUE(s.mensajes().empty());
-    EXPECT_EQ(d.linea_venta->text(),
-              QStringLiteral("Venta #%1 · 2026-08-25 18:00:00 · $250.00 · Cliente Mostrador")
-                  .arg(id, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(d.linea_venta->text(), QStringLiteral("Venta #%1 · 2026-08-25 18:00:00 · $250.00 · Cliente Mostrador")
+                                         .arg(id, 6, 10, QLatin1Char('0')));
     // El lavado no se devuelve aquí: solo el jabón.
     ASSERT_EQ(d.modelo_venta->rowCount(), 1);
     EXPECT_EQ(celda(d.modelo_venta, 0, 0), QStringLiteral("Jabón Roma (Grande)"));
@@ -146,8 +145,9 @@ TEST_F(Devolucion, BuscarElTicket) {
 TEST_F(Devolucion, DevolucionConStockYSalidaDeCaja) {
   const auto id = vender();
   // Una pieza ya se había devuelto antes.
-  base->registrar_devolucion(id, {RenglonDevolucion{cat.jabon, QStringLiteral("Jabón Roma"), QStringLiteral("Grande"), 1, 50}},
-                             QStringLiteral("Golpeado"), QStringLiteral("caja1"));
+  base->registrar_devolucion(
+      id, {RenglonDevolucion{cat.jabon, QStringLiteral("Jabón Roma"), QStringLiteral("Grande"), 1, 50}},
+      QStringLiteral("Golpeado"), QStringLiteral("caja1"));
   ASSERT_EQ(pruebas::stock_de(base.db(), cat.jabon), 8);
 
   DialogoDevolucion d(nullptr, base.db(), CAJERA);
@@ -235,9 +235,9 @@ TEST_F(Devolucion, ReembolsaLoQueSeCobro) {
 
 TEST_F(Devolucion, QuitarCerrarYVentaSoloDeServicios) {
   const auto id = vender();
-  const auto servicios = base->registrar_venta({pruebas::renglon_servicio(base.db(), cat.lavado, 5)},
-                                               QStringLiteral("Efectivo"), QStringLiteral("Cliente Mostrador"), 125.0,
-                                               QStringLiteral("caja1"));
+  const auto servicios =
+      base->registrar_venta({pruebas::renglon_servicio(base.db(), cat.lavado, 5)}, QStringLiteral("Efectivo"),
+                            QStringLiteral("Cliente Mostrador"), 125.0, QStringLiteral("caja1"));
   DialogoDevolucion d(nullptr, base.db(), CAJERA);
   Silenciar s;
   d.registrar();
