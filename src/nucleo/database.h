@@ -220,6 +220,9 @@ class Database {
   CorteCaja calcular_corte_caja(std::int64_t turno_id);
   CorteCaja cerrar_turno(std::int64_t turno_id, std::optional<double> monto_contado,
                          const QString& notas_cierre = QString());
+  // Suma de `total` por método de pago guardado de las ventas con `fecha` entre `desde` y `hasta`
+  // (textos de momento, ambos incluidos: la misma ventana que el corte). Las sumas conservan su signo.
+  std::map<QString, double> ventas_por_metodo_en(const QString& desde, const QString& hasta);
   ResumenFaltantesCaja resumen_faltantes_caja(const std::optional<QString>& fecha_inicio = std::nullopt,
                                               const std::optional<QString>& fecha_fin = std::nullopt);
   std::vector<Fila> listar_faltantes_caja(const std::optional<QString>& fecha_inicio = std::nullopt,

@@ -74,7 +74,7 @@ class DialogoTurnoAbierto : public QDialog {
   };
   static const std::vector<Opcion>& OPCIONES();
 
-  explicit DialogoTurnoAbierto(QWidget* padre);
+  explicit DialogoTurnoAbierto(QWidget* padre = nullptr);
   // "corte", "solo_corte", "cambiar", o nullopt para cancelar.
   std::optional<QString> eleccion;
   void reject() override;

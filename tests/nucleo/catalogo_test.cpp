@@ -8,6 +8,8 @@
 #include "nucleo/catalogo_comun.h"
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 namespace bruvela {
 namespace {
 
@@ -23,14 +25,6 @@ DatosProducto datos(const QString& nombre, double costo = 5, double venta = 10) 
   return p;
 }
 
-QString mensaje_de_falla(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return QStringLiteral("(sin error)");
-}
 
 std::int64_t primera_variante(Database& db, std::int64_t producto_id) {
   return db.listar_variantes_producto(producto_id, false).front().entero("id");
@@ -94,7 +88,7 @@ TEST(Productos, RechazosDelAlta) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->agregar_producto_con_variantes(c.p, c.vs); }), c.mensaje);
+    EXPECT_EQ(error_de([&] { base->agregar_producto_con_variantes(c.p, c.vs); }), c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "productos"), 0);
 }
@@ -123,9 +117,9 @@ TEST(Productos, EditarAuditaYQuitaMarcaDeEjemplo) {
   EXPECT_EQ(p->entero("es_ejemplo"), 0);
   EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Editó 'Jabón rosa' (costo $1,200.00, venta $1,500.50)"));
 
-  EXPECT_EQ(mensaje_de_falla([&] { base->editar_producto(id, datos("", -1)); }),
+  EXPECT_EQ(error_de([&] { base->editar_producto(id, datos("", -1)); }),
             QStringLiteral("Los precios no pueden ser negativos."));
-  EXPECT_EQ(mensaje_de_falla([&] { base->editar_producto(id, datos(" ")); }),
+  EXPECT_EQ(error_de([&] { base->editar_producto(id, datos(" ")); }),
             QStringLiteral("El nombre del producto es obligatorio."));
   // Un id sin producto no cambia nada pero queda auditado.
   base->editar_producto(999, datos("Nadie"));
@@ -142,9 +136,9 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
   std::int64_t grande = vs[1].entero("id");
 
   // Dos variantes sin tamaño ni sabor: el índice único no lo ve, la regla sí.
-  EXPECT_EQ(mensaje_de_falla([&] { base->editar_variante(grande, {.stock = 1, .stock_minimo = 1}); }),
+  EXPECT_EQ(error_de([&] { base->editar_variante(grande, {.stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
-  EXPECT_EQ(mensaje_de_falla(
+  EXPECT_EQ(error_de(
                 [&] { base->editar_variante(sin_tamano, {.tamano = " Grande ", .stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
   // Retirada no cuenta como repetida.
@@ -180,7 +174,7 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
                          {grande, {.stock = 1, .stock_minimo = -1}, "El stock mínimo no puede ser negativo."},
                          {999, {.stock = 1, .stock_minimo = 1}, "Esa variante ya no existe."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->editar_variante(c.id, c.d); }), c.mensaje);
+    EXPECT_EQ(error_de([&] { base->editar_variante(c.id, c.d); }), c.mensaje);
   }
 }
 
@@ -239,7 +233,7 @@ TEST(Variantes, EliminarBorraORetiraSegunHistorial) {
       2);
   // El producto queda aunque se quede sin variantes activas.
   EXPECT_TRUE(base->obtener_producto(id));
-  EXPECT_EQ(mensaje_de_falla([&] { base->eliminar_variante(nueva); }), QStringLiteral("Esa variante ya no existe."));
+  EXPECT_EQ(error_de([&] { base->eliminar_variante(nueva); }), QStringLiteral("Esa variante ya no existe."));
 }
 
 TEST(Productos, EliminarBorraORetiraSegunHistorial) {
@@ -283,7 +277,7 @@ TEST(Inventario, MovimientosManuales) {
                                          {"entrada", 1, 999, "El producto no existe."},
                                          {"SALIDA", 5, v, "Stock insuficiente. Disponible: 4, solicitado: 5"}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->registrar_movimiento_inventario(c.variante, c.tipo, c.cantidad, "x"); }),
+    EXPECT_EQ(error_de([&] { base->registrar_movimiento_inventario(c.variante, c.tipo, c.cantidad, "x"); }),
               c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "movimientos_inventario"), 0);
@@ -396,7 +390,7 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
            {"   ", "Escribe el nombre de la categoría."},
            {QString(31, QLatin1Char('x')), "El nombre de la categoría es demasiado largo (máximo 30 caracteres)."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->agregar_categoria_propia(c.nombre, OPCIONES_CATEGORIA); }), c.mensaje);
+    EXPECT_EQ(error_de([&] { base->agregar_categoria_propia(c.nombre, OPCIONES_CATEGORIA); }), c.mensaje);
   }
   // 30 letras con acento caben; se guardan sin escapar.
   base->agregar_categoria_propia(QString(30, QChar(u'ñ')), OPCIONES_CATEGORIA);

@@ -6,20 +6,14 @@
 
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 namespace bruvela {
 namespace {
 
 using pruebas::BaseTemporal;
 using pruebas::contar_filas;
 
-QString error_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return QStringLiteral("(sin error)");
-}
 
 DatosCliente cliente(const QString& nombre, const QString& telefono = QString()) {
   DatosCliente d;

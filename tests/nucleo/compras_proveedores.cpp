@@ -6,20 +6,14 @@
 
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::mensaje_validacion;
+
 using namespace bruvela;
 using bruvela::pruebas::BaseTemporal;
 using bruvela::pruebas::contar_filas;
 
 namespace {
 
-std::string mensaje_validacion(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje().toStdString();
-  }
-  return "(sin error)";
-}
 
 std::vector<std::string> nombres(const std::vector<Fila>& filas) {
   std::vector<std::string> v;

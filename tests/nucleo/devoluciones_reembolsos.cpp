@@ -6,6 +6,8 @@
 
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 namespace bruvela {
 namespace {
 
@@ -52,14 +54,6 @@ RenglonDevolucion renglon(std::optional<std::int64_t> variante, long long cantid
   return RenglonDevolucion{variante, nombre, std::nullopt, cantidad, precio};
 }
 
-QString error_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return QStringLiteral("(sin error)");
-}
 
 // Se reembolsa lo que de verdad se cobró por esas unidades, sin pasar de lo que la venta ha recibido.
 TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {

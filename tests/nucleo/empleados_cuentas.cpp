@@ -7,20 +7,14 @@
 #include "nucleo/contrasenas.h"
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::mensaje_validacion;
+
 using namespace bruvela;
 using bruvela::pruebas::BaseTemporal;
 using bruvela::pruebas::contar_filas;
 
 namespace {
 
-std::string mensaje_validacion(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje().toStdString();
-  }
-  return "(sin error)";
-}
 
 std::vector<std::string> detalles_auditoria(Database& db) {
   std::vector<std::string> v;

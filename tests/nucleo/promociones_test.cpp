@@ -7,6 +7,8 @@
 
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 namespace bruvela {
 namespace {
 
@@ -25,21 +27,13 @@ QString ultimo_detalle(Database& db) {
   return db.conn().escalar("SELECT detalle FROM auditoria ORDER BY id DESC LIMIT 1").texto();
 }
 
-QString mensaje_de_falla(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return QStringLiteral("(sin error)");
-}
 
 TEST(DiasSemana, TextoGuardadoYTextoEnEspanol) {
   EXPECT_EQ(Database::dias_a_texto({3, 1, 3}), QStringLiteral("1,3"));
   EXPECT_EQ(Database::dias_a_texto({}), std::nullopt);
   for (int malo : {7, -1}) {
     SCOPED_TRACE(malo);
-    EXPECT_EQ(mensaje_de_falla([&] {
+    EXPECT_EQ(error_de([&] {
                 Database::dias_a_texto({1, malo});
               }),
               QStringLiteral("Día de la semana inválido."));
@@ -127,7 +121,7 @@ TEST(PromocionProducto, RechazosNoEscribenNada) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->agregar_promocion_producto(c.producto, c.tipo, c.op); }), c.mensaje);
+    EXPECT_EQ(error_de([&] { base->agregar_promocion_producto(c.producto, c.tipo, c.op); }), c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "promociones"), 0);
   EXPECT_EQ(contar_filas(base.db(), "auditoria"), 0);
@@ -137,13 +131,13 @@ TEST(PromocionProducto, ConflictosPorDias) {
   BaseTemporal base;
   std::int64_t id = producto(base.db());
   base->agregar_promocion_producto(id, "2X1", {.dias_semana = {{0}}});
-  EXPECT_EQ(mensaje_de_falla([&] { base->agregar_promocion_producto(id, "3X2"); }),
+  EXPECT_EQ(error_de([&] { base->agregar_promocion_producto(id, "3X2"); }),
             QStringLiteral("Ese producto ya tiene una promoción activa."));
 
   BaseTemporal otra;
   std::int64_t p = producto(otra.db());
   otra->agregar_promocion_producto(p, "2X1", {.dias_semana = {{1}}});
-  EXPECT_EQ(mensaje_de_falla([&] {
+  EXPECT_EQ(error_de([&] {
               otra->agregar_promocion_producto(p, "3X2", {.dias_semana = {{0, 1}}});
             }),
             QStringLiteral("Ese producto ya tiene una promoción activa esos días."));
@@ -180,7 +174,7 @@ TEST(PromocionDia, Rechazos) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(mensaje_de_falla([&] { base->agregar_promocion_dia(c.op); }), c.mensaje);
+    EXPECT_EQ(error_de([&] { base->agregar_promocion_dia(c.op); }), c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "promociones"), 0);
 }

@@ -3,18 +3,9 @@
 #include "nucleo/database.h"
 #include "soporte/base_temporal.h"
 
-using namespace bruvela;
+using bruvela::pruebas::error_de;
 
-namespace {
-QString error_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return {};
-}
-}  // namespace
+using namespace bruvela;
 
 TEST(ServicioBase, UnoSoloEnUnArchivoNuevo) {
   pruebas::BaseTemporal b;

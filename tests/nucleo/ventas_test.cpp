@@ -9,20 +9,14 @@
 
 #include "soporte/base_temporal.h"
 
+using bruvela::pruebas::error_de;
+
 namespace bruvela {
 namespace {
 
 using pruebas::BaseTemporal;
 using pruebas::contar_filas;
 
-QString mensaje_de_falla(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErrorValidacion& e) {
-    return e.mensaje();
-  }
-  return QStringLiteral("(sin error)");
-}
 
 // Una base con un jabón (precio 10, costo 4) de stock dado y el servicio por kilo de fábrica.
 struct Tienda {
@@ -198,7 +192,7 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
     EXPECT_EQ(
-        mensaje_de_falla([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
+        error_de([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
         c.mensaje);
   }
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 0);
@@ -211,7 +205,7 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
 TEST(RegistrarVenta, StockSeRevisaPorVarianteSumandoRenglones) {
   Tienda t(1);
   // Dos renglones de la última pieza: el segundo ya no cabe.
-  EXPECT_EQ(mensaje_de_falla([&] {
+  EXPECT_EQ(error_de([&] {
               t.db().registrar_venta({t.jabon(1), t.kilos(1), t.jabon(1)}, "Efectivo", std::nullopt, std::nullopt,
                                      std::nullopt);
             }),
@@ -266,7 +260,7 @@ TEST(RegistrarVenta, OrdenesDeLavadoYLimiteDeCredito) {
   OpcionesVenta o{.cliente_id = deudor, .fecha_entrega = "2026-08-27"};
   c.db().registrar_venta({c.kilos(20)}, "Apartado", "Rosa", 100.0, "ana", o);  // 500 − 100 = 400
   EXPECT_EQ(
-      mensaje_de_falla([&] { c.db().registrar_venta({c.kilos(10)}, "Apartado", "Rosa", 100.0, "ana", o); }),
+      error_de([&] { c.db().registrar_venta({c.kilos(10)}, "Apartado", "Rosa", 100.0, "ana", o); }),
       QStringLiteral("Esta venta dejaría al cliente debiendo $550.00, por arriba de su límite de crédito ($500.00). "
                      "Ya debe $400.00; le quedan $100.00 disponibles de crédito."));
   EXPECT_EQ(contar_filas(c.db(), "ventas"), 1);

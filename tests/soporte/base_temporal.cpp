@@ -24,6 +24,15 @@ void BaseTemporal::reabrir() {
   db_ = std::make_unique<Database>(ruta_, reloj_fijo(ahora_));
 }
 
+QString error_de(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ErrorValidacion& e) {
+    return e.mensaje();
+  }
+  return QStringLiteral("(sin error)");
+}
+
 QString raiz_fuentes() { return QString::fromUtf8(BRUVELA_RAIZ_FUENTES); }
 QString carpeta_compartida() { return QString::fromUtf8(BRUVELA_CARPETA_COMPARTIDA); }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QTemporaryDir>
 
@@ -33,6 +35,10 @@ class BaseTemporal {
 // Raíz del repositorio (para pruebas que revisan el código fuente) y carpeta compartida.
 QString raiz_fuentes();
 QString carpeta_compartida();
+
+// El mensaje de la ErrorValidacion que lanza `f`, o "(sin error)" si no lanza.
+QString error_de(const std::function<void()>& f);
+inline std::string mensaje_validacion(const std::function<void()>& f) { return error_de(f).toStdString(); }
 
 // Cuenta filas de una tabla de la lista compilada del esquema.
 long long contar_filas(Database& db, const char* tabla);

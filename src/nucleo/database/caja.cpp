@@ -142,6 +142,16 @@ CorteCaja Database::cerrar_turno(std::int64_t turno_id, std::optional<double> mo
   return c;
 }
 
+std::map<QString, double> Database::ventas_por_metodo_en(const QString& desde, const QString& hasta) {
+  std::map<QString, double> sumas;
+  for (const Fila& f :
+       conn_->consultar("SELECT COALESCE(metodo_pago, '') AS metodo, COALESCE(SUM(total), 0) AS suma FROM ventas "
+                        "WHERE fecha >= ? AND fecha <= ? GROUP BY COALESCE(metodo_pago, '')",
+                        {desde, hasta}))
+    sumas[f.texto("metodo")] = f.real("suma");
+  return sumas;
+}
+
 ResumenFaltantesCaja Database::resumen_faltantes_caja(const std::optional<QString>& fecha_inicio,
                                                       const std::optional<QString>& fecha_fin) {
   // Los sobrantes no se suman: son errores de conteo, no ingresos.
