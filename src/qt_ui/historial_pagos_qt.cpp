@@ -171,6 +171,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
 
   cuerpo->addSpacing(4);  // con el espaciado del cuerpo, 12 px sobre los botones
   auto* botones = new QHBoxLayout;
+  botones->setSpacing(8);
   botones->addStretch(1);
   boton_cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(boton_cerrar);
@@ -185,6 +186,8 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
 
   cargar();
   setStyleSheet(hoja_de(parent));
+  // Con menos ancho la fecha con su hora ya no cabe en su columna; al mostrarse se ajusta a la pantalla.
+  resize(1280, 620);
 }
 
 void DialogoHistorialPagosGlobal::cargar() {

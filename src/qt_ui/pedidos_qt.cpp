@@ -206,6 +206,7 @@ DialogoEntregarConSaldo::DialogoEntregarConSaldo(QWidget* parent, const Fila& or
   cuerpo->addSpacing(14);
 
   auto* rejilla = new QGridLayout;
+  rejilla->setSpacing(8);
   rejilla->setColumnStretch(0, 1);
   rejilla->setColumnStretch(1, 1);
   boton_cobrar = boton(QStringLiteral("Cobrar y entregar"), EXITO, QStringLiteral("white"), this);
@@ -282,6 +283,7 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
 
   cuerpo->addSpacing(12);
   auto* botones = new QHBoxLayout;
+  botones->setSpacing(8);
   boton_avanzar = boton(QStringLiteral("Avanzar estado"), PRIMARIO(), QStringLiteral("white"), this);
   boton_abonar = boton(QStringLiteral("Registrar abono"), EXITO, QStringLiteral("white"), this);
   boton_historial = boton(QStringLiteral("Historial de pagos"), AZUL_SUAVE, PRIMARIO_OSCURO(), this);
@@ -300,6 +302,8 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   pintar_estados();
   recargar();
   setStyleSheet(hoja_de(parent));
+  // Lo que pide de entrada es un monitor común del mostrador; al mostrarse se ajusta a la pantalla.
+  resize(1366, 700);
 }
 
 std::vector<Columna> DialogoPedidosEspeciales::columnas() {
