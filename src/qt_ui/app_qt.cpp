@@ -70,8 +70,8 @@ int arrancar(const QString& ruta) {
     auto* ventana = new VentanaPrincipal(*db, *login.empleado);
     ventana->showMaximized();
     ventana->buscador_actualizaciones()->iniciar();
-    // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él)
-    // y, cuando toca, se recuerda copiar los respaldos fuera del equipo.
+    // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él).
+    ventana->avisar_del_respaldo_externo();
   } catch (const std::exception& e) {
     fallar(QStringLiteral("No se pudo iniciar el sistema"), mensaje_de(e));
     return SALIDA_SIN_ALMACEN;

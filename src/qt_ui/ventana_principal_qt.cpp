@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
@@ -25,7 +26,11 @@
 #include "qt_ui/iconos_qt.h"
 #include "qt_ui/login_qt.h"
 #include "qt_ui/pantalla_qt.h"
+#include "qt_ui/actualizacion_qt.h"
 #include "qt_ui/avisos_qt.h"
+#include "qt_ui/barra_superior_qt.h"
+#include "qt_ui/caja_qt.h"
+#include "qt_ui/ticket_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"
@@ -66,8 +71,34 @@ bool ContextoPagina::puede(const QString& permiso) const {
   return it != permisos.end() && it->second;
 }
 
+namespace {
+
+QWidget* pagina_caja(const ContextoPagina& ctx) {
+  VentanaPrincipal* ventana = ctx.ventana;
+  auto getter = ctx.empleado_getter;
+  auto* caja = new TabVentas(
+      ctx.db, [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
+      ctx.oscuro, [ventana](std::optional<std::int64_t>) {
+        if (ventana) ventana->actualizar_contadores();
+      });
+  caja->puertas.abrir_turno = [](QWidget* padre, Database& db, const std::optional<QString>& usuario) {
+    return abrir_turno(padre, db, usuario);
+  };
+  caja->puertas.corte_de_caja = [](QWidget* padre, Database& db, const Fila&) { return hacer_corte(padre, db); };
+  caja->puertas.ver_ticket = [](QWidget* padre, Database& db, const VentaConDetalle& venta) {
+    DialogoTicket d(padre, db, venta);
+    ejecutar(d);
+  };
+  caja->puertas.pintar_turno = [ventana] {
+    if (ventana) ventana->pintar_turno();
+  };
+  return caja;
+}
+
+}  // namespace
+
 std::map<QString, FabricaPagina>& fabricas_de_paginas() {
-  static std::map<QString, FabricaPagina> f;
+  static std::map<QString, FabricaPagina> f{{QStringLiteral("ventas"), pagina_caja}};
   return f;
 }
 
@@ -201,7 +232,35 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  // Aquí van la barra de menús y, debajo, la barra superior con sus contadores.
+  // Aquí va la barra de menús; debajo, la barra superior con sus contadores.
+  BarraSuperior::Ganchos ganchos;
+  ganchos.ventas_en_espera = [this] {
+    PaginaCaja* c = caja();
+    return c ? c->cuantas_en_espera() : 0;
+  };
+  ganchos.horas_en_espera = [this] {
+    PaginaCaja* c = caja();
+    return c ? c->horas_en_espera() : std::vector<std::optional<QDateTime>>{};
+  };
+  ganchos.abrir_pedidos = [this] {
+    if (abrir_pedidos)
+      abrir_pedidos(*this);
+    else
+      showinfo(QStringLiteral("Órdenes de lavado"), QStringLiteral("El tablero de órdenes todavía no está disponible."), this);
+  };
+  ganchos.accion_turno = [this] { accion_turno(); };
+  ganchos.cambiar_usuario = [this] { cambiar_usuario(); };
+  barra_ = new BarraSuperior(db_, empleado_, ganchos,
+                             version::en_el_sitio(version::sitio_del_fabricante(db_), version::RUTA_PAGINA_DEL_SISTEMA));
+  marco_barra_ = area_con_barras(barra_);
+  marco_barra_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  marco_barra_->setFixedHeight(barra_->sizeHint().height());
+  raiz->addWidget(marco_barra_);
+  connect(buscador_, &BuscadorDeActualizaciones::nueva, this, [this](const version::ResultadoVersion& d) {
+    barra_->boton_actualizacion()->mostrar(d);
+    ajustar_barra();
+  });
+  respaldo_periodico_ = std::make_unique<RespaldoPeriodico>(db_);
   auto* cuerpo = new QHBoxLayout;
   cuerpo->setContentsMargins(0, 0, 0, 0);
   cuerpo->setSpacing(0);
@@ -264,8 +323,44 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   pintar_rail();
   setStyleSheet(hoja(oscuro_));
   aplicar_atajos();
-  // Aquí se refrescan los contadores de la barra superior y arrancan sus tres relojes.
+  actualizar_contadores();
   mostrar(ID_VENTAS);
+  // El tercer reloj, el que mira los cambios del teléfono, llega con el servidor del teléfono.
+  connect(&reloj_contadores_, &QTimer::timeout, this, [this] { actualizar_contadores(); });
+  connect(&reloj_respaldo_, &QTimer::timeout, this, [this] { respaldo_periodico_->correr(this); });
+  reloj_contadores_.start(MS_ENTRE_CONTADORES);
+  reloj_respaldo_.start(INTERVALO_RESPALDO_PERIODICO_MS);
+}
+
+void VentanaPrincipal::actualizar_contadores() {
+  if (barra_) barra_->actualizar_contadores();
+}
+
+void VentanaPrincipal::pintar_turno() {
+  if (barra_) barra_->pintar_turno();
+}
+
+void VentanaPrincipal::avisar_del_respaldo_externo() { bruvela::avisar_del_respaldo_externo(db_, this); }
+
+void VentanaPrincipal::accion_turno() {
+  try {
+    if (hay_turno_abierto())
+      hacer_corte(this, db_);
+    else
+      abrir_turno(this, db_, empleado_.texto(QStringLiteral("usuario")));
+  } catch (const std::exception& e) {
+    showerror(QStringLiteral("Error"), mensaje_de(e), this);
+  }
+  pintar_turno();
+}
+
+void VentanaPrincipal::ajustar_barra() {
+  if (barra_) barra_->ajustar(width());
+}
+
+void VentanaPrincipal::resizeEvent(QResizeEvent* evento) {
+  QWidget::resizeEvent(evento);
+  ajustar_barra();
 }
 
 VentanaPrincipal::~VentanaPrincipal() = default;
@@ -280,14 +375,16 @@ QString VentanaPrincipal::etiqueta_de(const QString& ident) {
   return ident;
 }
 
-QString VentanaPrincipal::titulo() const {
+QString VentanaPrincipal::nombre_del_negocio() const {
   QString nombre;
   try {
     nombre = db_.get_config(CLAVE_NOMBRE).trimmed();
   } catch (const std::exception&) {
   }
-  return QStringLiteral("Sistema de Bruvela - %1").arg(nombre.isEmpty() ? NOMBRE_POR_OMISION : nombre);
+  return nombre.isEmpty() ? NOMBRE_POR_OMISION : nombre;
 }
+
+QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bruvela - %1").arg(nombre_del_negocio()); }
 
 void VentanaPrincipal::agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo,
                                      const QString& texto) {
@@ -309,8 +406,7 @@ QWidget* VentanaPrincipal::construir_pagina(const ElementoRail& e) {
                        [this] {
                          if (PaginaCaja* c = caja()) c->buscar();
                        },
-                       // La barra superior pondrá aquí su refresco de contadores.
-                       [] {}};
+                       [this] { actualizar_contadores(); }};
     try {
       if (QWidget* p = it->second(ctx)) return p;
     } catch (const std::exception&) {
@@ -459,6 +555,7 @@ void VentanaPrincipal::repintar() {
   const QString hoja_nueva = hoja(oscuro_);
   setStyleSheet(hoja_nueva);
   setWindowTitle(titulo());
+  if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
   if (!botones_.empty() && botones_.front().ident == ID_VENTAS) botones_.front().fondo = color_de_la_caja(db_);
   for (const BotonRail& b : botones_) pintar_boton(b, pantalla_actual_ && b.ident == *pantalla_actual_);
   pintar_rail();
@@ -476,6 +573,7 @@ void VentanaPrincipal::repintar() {
 
 void VentanaPrincipal::tras_configurar() {
   setWindowTitle(titulo());
+  if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
   for (const auto& [ident, p] : por_ident_) {
     if (auto* pagina = dynamic_cast<Pagina*>(p)) {
       try {
@@ -506,15 +604,7 @@ bool VentanaPrincipal::hay_turno_abierto() {
   }
 }
 
-void VentanaPrincipal::respaldo_al_salir() {
-  // Aquí va el aviso "Cerrando el sistema" de la barra superior.
-  try {
-    respaldos::crear_respaldo(db_);
-  } catch (const std::exception& e) {
-    showerror(QStringLiteral("Error al respaldar"),
-              QStringLiteral("No se pudo generar la copia de seguridad:\n%1").arg(mensaje_de(e)), this);
-  }
-}
+void VentanaPrincipal::respaldo_al_salir() { bruvela::respaldo_al_salir(db_, this); }
 
 bool VentanaPrincipal::se_puede_cerrar() {
   // Tras importar otra base la conexión ya se cerró: no hay a quién preguntarle ni qué respaldar.
@@ -535,7 +625,9 @@ bool VentanaPrincipal::se_puede_cerrar() {
     if (n.trimmed().isEmpty()) continue;
     showwarning(QStringLiteral("Notas pendientes"),
                 QStringLiteral("Hay una nota guardada. Quítala antes de cerrar el sistema."), this);
-    // Aquí se abrirá el diálogo de notas de la barra superior.
+    DialogoNotas dialogo(this, db_);
+    ejecutar(dialogo);
+    actualizar_contadores();
     return false;
   }
   if (hay_turno_abierto()) {
@@ -577,6 +669,8 @@ void VentanaPrincipal::closeEvent(QCloseEvent* evento) {
 void VentanaPrincipal::retirar() {
   retirada_ = true;
   buscador_->detener();
+  reloj_contadores_.stop();
+  reloj_respaldo_.stop();
   // Aquí se apaga el servidor del teléfono.
   close();
   deleteLater();
@@ -599,7 +693,7 @@ void VentanaPrincipal::cambiar_usuario() {
       mostrar(ID_VENTAS);
       hacer_corte(this, db_);
     }
-    // Aquí se repinta el botón del turno de la barra superior.
+    pintar_turno();
     if (eleccion == QLatin1String("solo_corte")) return;
     if (eleccion == QLatin1String("corte") && hay_turno_abierto()) return;
   }

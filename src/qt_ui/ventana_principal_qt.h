@@ -5,15 +5,19 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
+#include "qt_ui/pagina_qt.h"
 
 class QAction;
 class QLabel;
@@ -24,30 +28,11 @@ class QStackedWidget;
 
 namespace bruvela {
 
+class BarraSuperior;
 class BuscadorDeActualizaciones;
 class Database;
+class RespaldoPeriodico;
 class VentanaPrincipal;
-
-// ----- Lo que una página le ofrece a la ventana -----
-
-// Una página que se vuelve a leer al mostrarse, al repintar y tras guardar un ajuste.
-class Pagina {
- public:
-  virtual ~Pagina() = default;
-  virtual void refrescar() = 0;
-  virtual void poner_oscuro(bool) {}
-};
-
-// La página de la Caja: las ventas en espera y su búsqueda de productos.
-class PaginaCaja {
- public:
-  virtual ~PaginaCaja() = default;
-  virtual int cuantas_en_espera() const = 0;
-  // Devuelve al carrito la venta en espera más vieja.
-  virtual void ver_en_espera() = 0;
-  // Vuelve a buscar, para no ofrecer existencias viejas después de un cambio del catálogo.
-  virtual void buscar() = 0;
-};
 
 // Con qué se construye cada página.
 struct ContextoPagina {
@@ -134,11 +119,22 @@ class VentanaPrincipal : public QWidget {
   QPushButton* boton_de(const QString& ident) const;
   PaginaCaja* caja() const;
 
+  // ----- Barra superior, relojes y avisos -----
+  inline static constexpr int MS_ENTRE_CONTADORES = 30000;
+  inline static constexpr int INTERVALO_RESPALDO_PERIODICO_MS = 1200000;
+  BarraSuperior* barra() const { return barra_; }
+  void actualizar_contadores();
+  void pintar_turno();
+  void avisar_del_respaldo_externo();
+  // Abre el tablero de órdenes de lavado (lo pone quien lo construye; sin él se avisa).
+  std::function<void(VentanaPrincipal&)> abrir_pedidos;
+
   // La acción "Tema oscuro" del menú.
   QAction* accion_tema = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
 
  private:
   struct BotonRail {
@@ -147,6 +143,7 @@ class VentanaPrincipal : public QWidget {
   };
 
   QString titulo() const;
+  QString nombre_del_negocio() const;
   void agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo, const QString& texto);
   void agregar_pagina(const QString& ident, QWidget* pagina);
   QWidget* construir_pagina(const ElementoRail& e);
@@ -165,6 +162,12 @@ class VentanaPrincipal : public QWidget {
   bool plegado_ = false;
   std::optional<QString> pantalla_actual_;
   BuscadorDeActualizaciones* buscador_ = nullptr;
+  BarraSuperior* barra_ = nullptr;
+  QScrollArea* marco_barra_ = nullptr;
+  std::unique_ptr<RespaldoPeriodico> respaldo_periodico_;
+  QTimer reloj_contadores_, reloj_respaldo_;
+  void accion_turno();
+  void ajustar_barra();
 
   QWidget* rail_ = nullptr;
   QScrollArea* marco_rail_ = nullptr;

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+
+#include "qt_ui/barra_superior_qt.h"
 
 #include "nucleo/respaldos.h"
 #include "qt_ui/dialogos_qt.h"
@@ -50,6 +53,9 @@ Silenciar::Manejador elegir(const char* opcion) {
   };
 }
 
+const MensajeRegistrado AVISO_CIERRE{TIPO_INFO, "Cerrando el sistema",
+                                     "Se realizará una copia de seguridad de la base de datos antes de salir."};
+
 class Cierre : public ConVentana {
  protected:
   qsizetype respaldos_hechos() { return respaldos::respaldos_ordenados().size(); }
@@ -59,7 +65,7 @@ TEST_F(Cierre, SinPendientesRespaldaYCierra) {
   VentanaPrincipal w(base.db(), empleado("ana"));
   Silenciar s;
   EXPECT_TRUE(w.close());
-  EXPECT_TRUE(s.mensajes().empty());
+  EXPECT_EQ(s.mensajes(), std::vector<MensajeRegistrado>{AVISO_CIERRE});
   EXPECT_EQ(respaldos_hechos(), 1);
 }
 
@@ -80,7 +86,7 @@ TEST_F(Cierre, ConTurnoAbiertoPideElCorteYCancelarloNoCierra) {
     Silenciar s;
     s.con_dialogo(cuadrar_y_cerrar);
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(s.mensajes(), std::vector<MensajeRegistrado>{AVISO_TURNO});
+    EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{AVISO_TURNO, AVISO_CIERRE}));
   }
   EXPECT_FALSE(base->turno_abierto());
   EXPECT_EQ(respaldos_hechos(), 1);
@@ -125,6 +131,7 @@ TEST_F(Cierre, UnaNotaGuardadaNoDejaCerrar) {
       EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{{TIPO_AVISO, "Notas pendientes",
                                                                "Hay una nota guardada. Quítala antes de cerrar el "
                                                                "sistema."}}));
+      EXPECT_EQ(s.dialogos(), QStringList{"Notas"});  // se abren las notas para quitarla
     }
   }
 }
@@ -153,10 +160,11 @@ TEST_F(Cierre, RespaldoFallidoSeAvisaYElCierreSigue) {
   VentanaPrincipal w(base.db(), empleado("ana"));
   Silenciar s;
   EXPECT_TRUE(w.close());
-  ASSERT_EQ(s.mensajes().size(), 1u);
-  EXPECT_EQ(s.mensajes()[0].tipo, TIPO_ERROR);
-  EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("Error al respaldar"));
-  EXPECT_TRUE(s.mensajes()[0].texto.startsWith(QStringLiteral("No se pudo generar la copia de seguridad:\n")));
+  ASSERT_EQ(s.mensajes().size(), 2u);
+  EXPECT_EQ(s.mensajes()[0], AVISO_CIERRE);
+  EXPECT_EQ(s.mensajes()[1].tipo, TIPO_ERROR);
+  EXPECT_EQ(s.mensajes()[1].titulo, QStringLiteral("Error al respaldar"));
+  EXPECT_TRUE(s.mensajes()[1].texto.startsWith(QStringLiteral("No se pudo generar la copia de seguridad:\n")));
 }
 
 TEST_F(Cierre, ConLaBaseYaCerradaCierraSinPreguntarNiRespaldar) {
@@ -278,3 +286,20 @@ TEST_F(CambioDeUsuario, UnaVentaEnEsperaLoDetiene) {
 }
 
 }  // namespace
+
+TEST_F(Cierre, LaBarraSuperiorCuentaYPintaElTurno) {
+  base->set_notas_personalizadas({"Surtir", "", ""});
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  ASSERT_NE(w.barra(), nullptr);
+  EXPECT_EQ(w.barra()->boton_notas()->property("texto_largo").toString(), QStringLiteral("📝 Notas (1)"));
+  EXPECT_EQ(w.barra()->boton_turno()->text(), QStringLiteral("💰 Abrir turno"));
+  base->abrir_turno(QStringLiteral("ana"), 100);
+  w.actualizar_contadores();
+  EXPECT_EQ(w.barra()->boton_turno()->text(), QStringLiteral("🔒 Cerrar turno"));
+  base->set_notas_personalizadas({"", "", ""});
+  Silenciar s;
+  s.con_dialogo(cuadrar_y_cerrar);
+  w.barra()->boton_turno()->click();  // el corte desde el botón de la barra
+  EXPECT_FALSE(base->turno_abierto());
+  EXPECT_EQ(w.barra()->boton_turno()->text(), QStringLiteral("💰 Abrir turno"));
+}
