@@ -69,7 +69,9 @@ std::vector<Columna> columnas() {
               .dibujar = [](const Fila& f) { return f.texto("fecha"); },
               .ancho = 150,
               .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Cliente"), .dibujar = o_raya("cliente"), .ancho = 180,
+      Columna{.etiqueta = QStringLiteral("Cliente"),
+              .dibujar = o_raya("cliente"),
+              .ancho = 180,
               .ordenar = minusculas("cliente")},
       Columna{.etiqueta = QStringLiteral("Pedido"),
               .dibujar = [](const Fila& f) { return formato_folio(f.entero("venta_id")); },
@@ -83,8 +85,11 @@ std::vector<Columna> columnas() {
       dinero("Monto", "monto", 110),
       dinero("Total de la orden", "venta_total", 140),
       dinero("Le resta", "saldo_pendiente", 110),
-      Columna{.etiqueta = QStringLiteral("Quién cobró"), .dibujar = o_raya("empleado_usuario"), .ancho = 130,
-              .ordenar = minusculas("empleado_usuario"), .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Quién cobró"),
+              .dibujar = o_raya("empleado_usuario"),
+              .ancho = 130,
+              .ordenar = minusculas("empleado_usuario"),
+              .centrada = true},
   };
 }
 

@@ -20,6 +20,7 @@
 #include "qt_ui/estilos_qt.h"
 #include "qt_ui/historial_pagos_qt.h"
 #include "qt_ui/iconos_qt.h"
+#include "qt_ui/ticket_qt.h"
 
 namespace bruvela {
 
@@ -238,7 +239,10 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   setWindowTitle(ETIQUETA_PEDIDO_PLURAL);
   poner_icono_ventana(this, QStringLiteral("🧺"));
   setMinimumSize(1100, 620);
-  mostrar_ticket = [](QWidget*, Database&, const VentaConDetalle&) {};
+  mostrar_ticket = [](QWidget* padre, Database& base, const VentaConDetalle& venta) {
+    DialogoTicket ticket(padre, base, venta);
+    ejecutar(ticket);
+  };
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +276,8 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
 
   modelo = new ModeloTabla(
       columnas(), {}, {}, [this](const Fila& f) { return fondo_de_orden(f, ahora_); }, this);
-  auto [vista, orden] = armar_tabla(modelo, [this] { registrar_abono(); }, this);
+  auto [vista, orden] = armar_tabla(
+      modelo, [this] { registrar_abono(); }, this);
   tabla = vista;
   proxy = orden;
   cuerpo->addWidget(tabla, 1);
@@ -331,14 +336,18 @@ std::vector<Columna> DialogoPedidosEspeciales::columnas() {
                   },
               .centrada = true,
               .color = [this](const Fila& f) { return cuenta_regresiva(f, ahora_).color; }},
-      Columna{.etiqueta = QStringLiteral("Cliente"), .dibujar = texto("cliente"), .ancho = 190,
+      Columna{.etiqueta = QStringLiteral("Cliente"),
+              .dibujar = texto("cliente"),
+              .ancho = 190,
               .ordenar = minusculas("cliente")},
       Columna{.etiqueta = QStringLiteral("Orden"),
               .dibujar = [](const Fila& f) { return formato_folio(f.entero("id")); },
               .ancho = 110,
               .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
               .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Instrucciones"), .dibujar = texto("instrucciones"), .ancho = 300,
+      Columna{.etiqueta = QStringLiteral("Instrucciones"),
+              .dibujar = texto("instrucciones"),
+              .ancho = 300,
               .ordenar = minusculas("instrucciones")},
       Columna{.etiqueta = QStringLiteral("Estado"),
               .dibujar = texto("estado_pedido"),
@@ -368,8 +377,10 @@ void DialogoPedidosEspeciales::pintar_estados() {
 }
 
 void DialogoPedidosEspeciales::elegir_estado(const QString& estado) {
-  if (estado_ == estado || estado == TODOS_LOS_ESTADOS) estado_.reset();
-  else estado_ = estado;
+  if (estado_ == estado || estado == TODOS_LOS_ESTADOS)
+    estado_.reset();
+  else
+    estado_ = estado;
   pintar_estados();
   recargar();
 }
@@ -414,8 +425,10 @@ void DialogoPedidosEspeciales::recargar() {
       QStringLiteral("QLabel { color: %1; font-weight: bold; background: transparent; }").arg(linea.color));
   modelo->poner(std::move(filas));
 
-  if (recordada) elegir_orden(*recordada);
-  else tabla->setCurrentIndex(QModelIndex());
+  if (recordada)
+    elegir_orden(*recordada);
+  else
+    tabla->setCurrentIndex(QModelIndex());
 }
 
 std::optional<QString> DialogoPedidosEspeciales::usuario() const {

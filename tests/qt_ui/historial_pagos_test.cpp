@@ -54,8 +54,8 @@ TEST(HistorialPagos, PagoInicialYAbonoConElSaldoDeAhora) {
   DialogoHistorialPagosGlobal d(nullptr, base.db());
   ASSERT_EQ(d.modelo->rowCount(), 2);
   const QString folio = formato_folio(id);
-  EXPECT_EQ(renglon(*d.modelo, 0), (QStringList{"2026-08-23 17:30:00", "Ana López", folio, "Abono", "$130.00",
-                                                "$180.00", "$0.00", "caja2"}));
+  EXPECT_EQ(renglon(*d.modelo, 0),
+            (QStringList{"2026-08-23 17:30:00", "Ana López", folio, "Abono", "$130.00", "$180.00", "$0.00", "caja2"}));
   EXPECT_EQ(renglon(*d.modelo, 1), (QStringList{"2026-08-20 10:00:00", "Ana López", folio, "Pago inicial", "$50.00",
                                                 "$180.00", "$0.00", "caja1"}));
   EXPECT_EQ(d.pie->text(), QStringLiteral("2 pago(s) · Cobrado: $180.00 · Resta de adeudo: $0.00"));

@@ -50,20 +50,34 @@ void mostrar_en(QDialog& d, int ancho, int alto) {
 
 TEST(CapturasPedidos, TableroConCadaEstado) {
   pruebas::BaseTemporal base("2026-08-25 18:00:00");
-  sembrar_orden(base.db(), {.cliente = "Ana López Ruiz", .total = 180, .anticipo = 50,
-                            .entrega = "2026-08-25 20:30", .instrucciones = "Camisas con gancho"});
-  sembrar_orden(base.db(), {.cliente = "Bruno Díaz Peña", .total = 420, .anticipo = 100,
-                            .entrega = "2026-08-24 12:00", .estado = "En proceso",
+  sembrar_orden(base.db(), {.cliente = "Ana López Ruiz",
+                            .total = 180,
+                            .anticipo = 50,
+                            .entrega = "2026-08-25 20:30",
+                            .instrucciones = "Camisas con gancho"});
+  sembrar_orden(base.db(), {.cliente = "Bruno Díaz Peña",
+                            .total = 420,
+                            .anticipo = 100,
+                            .entrega = "2026-08-24 12:00",
+                            .estado = "En proceso",
                             .instrucciones = "Edredón, sin suavizante"});
-  sembrar_orden(base.db(), {.cliente = "Carla Méndez Soto", .total = 95, .anticipo = 95,
-                            .entrega = "2026-08-27 18:00", .estado = "Listo"});
-  sembrar_orden(base.db(), {.cliente = "Daniel Ortega Vidal", .total = 1250, .anticipo = 1000,
-                            .entrega = "2026-08-20 10:00", .estado = "Entregado",
+  sembrar_orden(
+      base.db(),
+      {.cliente = "Carla Méndez Soto", .total = 95, .anticipo = 95, .entrega = "2026-08-27 18:00", .estado = "Listo"});
+  sembrar_orden(base.db(), {.cliente = "Daniel Ortega Vidal",
+                            .total = 1250,
+                            .anticipo = 1000,
+                            .entrega = "2026-08-20 10:00",
+                            .estado = "Entregado",
                             .instrucciones = "Entregada con saldo"});
-  sembrar_orden(base.db(), {.cliente = "Elena Fuentes Mora", .total = 60, .anticipo = 20, .entrega = std::nullopt,
-                            .estado = "Listo"});
-  const auto elegida = sembrar_orden(base.db(), {.cliente = "Fernando Gil Arce", .total = 150, .anticipo = 150,
-                                                 .entrega = "2026-08-26 09:00", .estado = "En proceso"});
+  sembrar_orden(
+      base.db(),
+      {.cliente = "Elena Fuentes Mora", .total = 60, .anticipo = 20, .entrega = std::nullopt, .estado = "Listo"});
+  const auto elegida = sembrar_orden(base.db(), {.cliente = "Fernando Gil Arce",
+                                                 .total = 150,
+                                                 .anticipo = 150,
+                                                 .entrega = "2026-08-26 09:00",
+                                                 .estado = "En proceso"});
 
   DialogoPedidosEspeciales d(nullptr, base.db());
   d.elegir_estado("Listo");

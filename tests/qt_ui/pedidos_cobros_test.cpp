@@ -54,9 +54,12 @@ Silenciar::Manejador elegir(const char* cual) {
     auto* e = qobject_cast<DialogoEntregarConSaldo*>(&dl);
     EXPECT_NE(e, nullptr) << dl.windowTitle().toStdString();
     if (!e) return int(QDialog::Rejected);
-    if (cual == "cobrar") e->boton_cobrar->click();
-    else if (cual == "entregar") e->boton_entregar->click();
-    else e->boton_cancelar->click();
+    if (cual == "cobrar")
+      e->boton_cobrar->click();
+    else if (cual == "entregar")
+      e->boton_entregar->click();
+    else
+      e->boton_cancelar->click();
     return dl.result();
   };
 }
@@ -108,6 +111,18 @@ TEST(CobrosTablero, AbonoConSuTicketYElDobleClic) {
   EXPECT_EQ(t.tickets.size(), 1u);
 }
 
+TEST(CobrosTablero, ElTicketPorOmisionEsElDeLaVenta) {
+  BaseTemporal base;
+  const auto id = sembrar_orden(base.db(), {.total = 250, .anticipo = 100});
+  DialogoPedidosEspeciales d(nullptr, base.db());
+  ASSERT_TRUE(d.elegir_orden(id));
+  Silenciar s;
+  s.con_dialogo(abonar(150));
+  d.registrar_abono();
+  EXPECT_EQ(s.dialogos(), (QStringList{"Registrar abono", QStringLiteral("Ticket %1").arg(formato_folio(id))}));
+  EXPECT_TRUE(s.mensajes().empty());
+}
+
 TEST(CobrosTablero, AbonoRechazado) {
   struct Caso {
     const char* nombre;
@@ -118,12 +133,18 @@ TEST(CobrosTablero, AbonoRechazado) {
     double saldo_final;
   };
   const std::vector<Caso> casos = {
-      {"cero no es abono y el diálogo sigue abierto", std::nullopt, 0,
-       {{TIPO_ERROR, "Error", "El abono debe ser mayor a cero."}}, 80},
+      {"cero no es abono y el diálogo sigue abierto",
+       std::nullopt,
+       0,
+       {{TIPO_ERROR, "Error", "El abono debe ser mayor a cero."}},
+       80},
       {"medio centavo tampoco", std::nullopt, 0.004, {{TIPO_ERROR, "Error", "El abono debe ser mayor a cero."}}, 80},
       // El saldo bajó mientras tanto: la tienda rechaza el abono mayor al saldo de ahora.
-      {"mayor al saldo que quedó", 30, 80,
-       {{TIPO_ERROR, "Error", "El abono ($80.00) no puede ser mayor al saldo pendiente ($50.00)."}}, 50},
+      {"mayor al saldo que quedó",
+       30,
+       80,
+       {{TIPO_ERROR, "Error", "El abono ($80.00) no puede ser mayor al saldo pendiente ($50.00)."}},
+       50},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -187,10 +208,9 @@ TEST(CobrosTablero, AvanzarUnPasoConConfirmacion) {
     s.responder(c.respuesta);
     t.d.boton_avanzar->click();
     const QString siguiente = *estado_siguiente(c.estado);
-    EXPECT_EQ(s.mensajes(),
-              (std::vector<MensajeRegistrado>{
-                  {TIPO_PREGUNTA, "Confirmar",
-                   QStringLiteral("¿Marcar la orden %1 como '%2'?").arg(formato_folio(id), siguiente)}}));
+    EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
+                                {TIPO_PREGUNTA, "Confirmar",
+                                 QStringLiteral("¿Marcar la orden %1 como '%2'?").arg(formato_folio(id), siguiente)}}));
     EXPECT_EQ(estado_guardado(base.db(), id), c.estado_final);
     EXPECT_EQ(t.d.orden_elegida()->texto("estado_pedido"), c.estado_final);
     EXPECT_TRUE(t.tickets.empty());
@@ -228,11 +248,19 @@ TEST(CobrosTablero, EntregarUnaOrdenQueTodaviaDebe) {
   };
   const QString folio = formato_folio(1);
   const std::vector<Caso> casos = {
-      {"cobrar y entregar, pagado completo", {elegir("cobrar"), abonar(80)}, "Entregado", 0, {"Entregado"},
+      {"cobrar y entregar, pagado completo",
+       {elegir("cobrar"), abonar(80)},
+       "Entregado",
+       0,
+       {"Entregado"},
        QStringLiteral("Pedido especial %1: Listo -> Entregado").arg(folio)},
       {"cobrar y entregar, pago parcial", {elegir("cobrar"), abonar(30)}, "Listo", 50, {"Listo"}, ""},
       {"cobrar y entregar, se cancela el abono", {elegir("cobrar"), abonar(std::nullopt)}, "Listo", 80, {"Listo"}, ""},
-      {"entregar así", {elegir("entregar")}, "Entregado", 80, {},
+      {"entregar así",
+       {elegir("entregar")},
+       "Entregado",
+       80,
+       {},
        QStringLiteral("Pedido especial %1: Listo -> Entregado — ENTREGADA CON SALDO DE $80.00").arg(folio)},
       {"cancelar", {elegir("cancelar")}, "Listo", 80, {}, ""},
   };
@@ -256,8 +284,10 @@ TEST(CobrosTablero, EntregarUnaOrdenQueTodaviaDebe) {
     for (const auto& tk : t.tickets) vistos.push_back(tk.estado);
     EXPECT_EQ(vistos, c.tickets);
     const auto a = auditoria(base.db());
-    if (c.auditoria.isEmpty()) EXPECT_TRUE(a.empty());
-    else EXPECT_EQ(a, std::vector<QString>{c.auditoria});
+    if (c.auditoria.isEmpty())
+      EXPECT_TRUE(a.empty());
+    else
+      EXPECT_EQ(a, std::vector<QString>{c.auditoria});
   }
 }
 
@@ -277,8 +307,8 @@ TEST(CobrosTablero, EntregaConSaldoSeLeeDeLaTienda) {
   EXPECT_EQ(estado_guardado(base.db(), id), QStringLiteral("Entregado"));
 
   // Y al revés: el tablero la veía pagada pero debe; la tienda no deja entregar sin permiso.
-  const auto otra = sembrar_orden(base.db(), {.cliente = "Bruno Díaz", .total = 100, .anticipo = 100,
-                                              .estado = "Listo"});
+  const auto otra =
+      sembrar_orden(base.db(), {.cliente = "Bruno Díaz", .total = 100, .anticipo = 100, .estado = "Listo"});
   t.d.recargar();
   ASSERT_TRUE(t.d.elegir_orden(otra));
   base->conn().ejecutar("UPDATE ventas SET saldo_pendiente = 10 WHERE id = ?", {otra});

@@ -49,8 +49,8 @@ TEST(TableroPedidos, CuentaRegresivaYFondoConLaHoraFija) {
   };
   std::vector<std::int64_t> ids;
   for (const Caso& c : casos)
-    ids.push_back(sembrar_orden(base.db(), {.cliente = QString::fromUtf8(c.nombre), .entrega = c.entrega,
-                                            .estado = c.estado}));
+    ids.push_back(
+        sembrar_orden(base.db(), {.cliente = QString::fromUtf8(c.nombre), .entrega = c.entrega, .estado = c.estado}));
 
   DialogoPedidosEspeciales d(nullptr, base.db());
   const ModeloTabla& m = *d.modelo;
@@ -71,8 +71,11 @@ TEST(TableroPedidos, CuentaRegresivaYFondoConLaHoraFija) {
 TEST(TableroPedidos, ColumnasDeDineroYOrdenPorTiempoQueFalta) {
   BaseTemporal base("2026-08-25 18:00:00");
   const auto sin_fecha = sembrar_orden(base.db(), {.cliente = "Bruno Díaz", .entrega = std::nullopt});
-  const auto lejos = sembrar_orden(base.db(), {.cliente = "Carla Méndez", .total = 1500, .anticipo = 200,
-                                               .entrega = "2026-08-30 18:00", .instrucciones = "Sin suavizante"});
+  const auto lejos = sembrar_orden(base.db(), {.cliente = "Carla Méndez",
+                                               .total = 1500,
+                                               .anticipo = 200,
+                                               .entrega = "2026-08-30 18:00",
+                                               .instrucciones = "Sin suavizante"});
   const auto cerca = sembrar_orden(base.db(), {.cliente = "Ana López", .entrega = "2026-08-25 19:00"});
   const auto vencida = sembrar_orden(base.db(), {.cliente = "Elena Fuentes", .entrega = "2026-08-25 10:00"});
 
