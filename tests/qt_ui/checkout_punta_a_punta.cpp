@@ -1,6 +1,6 @@
 // Una venta de punta a punta con el programa de verdad sobre una base nueva: la primera vez, la
 // entrada, el turno, un producto escaneado, un lavado por kilo pesado en una báscula al otro lado
-// de una pseudo-terminal y el cobro en efectivo hasta el ticket.
+// de una pseudo-terminal, el cobro en efectivo hasta el ticket y, al final, la devolución de la pieza.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,10 @@
 #include "qt_ui/app_qt.h"
 #include "qt_ui/caja_qt.h"
 #include "qt_ui/checkout_qt.h"
+#include "qt_ui/devolucion_qt.h"
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/primer_arranque_qt.h"
+#include "qt_ui/tablas_qt.h"
 #include "qt_ui/ticket_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "qt_ui/ventana_principal_qt.h"
@@ -60,6 +62,7 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
   // Lo que se vio dentro del programa.
   std::optional<Fila> producto;  // la variante escaneada
   long long stock_antes = 0;
+  long long stock_tras_venta = 0;
   QString total_en_caja;
   QString total_del_cobro;
   QImage ticket;
@@ -105,6 +108,17 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
       .con_dialogo([&](QDialog& d) {
         ticket = dynamic_cast<DialogoTicket&>(d).imagen();
         return int(QDialog::Rejected);
+      })
+      // Y luego el cliente regresa la pieza con su ticket.
+      .con_dialogo([](QDialog& d) {
+        auto& dev = dynamic_cast<DialogoDevolucion&>(d);
+        dev.campo_ticket->setText(QStringLiteral("#000001"));
+        clic(d, QStringLiteral("Buscar"));
+        dev.tabla_venta->selectRow(0);
+        clic(d, QStringLiteral("Agregar a la devolución"));
+        dev.campo_motivo->setText(QStringLiteral("No era la que quería"));
+        clic(d, QStringLiteral("Registrar devolución"));
+        return d.result();
       });
 
   QDeadlineTimer limite(60000);
@@ -148,6 +162,8 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
     clic(*caja, QStringLiteral("✨ Servicio"));
     total_en_caja = caja->findChild<QLabel*>(QStringLiteral("total"))->text();
     clic(*caja, QStringLiteral("Finalizar venta"));
+    stock_tras_venta = Database(ruta).obtener_variante(producto->entero("id"))->entero("stock");
+    clic(*caja, QStringLiteral("↩ Devolución"));
     QApplication::exit(0);
   });
   reloj.start();
@@ -158,8 +174,9 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
   EXPECT_EQ(s.guion_pendiente(), 0u);
   for (const MensajeRegistrado& m : s.mensajes()) EXPECT_NE(m.tipo, TIPO_ERROR) << m.texto.toStdString();
   ASSERT_FALSE(s.mensajes().empty());
-  EXPECT_EQ(s.mensajes().back().titulo, QStringLiteral("Confirmar venta"));
-  EXPECT_EQ(s.dialogos().mid(4), (QStringList{"Agregar servicio", "Finalizar venta", "Ticket #000001"}));
+  EXPECT_EQ(s.mensajes().back().titulo, QStringLiteral("Devolución registrada"));
+  EXPECT_EQ(s.dialogos().mid(4),
+            (QStringList{"Agregar servicio", "Finalizar venta", "Ticket #000001", QStringLiteral("Devolución")}));
   ASSERT_TRUE(producto);
 
   // 4.350 kg cobrados como 4.5 kg de lavado a $25 más la pieza escaneada.
@@ -185,10 +202,17 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
   EXPECT_EQ(venta.detalle[1].texto("nombre_producto"), SERVICIO_BASE_NOMBRE);
   EXPECT_DOUBLE_EQ(venta.detalle[1].real("cantidad"), 4.5);
   EXPECT_DOUBLE_EQ(venta.detalle[1].real("subtotal"), 112.5);
-  EXPECT_EQ(db.obtener_variante(producto->entero("id"))->entero("stock"), stock_antes - 1);
-  // El efectivo de la venta cuenta en el corte del turno abierto.
+  // La venta se llevó la pieza y la devolución la regresó, con su salida de caja.
+  EXPECT_EQ(stock_tras_venta, stock_antes - 1);
+  EXPECT_EQ(db.obtener_variante(producto->entero("id"))->entero("stock"), stock_antes);
+  const auto movimientos = db.listar_movimientos_caja();
+  ASSERT_EQ(movimientos.size(), 1u);
+  EXPECT_EQ(movimientos[0].texto("tipo"), QStringLiteral("SALIDA"));
+  EXPECT_DOUBLE_EQ(movimientos[0].real("monto"), precio);
+  EXPECT_EQ(movimientos[0].texto("concepto"), QStringLiteral("Devolución venta #000001"));
+  // El corte del turno abierto cuenta el efectivo de la venta menos el reembolso.
   ASSERT_TRUE(db.turno_abierto());
-  EXPECT_DOUBLE_EQ(db.calcular_corte_caja(db.turno_abierto()->entero("id")).monto_esperado, 500 + total);
+  EXPECT_DOUBLE_EQ(db.calcular_corte_caja(db.turno_abierto()->entero("id")).monto_esperado, 500 + total - precio);
 
   ASSERT_FALSE(ticket.isNull());
   EXPECT_GT(ticket.height(), ticket.width() / 2);
