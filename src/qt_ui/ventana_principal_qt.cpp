@@ -32,6 +32,7 @@
 #include "qt_ui/caja_qt.h"
 #include "qt_ui/checkout_qt.h"
 #include "qt_ui/devolucion_qt.h"
+#include "qt_ui/pedidos_qt.h"
 #include "qt_ui/ticket_qt.h"
 #include "qt_ui/turno_qt.h"
 #include "servicios/buscador_actualizaciones.h"
@@ -246,11 +247,13 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     PaginaCaja* c = caja();
     return c ? c->horas_en_espera() : std::vector<std::optional<QDateTime>>{};
   };
+  abrir_pedidos = [](VentanaPrincipal& v) {
+    const QString usuario = v.empleado().texto(QStringLiteral("usuario"));
+    DialogoPedidosEspeciales tablero(&v, v.db(), [usuario]() -> std::optional<QString> { return usuario; });
+    ejecutar(tablero);
+  };
   ganchos.abrir_pedidos = [this] {
-    if (abrir_pedidos)
-      abrir_pedidos(*this);
-    else
-      showinfo(QStringLiteral("Órdenes de lavado"), QStringLiteral("El tablero de órdenes todavía no está disponible."), this);
+    if (abrir_pedidos) abrir_pedidos(*this);
   };
   ganchos.accion_turno = [this] { accion_turno(); };
   ganchos.cambiar_usuario = [this] { cambiar_usuario(); };

@@ -126,7 +126,7 @@ class VentanaPrincipal : public QWidget {
   void actualizar_contadores();
   void pintar_turno();
   void avisar_del_respaldo_externo();
-  // Abre el tablero de órdenes de lavado (lo pone quien lo construye; sin él se avisa).
+  // Abre el tablero de órdenes de lavado; las pruebas ponen el suyo.
   std::function<void(VentanaPrincipal&)> abrir_pedidos;
 
   // La acción "Tema oscuro" del menú.
