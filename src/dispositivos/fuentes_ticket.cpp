@@ -1,10 +1,11 @@
 #include "dispositivos/fuentes_ticket.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <map>
+
+#include "plataforma/fuentes.h"
 
 namespace bruvela {
 
@@ -37,41 +38,6 @@ const std::vector<Sustituto>& SUSTITUTOS() {
 
 const QString RECURSO_INCLUIDO = QStringLiteral(":/dispositivos/recursos/DejaVuSansMono.ttf");
 
-QStringList& carpetas_elegidas() {
-  static QStringList c;
-  return c;
-}
-
-QStringList carpetas_del_sistema() {
-#ifdef Q_OS_WIN
-  return {WINDOWS_FONTS_DIR()};
-#else
-  return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
-          QDir::home().filePath(QStringLiteral(".local/share/fonts")), QDir::home().filePath(QStringLiteral(".fonts"))};
-#endif
-}
-
-// Índice nombre de archivo en minúsculas → ruta, de las carpetas vigentes; se arma una vez.
-std::map<QString, QString>& indice() {
-  static std::map<QString, QString> i;
-  static QStringList armado_con;
-  static bool armado = false;
-  QStringList carpetas = carpetas_elegidas().isEmpty() ? carpetas_del_sistema() : carpetas_elegidas();
-  if (armado && armado_con == carpetas) return i;
-  i.clear();
-  for (const QString& c : carpetas) {
-    QDirIterator it(c, {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.TTF")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QString ruta = it.next();
-      i.emplace(QFileInfo(ruta).fileName().toLower(), ruta);
-    }
-  }
-  armado_con = carpetas;
-  armado = true;
-  return i;
-}
-
 // Familia registrada de un archivo; vacía si no carga. Cada archivo se registra una sola vez.
 QString familia_de_archivo(const QString& ruta) {
   static std::map<QString, QString> cargadas;
@@ -86,12 +52,7 @@ QString familia_de_archivo(const QString& ruta) {
   return familia;
 }
 
-QString buscar(const QString& archivo) {
-  if (archivo.isEmpty()) return {};
-  auto& i = indice();
-  auto it = i.find(archivo.toLower());
-  return it == i.end() ? QString() : it->second;
-}
+QString buscar(const QString& archivo) { return plataforma::buscar_archivo_de_fuente(archivo).value_or(QString()); }
 
 }  // namespace
 
@@ -145,6 +106,8 @@ QFont fuente_ticket(const QString& familia, bool negrita, int pixeles) {
   return fuente;
 }
 
-void establecer_carpetas_fuentes_ticket(const QStringList& carpetas) { carpetas_elegidas() = carpetas; }
+void establecer_carpetas_fuentes_ticket(const QStringList& carpetas) {
+  plataforma::establecer_carpetas_de_fuentes(carpetas);
+}
 
 }  // namespace bruvela

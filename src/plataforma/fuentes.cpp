@@ -129,9 +129,18 @@ std::optional<QString> archivo_de_fuente(const QString& familia, bool negrita) {
 void establecer_carpetas_de_fuentes(const QStringList& carpetas) {
   QMutexLocker l(&candado);
   carpetas_elegidas = carpetas;
-  hay_carpetas_elegidas = true;
+  hay_carpetas_elegidas = !carpetas.isEmpty();  // vacía: otra vez las del sistema
   indice.clear();
   indice_listo = false;
+}
+
+std::optional<QString> buscar_archivo_de_fuente(const QString& nombre_archivo) {
+  if (nombre_archivo.isEmpty()) return std::nullopt;
+  QMutexLocker l(&candado);
+  armar_indice();
+  auto it = indice.constFind(nombre_archivo.toLower());
+  if (it == indice.constEnd()) return std::nullopt;
+  return *it;
 }
 
 }  // namespace bruvela::plataforma

@@ -26,5 +26,7 @@ QString fuente_incluida(bool negrita = false);
 
 // Para pruebas: carpetas donde buscar archivos de fuentes en lugar de las del sistema.
 void establecer_carpetas_de_fuentes(const QStringList& carpetas);
+// La ruta de un archivo de letra por su nombre ("arial.ttf"), en las carpetas de letras vigentes.
+std::optional<QString> buscar_archivo_de_fuente(const QString& nombre_archivo);
 
 }  // namespace bruvela::plataforma
