@@ -24,14 +24,6 @@ QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
   return e;
 }
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
 template <typename Opciones>
 void llenar(QComboBox* combo, const Opciones& opciones, const QString& guardada) {
   for (const auto& o : opciones) combo->addItem(o.etiqueta, o.clave);
@@ -98,7 +90,7 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
   muestra_ = new QLabel(caja);
   muestra_->setMinimumHeight(46);
   fila_color->addWidget(muestra_, 1);
-  auto* elegir = boton(QStringLiteral("Elegir color…"), PRIMARIO(), QStringLiteral("white"), caja);
+  auto* elegir = crear_boton(QStringLiteral("Elegir color…"), PRIMARIO(), QStringLiteral("white"), caja);
   fila_color->addWidget(elegir);
   lc->addLayout(fila_color);
   cuerpo->addWidget(caja);
@@ -112,9 +104,9 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
   });
 
   auto* botones = new QHBoxLayout;
-  auto* fabrica = boton(QStringLiteral("Restaurar lo de fábrica"), FONDO_ALT, TEXTO_NEUTRO, this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  auto* guardar_b = boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this);
+  auto* fabrica = crear_boton(QStringLiteral("Restaurar lo de fábrica"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* guardar_b = crear_boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this);
   botones->addWidget(fabrica);
   botones->addStretch(1);
   botones->addWidget(cancelar);

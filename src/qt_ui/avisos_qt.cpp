@@ -26,14 +26,6 @@ QLabel* encabezado(const QString& emoji, const QString& titulo) {
   return l;
 }
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color = QStringLiteral("white")) {
-  auto* b = new QPushButton(texto);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color));
-  return b;
-}
-
 QLabel* texto_llano(const QString& t) {
   auto* l = new QLabel(t);
   l->setTextFormat(Qt::PlainText);
@@ -117,7 +109,7 @@ DialogoAlertas::DialogoAlertas(QWidget* padre, Database& db, HorasEnEspera en_es
   cuerpo->addSpacing(16);
   auto* fila = new QHBoxLayout;
   fila->addStretch();
-  auto* cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
+  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
   connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
   fila->addWidget(cerrar);
   cuerpo->addLayout(fila);
@@ -159,8 +151,8 @@ DialogoNotas::DialogoNotas(QWidget* padre, Database& db) : QDialog(padre), db_(d
   cuerpo->addSpacing(16);
   auto* fila = new QHBoxLayout;
   fila->addStretch();
-  auto* guardar_b = boton(QStringLiteral("Guardar"), EXITO);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO);
+  auto* guardar_b = crear_boton(QStringLiteral("Guardar"), EXITO);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO);
   connect(guardar_b, &QPushButton::clicked, this, &DialogoNotas::guardar);
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
   fila->addWidget(guardar_b);
@@ -248,7 +240,7 @@ DialogoPromociones::DialogoPromociones(QWidget* padre, Database& db) : QDialog(p
   cuerpo->addSpacing(10);
   auto* fila = new QHBoxLayout;
   fila->addStretch();
-  auto* cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
+  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
   connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
   fila->addWidget(cerrar);
   cuerpo->addLayout(fila);
@@ -276,7 +268,7 @@ DialogoTurnoAbierto::DialogoTurnoAbierto(QWidget* padre) : QDialog(padre) {
   rejilla->setColumnStretch(1, 1);
   int i = 0;
   for (const Opcion& o : OPCIONES()) {
-    auto* b = boton(o.texto, o.fondo, o.color);
+    auto* b = crear_boton(o.texto, o.fondo, o.color);
     connect(b, &QPushButton::clicked, this, [this, o] {
       eleccion = o.respuesta;
       if (o.respuesta)

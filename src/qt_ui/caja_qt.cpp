@@ -27,12 +27,6 @@ namespace {
 constexpr int RESULTADOS_MAXIMOS = 15;
 constexpr int MS_RELOJ = 1000;
 
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
 void mostrar_error(const std::exception& e, QWidget* padre) {
   showerror(QStringLiteral("Error"), mensaje_de(e), padre);
 }
@@ -144,21 +138,21 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(etiqueta(QStringLiteral("🛒  Caja"), "encabezado", this));
+  raiz->addWidget(crear_etiqueta(QStringLiteral("🛒  Caja"), "encabezado", this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 14, 20, 14);
   cuerpo->setSpacing(8);
   raiz->addLayout(cuerpo, 1);
 
   auto* fila_busqueda = new QHBoxLayout;
-  fila_busqueda->addWidget(etiqueta(QStringLiteral("BUSCAR PRODUCTO (Nombre o Código)"), "etiqueta", this));
+  fila_busqueda->addWidget(crear_etiqueta(QStringLiteral("BUSCAR PRODUCTO (Nombre o Código)"), "etiqueta", this));
   busqueda_ = new QLineEdit(this);
   busqueda_->setObjectName(QStringLiteral("busqueda"));
   busqueda_->setMinimumWidth(420);
   fila_busqueda->addWidget(busqueda_, 1);
   cuerpo->addLayout(fila_busqueda);
 
-  aviso_busqueda_ = etiqueta(QString(), "aviso", this);
+  aviso_busqueda_ = crear_etiqueta(QString(), "aviso", this);
   aviso_busqueda_->setObjectName(QStringLiteral("aviso_busqueda"));
   aviso_busqueda_->setWordWrap(true);
   aviso_busqueda_->hide();

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -303,6 +305,20 @@ QString hoja(bool oscuro) {
 QString hoja_de(const QWidget* padre) {
   if (padre && !padre->styleSheet().isEmpty()) return padre->styleSheet();
   return hoja();
+}
+
+QPushButton* crear_boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
+  auto* b = new QPushButton(texto, padre);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setMinimumHeight(34);
+  b->setStyleSheet(estilo_boton(fondo, color_texto));
+  return b;
+}
+
+QLabel* crear_etiqueta(const QString& texto, const char* rol, QWidget* padre) {
+  auto* e = new QLabel(texto, padre);
+  e->setObjectName(QString::fromLatin1(rol));
+  return e;
 }
 
 QString estilo_boton(const QString& fondo, const QString& color_texto, const std::optional<QString>& hover,

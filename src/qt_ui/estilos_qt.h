@@ -9,6 +9,8 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace bruvela {
@@ -125,6 +127,12 @@ QString hoja_de(const QWidget* padre);
 QString estilo_boton(const QString& fondo, const QString& color_texto = QStringLiteral("white"),
                      const std::optional<QString>& hover = std::nullopt,
                      const std::optional<QString>& borde = std::nullopt);
+
+// Botón de una pantalla o diálogo: mano al apuntar, 34 px de alto como mínimo y estilo_boton.
+QPushButton* crear_boton(const QString& texto, const QString& fondo, const QString& color_texto = QStringLiteral("white"),
+                         QWidget* padre = nullptr);
+// Etiqueta con el nombre de objeto de su papel en la hoja ("encabezado", "etiqueta", "ayuda", "aviso", "cuenta").
+QLabel* crear_etiqueta(const QString& texto, const char* rol, QWidget* padre = nullptr);
 
 // Estilo Fusion, textos de Qt en español, español de México y las letras sustitutas.
 void preparar_aplicacion(QApplication& app);

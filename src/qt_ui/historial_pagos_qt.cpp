@@ -23,20 +23,6 @@ namespace {
 
 const QString FORMATO_FECHA = QStringLiteral("yyyy-MM-dd");
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
 QDateEdit* campo_fecha(const QDate& fecha, QWidget* padre) {
   auto* c = new QDateEdit(fecha, padre);
   c->setCalendarPopup(true);
@@ -142,7 +128,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(etiqueta(QStringLiteral("📜  Historial de pagos"), "encabezado", this));
+  raiz->addWidget(crear_etiqueta(QStringLiteral("📜  Historial de pagos"), "encabezado", this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 16, 20, 16);
   cuerpo->setSpacing(8);
@@ -150,7 +136,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
 
   auto* filtros = new QHBoxLayout;
   filtros->setSpacing(8);
-  filtros->addWidget(etiqueta(QStringLiteral("Buscar cliente:"), "etiqueta", this));
+  filtros->addWidget(crear_etiqueta(QStringLiteral("Buscar cliente:"), "etiqueta", this));
   busqueda = new QLineEdit(this);
   busqueda->setPlaceholderText(QStringLiteral("Nombre del cliente…"));
   filtros->addWidget(busqueda, 1);
@@ -161,7 +147,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   hasta = campo_fecha(hoy, this);
   filtros->addWidget(desde);
   filtros->addWidget(hasta);
-  boton_ver_todo = boton(QStringLiteral("Ver todo"), FONDO_ALT, TEXTO_NEUTRO, this);
+  boton_ver_todo = crear_boton(QStringLiteral("Ver todo"), FONDO_ALT, TEXTO_NEUTRO, this);
   filtros->addWidget(boton_ver_todo);
   cuerpo->addLayout(filtros);
 
@@ -171,14 +157,14 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   proxy = orden;
   cuerpo->addWidget(tabla, 1);
 
-  pie = etiqueta(QString(), "etiqueta", this);
+  pie = crear_etiqueta(QString(), "etiqueta", this);
   cuerpo->addWidget(pie);
 
   cuerpo->addSpacing(4);  // con el espaciado del cuerpo, 12 px sobre los botones
   auto* botones = new QHBoxLayout;
   botones->setSpacing(8);
   botones->addStretch(1);
-  boton_cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(boton_cerrar);
   cuerpo->addLayout(botones);
 

@@ -20,18 +20,6 @@
 
 namespace bruvela {
 
-namespace {
-
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
-}  // namespace
-
 DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(padre), db_(db) {
   setWindowTitle(QStringLiteral("Impresoras"));
   poner_icono_ventana(this, QStringLiteral("🖨"));
@@ -49,7 +37,7 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
 
   auto* arriba = new QHBoxLayout;
   auto* detectar_b =
-      boton(QStringLiteral("+ Detectar impresoras del sistema"), PRIMARIO(), QStringLiteral("white"), this);
+      crear_boton(QStringLiteral("+ Detectar impresoras del sistema"), PRIMARIO(), QStringLiteral("white"), this);
   arriba->addWidget(detectar_b);
   arriba->addStretch(1);
   cuerpo->addLayout(arriba);
@@ -79,9 +67,9 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
   cuerpo->addWidget(tabla_, 1);
 
   auto* abajo = new QHBoxLayout;
-  auto* predeterminada = boton(QStringLiteral("Usar como predeterminada"), FONDO_ALT, TEXTO_NEUTRO, this);
-  auto* eliminar_b = boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), this);
-  auto* cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* predeterminada = crear_boton(QStringLiteral("Usar como predeterminada"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* eliminar_b = crear_boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), this);
+  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   abajo->addWidget(predeterminada);
   abajo->addWidget(eliminar_b);
   abajo->addStretch(1);

@@ -29,21 +29,7 @@ namespace {
 const QString& ENTREGADO() { return Database::ESTADOS_PEDIDO.last(); }
 const QString CLIENTE_MOSTRADOR = QStringLiteral("Cliente Mostrador");
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
-QLabel* encabezado(const QString& texto, QWidget* padre) { return etiqueta(texto, "encabezado", padre); }
+QLabel* encabezado(const QString& texto, QWidget* padre) { return crear_etiqueta(texto, "encabezado", padre); }
 
 QString o_raya(const std::optional<QString>& texto) {
   return (texto && !texto->isEmpty()) ? *texto : QStringLiteral("—");
@@ -137,16 +123,16 @@ DialogoRegistrarAbono::DialogoRegistrarAbono(QWidget* parent, const std::optiona
   nombre->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold;").arg(PT_MEDIANA));
   nombre->setWordWrap(true);
   cuerpo->addWidget(nombre);
-  cuerpo->addWidget(etiqueta(QStringLiteral("Saldo pendiente: %1").arg(formato_moneda(saldo)), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("Saldo pendiente: %1").arg(formato_moneda(saldo)), "etiqueta", this));
   cuerpo->addSpacing(12);
-  cuerpo->addWidget(etiqueta(QStringLiteral("¿Cuánto abona?"), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("¿Cuánto abona?"), "etiqueta", this));
 
   campo = campo_dinero(this);
   // El campo no deja pasar del saldo; la tienda vuelve a revisarlo al registrar.
   campo->setRange(0.0, std::max(0.0, saldo));
   campo->setValue(saldo);
   cuerpo->addWidget(campo);
-  auto* ayuda = etiqueta(QStringLiteral("Arranca con el saldo completo, que es lo que más se cobra: quien viene por "
+  auto* ayuda = crear_etiqueta(QStringLiteral("Arranca con el saldo completo, que es lo que más se cobra: quien viene por "
                                         "su ropa suele liquidarla."),
                          "ayuda", this);
   ayuda->setWordWrap(true);
@@ -155,8 +141,8 @@ DialogoRegistrarAbono::DialogoRegistrarAbono(QWidget* parent, const std::optiona
   cuerpo->addSpacing(18);
   auto* botones = new QHBoxLayout;
   botones->addStretch(1);
-  boton_registrar = boton(QStringLiteral("Registrar"), EXITO, QStringLiteral("white"), this);
-  boton_cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  boton_registrar = crear_boton(QStringLiteral("Registrar"), EXITO, QStringLiteral("white"), this);
+  boton_cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
   boton_registrar->setDefault(true);
   botones->addWidget(boton_registrar);
   botones->addWidget(boton_cancelar);
@@ -210,9 +196,9 @@ DialogoEntregarConSaldo::DialogoEntregarConSaldo(QWidget* parent, const Fila& or
   rejilla->setSpacing(8);
   rejilla->setColumnStretch(0, 1);
   rejilla->setColumnStretch(1, 1);
-  boton_cobrar = boton(QStringLiteral("Cobrar y entregar"), EXITO, QStringLiteral("white"), this);
-  boton_entregar = boton(QStringLiteral("Entregar así"), PELIGRO, QStringLiteral("white"), this);
-  boton_cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  boton_cobrar = crear_boton(QStringLiteral("Cobrar y entregar"), EXITO, QStringLiteral("white"), this);
+  boton_entregar = crear_boton(QStringLiteral("Entregar así"), PELIGRO, QStringLiteral("white"), this);
+  boton_cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
   rejilla->addWidget(boton_cobrar, 0, 0);
   rejilla->addWidget(boton_entregar, 0, 1);
   rejilla->addWidget(boton_cancelar, 1, 0);
@@ -255,7 +241,7 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
 
   auto* fila_estados = new QHBoxLayout;
   fila_estados->setSpacing(8);
-  fila_estados->addWidget(etiqueta(QStringLiteral("Estado:"), "etiqueta", this));
+  fila_estados->addWidget(crear_etiqueta(QStringLiteral("Estado:"), "etiqueta", this));
   for (const QString& e : Database::ESTADOS_PEDIDO) {
     auto* b = new QPushButton(e, this);
     b->setCursor(Qt::PointingHandCursor);
@@ -264,7 +250,7 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
     botones_estado[e] = b;
     fila_estados->addWidget(b);
   }
-  ayuda_estado = etiqueta(QString(), "ayuda", this);
+  ayuda_estado = crear_etiqueta(QString(), "ayuda", this);
   fila_estados->addWidget(ayuda_estado);
   fila_estados->addStretch(1);
   solo_los_que_deben = new QCheckBox(QStringLiteral("Solo los que deben"), this);
@@ -289,10 +275,10 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   cuerpo->addSpacing(12);
   auto* botones = new QHBoxLayout;
   botones->setSpacing(8);
-  boton_avanzar = boton(QStringLiteral("Avanzar estado"), PRIMARIO(), QStringLiteral("white"), this);
-  boton_abonar = boton(QStringLiteral("Registrar abono"), EXITO, QStringLiteral("white"), this);
-  boton_historial = boton(QStringLiteral("Historial de pagos"), AZUL_SUAVE, PRIMARIO_OSCURO(), this);
-  boton_cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  boton_avanzar = crear_boton(QStringLiteral("Avanzar estado"), PRIMARIO(), QStringLiteral("white"), this);
+  boton_abonar = crear_boton(QStringLiteral("Registrar abono"), EXITO, QStringLiteral("white"), this);
+  boton_historial = crear_boton(QStringLiteral("Historial de pagos"), AZUL_SUAVE, PRIMARIO_OSCURO(), this);
+  boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(boton_avanzar);
   botones->addWidget(boton_abonar);
   botones->addWidget(boton_historial);

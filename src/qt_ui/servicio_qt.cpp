@@ -25,12 +25,6 @@ namespace {
 constexpr double CASI_CERO = 1e-9;
 const QString AMBAR = QStringLiteral("#a06000");
 
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
 double minimo_de(const Fila& s) { return s.real_opt(QStringLiteral("minimo_kg")).value_or(0.0); }
 
 void pintar(QLabel* l, const QString& texto, const QString& color, bool negrita = true) {
@@ -56,7 +50,7 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(etiqueta(QStringLiteral("✨  Agregar servicio"), "encabezado", this));
+  raiz->addWidget(crear_etiqueta(QStringLiteral("✨  Agregar servicio"), "encabezado", this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(4);
@@ -80,7 +74,7 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
     return;
   }
 
-  cuerpo->addWidget(etiqueta(QStringLiteral("Selecciona el servicio:"), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("Selecciona el servicio:"), "etiqueta", this));
   combo_ = new QComboBox(this);
   for (std::size_t i = 0; i < servicios_.size(); ++i) {
     const Fila& s = servicios_[i];
@@ -89,12 +83,12 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   cuerpo->addWidget(combo_);
 
   cuerpo->addSpacing(8);
-  etiqueta_cantidad_ = etiqueta(QString(), "etiqueta", this);
+  etiqueta_cantidad_ = crear_etiqueta(QString(), "etiqueta", this);
   cuerpo->addWidget(etiqueta_cantidad_);
   entrada_ = new QLineEdit(QStringLiteral("1"), this);
   entrada_->setObjectName(QStringLiteral("cantidad"));
   cuerpo->addWidget(entrada_);
-  ayuda_ = etiqueta(QString(), "ayuda", this);
+  ayuda_ = crear_etiqueta(QString(), "ayuda", this);
   cuerpo->addWidget(ayuda_);
   cobro_ = new QLabel(this);
   cobro_->setObjectName(QStringLiteral("cobro"));

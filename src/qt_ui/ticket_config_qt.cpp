@@ -31,20 +31,6 @@ namespace bruvela {
 
 namespace {
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
 // Lo guardado puede venir de otra versión o estar dañado: lo que no se entiende toma el valor de fábrica.
 std::optional<long long> entero_guardado(const Json& c, const char* clave) {
   if (!c.is_object() || !c.contains(clave)) return std::nullopt;
@@ -185,7 +171,7 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
                                                       {"Escala del contenido:", escala_}};
   int r = 0;
   for (const auto& [texto, combo] : filas) {
-    rejilla->addWidget(etiqueta(QString::fromUtf8(texto), "etiqueta", this), r, 0);
+    rejilla->addWidget(crear_etiqueta(QString::fromUtf8(texto), "etiqueta", this), r, 0);
     rejilla->addWidget(combo, r, 1);
     ++r;
   }
@@ -203,7 +189,7 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   auto* grupo = new QGroupBox(QStringLiteral("Datos fijos del negocio"), this);
   auto* lg = new QVBoxLayout(grupo);
   auto* ayuda =
-      etiqueta(QStringLiteral("Salen en TODOS los tickets: el RFC que le piden para facturar, la dirección, el "
+      crear_etiqueta(QStringLiteral("Salen en TODOS los tickets: el RFC que le piden para facturar, la dirección, el "
                               "teléfono, un «Síguenos en Facebook». Cada uno va donde tú digas — junto a los "
                               "datos de la venta, o hasta abajo del ticket."),
                "ayuda", grupo);
@@ -232,8 +218,8 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   posicion_->setObjectName(QStringLiteral("posicion"));
   for (const auto& [valor, texto] : POSICIONES_CAMPO_EXTRA()) posicion_->addItem(texto, valor);
   posicion_->setCurrentIndex(std::max(0, posicion_->findData(QStringLiteral("final"))));
-  auto* agregar = boton(QStringLiteral("Agregar"), EXITO, QStringLiteral("white"), grupo);
-  auto* quitar = boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, grupo);
+  auto* agregar = crear_boton(QStringLiteral("Agregar"), EXITO, QStringLiteral("white"), grupo);
+  auto* quitar = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, grupo);
   agregar_fila->addWidget(texto_campo_, 1);
   agregar_fila->addWidget(posicion_);
   agregar_fila->addWidget(agregar);
@@ -243,8 +229,8 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   izquierda->addStretch(1);
 
   auto* botones = new QHBoxLayout;
-  auto* guardar_b = boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* guardar_b = crear_boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addStretch(1);
   botones->addWidget(guardar_b);
   botones->addWidget(cancelar);

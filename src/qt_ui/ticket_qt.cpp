@@ -23,14 +23,6 @@ namespace bruvela {
 
 namespace {
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
 const QString PISTA_IMPRESORAS =
     QStringLiteral("\n\nRevisa la impresora en Configuración → Implementación → Impresoras.");
 
@@ -117,8 +109,8 @@ DialogoTicket::DialogoTicket(QWidget* padre, Database& db, const Fila& venta, co
   cuerpo->addWidget(caja_, 0, Qt::AlignHCenter);
 
   auto* botones = new QHBoxLayout;
-  auto* imprimir_b = boton(QStringLiteral("🖨 Imprimir"), PRIMARIO(), QStringLiteral("white"), this);
-  auto* cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* imprimir_b = crear_boton(QStringLiteral("🖨 Imprimir"), PRIMARIO(), QStringLiteral("white"), this);
+  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addStretch(1);
   botones->addWidget(imprimir_b);
   botones->addWidget(cerrar);

@@ -28,20 +28,6 @@ namespace {
 const QString METODO_TARJETA = QStringLiteral("Tarjeta");
 const QString METODO_TRANSFERENCIA = QStringLiteral("Transferencia");
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
-QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
-  auto* e = new QLabel(texto, padre);
-  e->setObjectName(QString::fromLatin1(rol));
-  return e;
-}
-
 bool con_hoja_oscura(const QWidget* padre) { return padre && padre->styleSheet() == hoja(true); }
 
 // Encabezado y cuerpo con los márgenes de los diálogos del turno; devuelve el cuerpo.
@@ -49,7 +35,7 @@ QVBoxLayout* armar_marco(QDialog* d, const QString& encabezado, Database& db, QW
   auto* raiz = new QVBoxLayout(d);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(etiqueta(encabezado, "encabezado", d));
+  raiz->addWidget(crear_etiqueta(encabezado, "encabezado", d));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(6);
@@ -70,17 +56,17 @@ DialogoAbrirTurno::DialogoAbrirTurno(QWidget* padre, Database& db) : QDialog(pad
   poner_icono_ventana(this, QStringLiteral("💰"));
   setMinimumWidth(440);
   QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("💰  Abrir turno de caja"), db, padre);
-  cuerpo->addWidget(etiqueta(QStringLiteral("¿Con cuánto dinero abre la caja?"), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("¿Con cuánto dinero abre la caja?"), "etiqueta", this));
   monto_ = campo_dinero(this);
   monto_->setObjectName(QStringLiteral("monto"));
   monto_->setValue(0);
   cuerpo->addWidget(monto_);
-  cuerpo->addWidget(etiqueta(QStringLiteral("Es el número contra el que se compara todo al cierre."), "ayuda", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("Es el número contra el que se compara todo al cierre."), "ayuda", this));
   cuerpo->addSpacing(16);
   auto* fila = new QHBoxLayout;
   fila->addStretch(1);
-  auto* abrir = boton(QStringLiteral("Abrir turno"), EXITO, QStringLiteral("white"), this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* abrir = crear_boton(QStringLiteral("Abrir turno"), EXITO, QStringLiteral("white"), this);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
   abrir->setDefault(true);
   fila->addWidget(abrir);
   fila->addWidget(cancelar);
@@ -163,7 +149,7 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
     rejilla->addWidget(new QLabel(this), fila++, 0);
     renglon(QStringLiteral("Vendido en el turno (todos los métodos)"), formato_moneda(vendido),
             QStringLiteral("color: %1;").arg(TEXTO_TENUE));
-    auto* nota = etiqueta(QStringLiteral("De eso, %1 se cobró con tarjeta o transferencia y no entra al cajón.")
+    auto* nota = crear_etiqueta(QStringLiteral("De eso, %1 se cobró con tarjeta o transferencia y no entra al cajón.")
                               .arg(formato_moneda(fuera_del_cajon)),
                           "ayuda", this);
     nota->setWordWrap(true);
@@ -172,7 +158,7 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
   cuerpo->addLayout(rejilla);
 
   cuerpo->addSpacing(12);
-  cuerpo->addWidget(etiqueta(QStringLiteral("¿Cuánto hay contado?"), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("¿Cuánto hay contado?"), "etiqueta", this));
   contado_ = campo_dinero(this);
   contado_->setObjectName(QStringLiteral("contado"));
   contado_->setValue(0);
@@ -181,15 +167,15 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
   diferencia_->setObjectName(QStringLiteral("diferencia"));
   cuerpo->addWidget(diferencia_);
   cuerpo->addSpacing(8);
-  cuerpo->addWidget(etiqueta(QStringLiteral("Notas del cierre (opcional)"), "etiqueta", this));
+  cuerpo->addWidget(crear_etiqueta(QStringLiteral("Notas del cierre (opcional)"), "etiqueta", this));
   notas_ = new QLineEdit(this);
   notas_->setObjectName(QStringLiteral("notas"));
   cuerpo->addWidget(notas_);
   cuerpo->addSpacing(18);
   auto* botones = new QHBoxLayout;
   botones->addStretch(1);
-  auto* cerrar_b = boton(QStringLiteral("Cerrar turno"), PELIGRO, QStringLiteral("white"), this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* cerrar_b = crear_boton(QStringLiteral("Cerrar turno"), PELIGRO, QStringLiteral("white"), this);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(cerrar_b);
   botones->addWidget(cancelar);
   cuerpo->addLayout(botones);
