@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <thread>
 
 #include "qt_ui/actualizacion_qt.h"
@@ -18,13 +19,15 @@ using namespace bruvela;
 using pruebas::ServidorHttp;
 
 namespace {
-void esperar(int ms) {
+// Procesa eventos hasta que se cumpla la condición o pase el tiempo.
+bool esperar(int ms, const std::function<bool()>& listo = [] { return false; }) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) {
+  while (t.elapsed() < ms && !listo()) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return listo();
 }
 }  // namespace
 
@@ -44,14 +47,13 @@ TEST(Actualizacion, ElBotonSeMuestraUnaVezPorVersion) {
     boton.mostrar(d);
   });
   buscador.buscar();
-  esperar(1500);
-  EXPECT_EQ(mostrados, 1);
+  EXPECT_TRUE(esperar(8000, [&] { return mostrados == 1; }));
   EXPECT_FALSE(boton.isHidden());
   EXPECT_EQ(boton.publicada(), QString("2.3.2"));
   buscador.buscar();
-  esperar(1000);
+  EXPECT_TRUE(esperar(8000, [&] { return servidor.recibidas().size() == 2u; }));
+  esperar(300);
   EXPECT_EQ(mostrados, 1);  // la misma versión no se anuncia dos veces
-  EXPECT_EQ(servidor.recibidas().size(), 2u);
 }
 
 TEST(Actualizacion, SinSitioNoSeMuestraNada) {
@@ -60,7 +62,6 @@ TEST(Actualizacion, SinSitioNoSeMuestraNada) {
   buscador.set_reintento_ms(60000);
   QObject::connect(&buscador, &BuscadorDeActualizaciones::nueva, &boton, &BotonActualizacion::mostrar);
   buscador.buscar();
-  esperar(500);
+  EXPECT_TRUE(esperar(5000, [&] { return buscador.reintento_activo(); }));
   EXPECT_TRUE(boton.isHidden());
-  EXPECT_TRUE(buscador.reintento_activo());
 }
