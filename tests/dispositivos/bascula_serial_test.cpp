@@ -15,11 +15,13 @@
 #include <thread>
 
 #include "dispositivos/bascula.h"
+#include "soporte/bascula_pty.h"
 
 namespace bruvela {
 namespace {
 
 using namespace std::chrono_literals;
+using pruebas::BasculaPty;
 
 bool esperar(const std::function<bool()>& condicion, int ms = 5000) {
   auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -29,87 +31,6 @@ bool esperar(const std::function<bool()>& condicion, int ms = 5000) {
   }
   return condicion();
 }
-
-// La báscula de mentira del otro lado del cable: el maestro de una pseudo-terminal.
-class BasculaPty {
- public:
-  BasculaPty() {
-    maestro_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (maestro_ < 0 || ::grantpt(maestro_) != 0 || ::unlockpt(maestro_) != 0) throw std::runtime_error("sin pty");
-    ruta_ = QString::fromLocal8Bit(::ptsname(maestro_));
-    // Un extremo esclavo abierto por la prueba, en crudo, para que nada haga eco antes de que
-    // el lector lo configure y para que el maestro no vea EIO entre aperturas.
-    esclavo_ = ::open(ruta_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(esclavo_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(esclavo_, TCSANOW, &t);
-    ::fcntl(maestro_, F_SETFL, ::fcntl(maestro_, F_GETFL) | O_NONBLOCK);
-  }
-  ~BasculaPty() {
-    parar();
-    desconectar();
-    if (esclavo_ >= 0) ::close(esclavo_);
-  }
-
-  const QString& ruta() const { return ruta_; }
-
-  // Manda `linea` cada `cada` mientras corre; si `por_pedido`, solo una por cada byte recibido.
-  void transmitir(std::function<QByteArray()> linea, bool por_pedido, std::chrono::milliseconds cada = 20ms) {
-    parar();
-    corre_ = true;
-    hilo_ = std::thread([this, linea = std::move(linea), por_pedido, cada] {
-      while (corre_) {
-        if (por_pedido) {
-          pollfd p{maestro_, POLLIN, 0};
-          if (::poll(&p, 1, 10) <= 0) continue;
-          char buf[64];
-          ssize_t n = ::read(maestro_, buf, sizeof buf);
-          for (ssize_t i = 0; i < n; ++i) {
-            {
-              std::lock_guard l(candado_);
-              pedidos_.append(buf[i]);
-            }
-            enviar(linea());
-          }
-        } else {
-          enviar(linea());
-          std::this_thread::sleep_for(cada);
-        }
-      }
-    });
-  }
-  void parar() {
-    corre_ = false;
-    if (hilo_.joinable()) hilo_.join();
-  }
-  // Desconectar el cable: el esclavo queda colgado.
-  void desconectar() {
-    parar();
-    if (maestro_ >= 0) ::close(maestro_);
-    maestro_ = -1;
-  }
-  QByteArray pedidos() const {
-    std::lock_guard l(candado_);
-    return pedidos_;
-  }
-  int enviadas() const { return enviadas_; }
-
- private:
-  void enviar(const QByteArray& datos) {
-    if (maestro_ < 0) return;
-    if (::write(maestro_, datos.constData(), static_cast<size_t>(datos.size())) == datos.size()) ++enviadas_;
-  }
-
-  int maestro_ = -1;
-  int esclavo_ = -1;
-  QString ruta_;
-  std::thread hilo_;
-  std::atomic<bool> corre_{false};
-  std::atomic<int> enviadas_{0};
-  mutable std::mutex candado_;
-  QByteArray pedidos_;
-};
 
 std::unique_ptr<LectorContinuo> lector_en(const QString& ruta, bool por_pregunta = false) {
   return std::make_unique<LectorContinuo>(

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "bascula_dialogo_pty.h"
+#include "soporte/bascula_pty.h"
 #include "nucleo/database.h"
 #include "qt_ui/bascula_qt.h"
 #include "qt_ui/estilos_qt.h"

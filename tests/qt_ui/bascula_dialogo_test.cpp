@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-#include "bascula_dialogo_pty.h"
+#include "soporte/bascula_pty.h"
 #include "dispositivos/bascula.h"
 #include "nucleo/database.h"
 #include "qt_ui/bascula_qt.h"

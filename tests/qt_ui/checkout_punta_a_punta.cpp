@@ -21,7 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "bascula_dialogo_pty.h"
+#include "soporte/bascula_pty.h"
 #include "nucleo/database.h"
 #include "nucleo/rutas.h"
 #include "qt_ui/app_qt.h"
