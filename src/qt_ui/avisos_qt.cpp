@@ -60,6 +60,16 @@ QVBoxLayout* armar(QDialog& d, QWidget* padre, const QString& emoji, const QStri
   return cuerpo;
 }
 
+// El botón "Cerrar" alineado a la derecha de los avisos que solo informan.
+void cerrar_con_boton(QDialog& d, QVBoxLayout* cuerpo) {
+  auto* fila = new QHBoxLayout;
+  fila->addStretch();
+  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
+  QObject::connect(cerrar, &QPushButton::clicked, &d, &QDialog::accept);
+  fila->addWidget(cerrar);
+  cuerpo->addLayout(fila);
+}
+
 }  // namespace
 
 QWidget* tarjeta_aviso(const QString& icono, const QString& titulo, int cuenta, const QString& detalle,
@@ -107,12 +117,7 @@ DialogoAlertas::DialogoAlertas(QWidget* padre, Database& db, HorasEnEspera en_es
   cuerpo->addWidget(tarjeta_aviso(QStringLiteral("⏸"), QStringLiteral("Ventas en espera"), static_cast<int>(horas.size()),
                                   horas.empty() ? QStringLiteral("Sin ventas en espera.") : lineas.join('\n')));
   cuerpo->addSpacing(16);
-  auto* fila = new QHBoxLayout;
-  fila->addStretch();
-  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
-  connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-  fila->addWidget(cerrar);
-  cuerpo->addLayout(fila);
+  cerrar_con_boton(*this, cuerpo);
   setStyleSheet(hoja_de(padre));
 }
 
@@ -238,12 +243,7 @@ DialogoPromociones::DialogoPromociones(QWidget* padre, Database& db) : QDialog(p
     cuerpo->addSpacing(6);
   }
   cuerpo->addSpacing(10);
-  auto* fila = new QHBoxLayout;
-  fila->addStretch();
-  auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO);
-  connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-  fila->addWidget(cerrar);
-  cuerpo->addLayout(fila);
+  cerrar_con_boton(*this, cuerpo);
   setStyleSheet(hoja_de(padre));
 }
 

@@ -153,19 +153,9 @@ TEST_F(Arranque, AbandonarCualquierPasoSaleConCero) {
 
 TEST_F(Arranque, DeLaPrimeraVezALaVentanaConSuTurno) {
   Silenciar s(true);
-  s.con_dialogo([](QDialog& d) {
-     dynamic_cast<DialogoBienvenida&>(d).resultado = QStringLiteral("Lavandería Sol");
-     return int(QDialog::Accepted);
-   })
-      .con_dialogo([](QDialog& d) {
-        auto c = [&](const char* n) { return d.findChild<QLineEdit*>(QString::fromLatin1(n)); };
-        c("nombre")->setText(QStringLiteral("Ana López Ruiz"));
-        c("usuario")->setText(QStringLiteral("ana"));
-        c("password")->setText(QStringLiteral("clave1"));
-        c("confirmacion")->setText(QStringLiteral("clave1"));
-        clic(d, QStringLiteral("Crear administrador"));
-        return d.result();
-      })
+  s.con_dialogo(pruebas::bienvenida_como(QStringLiteral("Lavandería Sol")))
+      .con_dialogo(pruebas::primer_administrador(QStringLiteral("Ana López Ruiz"), QStringLiteral("ana"),
+                                                 QStringLiteral("clave1")))
       .con_dialogo(entrar_como("ana", "clave1"))
       .con_dialogo(abrir_con(500));
   QString titulo;

@@ -22,27 +22,16 @@
 #include "qt_ui/bascula_qt.h"
 #include "qt_ui/dialogos_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
+using pruebas::hijo;
+using pruebas::boton;
 
 namespace {
 
 const QString PROBAR = QStringLiteral("▶ Probar la báscula");
 const QString DETENER = QStringLiteral("■ Detener");
-
-template <typename T>
-T* hijo(QWidget& w, const char* nombre) {
-  T* h = w.findChild<T*>(QString::fromLatin1(nombre));
-  EXPECT_NE(h, nullptr) << nombre;
-  return h;
-}
-
-QPushButton* boton(QWidget& w, const QString& texto) {
-  for (auto* b : w.findChildren<QPushButton*>())
-    if (b->text() == texto) return b;
-  ADD_FAILURE() << "sin botón " << texto.toStdString();
-  return nullptr;
-}
 
 QCheckBox* casilla(QWidget& w, const QString& inicio) {
   for (auto* c : w.findChildren<QCheckBox*>())

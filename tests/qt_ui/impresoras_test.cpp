@@ -12,17 +12,12 @@
 #include "qt_ui/impresoras_qt.h"
 #include "qt_ui/tablas_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
+using pruebas::boton;
 
 namespace {
-
-QPushButton* boton(QWidget& w, const QString& texto) {
-  for (auto* b : w.findChildren<QPushButton*>())
-    if (b->text() == texto) return b;
-  ADD_FAILURE() << "sin botón " << texto.toStdString();
-  return nullptr;
-}
 
 // (alias, nombre en el sistema, predeterminada) de cada impresora guardada, en orden de alias.
 using Guardada = std::tuple<QString, QString, bool>;

@@ -14,17 +14,12 @@
 #include "qt_ui/dialogos_qt.h"
 #include "qt_ui/ticket_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
+using pruebas::boton;
 
 namespace {
-
-QPushButton* boton(QWidget& w, const QString& texto) {
-  for (auto* b : w.findChildren<QPushButton*>())
-    if (b->text() == texto) return b;
-  ADD_FAILURE() << "sin botón " << texto.toStdString();
-  return nullptr;
-}
 
 VentaConDetalle venta_registrada(Database& db) {
   const auto servicio = db.conn().escalar("SELECT id FROM servicios ORDER BY id LIMIT 1").entero();
