@@ -1,3 +1,3 @@
-#include "qt_ui/app_qt.h"
+#include "qt_ui/ventana/app_qt.h"
 
 int main(int argc, char** argv) { return bruvela::main(argc, argv); }

@@ -66,8 +66,8 @@ Sentencia& Sentencia::enlazar(int i, const Valor& v) {
           rc = sqlite3_bind_double(stmt_, i, x);
         else {
           QByteArray u = x.toUtf8();
-          rc = sqlite3_bind_text64(stmt_, i, u.constData(), static_cast<sqlite3_uint64>(u.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+          rc = sqlite3_bind_text64(stmt_, i, u.constData(), static_cast<sqlite3_uint64>(u.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
         }
       },
       v.variante());
@@ -77,8 +77,7 @@ Sentencia& Sentencia::enlazar(int i, const Valor& v) {
 
 Sentencia& Sentencia::enlazar_todos(const std::vector<Valor>& valores) {
   if (static_cast<int>(valores.size()) != sqlite3_bind_parameter_count(stmt_))
-    throw std::logic_error("número de parámetros distinto del de la sentencia: " +
-                           std::string(sqlite3_sql(stmt_)));
+    throw std::logic_error("número de parámetros distinto del de la sentencia: " + std::string(sqlite3_sql(stmt_)));
   for (std::size_t i = 0; i < valores.size(); ++i) enlazar(static_cast<int>(i) + 1, valores[i]);
   return *this;
 }
@@ -124,8 +123,8 @@ int Sentencia::ejecutar() {
 
 Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
   QByteArray r = ruta.toUtf8();
-  int rc = sqlite3_open_v2(r.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(r.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("sin memoria");
     int ext = db_ ? sqlite3_extended_errcode(db_) : rc;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <initializer_list>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "nucleo/fila.h"

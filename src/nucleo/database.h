@@ -75,7 +75,8 @@ class Database {
   // ===== Catálogo: productos, variantes, categorías, movimientos de inventario =====
   inline static const QString CLAVE_CONFIG_CATEGORIAS = QStringLiteral("categorias_producto_propias");
 
-  std::int64_t agregar_producto_con_variantes(const DatosProducto& producto, const std::vector<DatosVariante>& variantes);
+  std::int64_t agregar_producto_con_variantes(const DatosProducto& producto,
+                                              const std::vector<DatosVariante>& variantes);
   // Un id que no es de ningún producto no cambia nada, pero queda en la auditoría.
   void editar_producto(std::int64_t producto_id, const DatosProducto& producto,
                        const std::optional<QString>& empleado_usuario = std::nullopt);
@@ -121,10 +122,9 @@ class Database {
   QStringList categorias_de_productos();
 
   // ===== Promociones, días de la semana y precio por renglón =====
-  inline static const QStringList DIAS_SEMANA{QStringLiteral("Lunes"),   QStringLiteral("Martes"),
-                                              QStringLiteral("Miércoles"), QStringLiteral("Jueves"),
-                                              QStringLiteral("Viernes"), QStringLiteral("Sábado"),
-                                              QStringLiteral("Domingo")};
+  inline static const QStringList DIAS_SEMANA{
+      QStringLiteral("Lunes"),   QStringLiteral("Martes"), QStringLiteral("Miércoles"), QStringLiteral("Jueves"),
+      QStringLiteral("Viernes"), QStringLiteral("Sábado"), QStringLiteral("Domingo")};
   inline static const std::vector<int> PORCENTAJES_DESCUENTO{10, 15, 20, 25, 30, 40, 50, 60};
   inline static const std::vector<int> DURACIONES_PROMOCION_DIAS{3, 7, 15, 30};
   inline static const QStringList ALCANCES_PROMOCION_DIA{QStringLiteral("TODOS"), QStringLiteral("CATEGORIA"),
@@ -365,9 +365,17 @@ class Database {
 
   // ===== Auditoría, respaldo, borrado de historial y compactación =====
   // Tablas del historial en el orden en que se vacían (cada una antes de las que referencia).
-  static constexpr const char* TABLAS_HISTORIAL[] = {
-      "devolucion_detalle", "devoluciones", "cfdis", "cobros_terminal", "abonos", "venta_detalle",
-      "ventas", "movimientos_caja", "turnos_caja", "movimientos_inventario", "auditoria"};
+  static constexpr const char* TABLAS_HISTORIAL[] = {"devolucion_detalle",
+                                                     "devoluciones",
+                                                     "cfdis",
+                                                     "cobros_terminal",
+                                                     "abonos",
+                                                     "venta_detalle",
+                                                     "ventas",
+                                                     "movimientos_caja",
+                                                     "turnos_caja",
+                                                     "movimientos_inventario",
+                                                     "auditoria"};
 
   // Más nuevas primero; `texto` busca en usuario, acción y detalle.
   std::vector<Fila> listar_auditoria(const std::optional<QString>& fecha_inicio = std::nullopt,

@@ -10,8 +10,7 @@ namespace bruvela {
 // Rechazo de una regla del negocio: lleva la oración completa que la pantalla muestra tal cual.
 class ErrorValidacion : public std::runtime_error {
  public:
-  explicit ErrorValidacion(const QString& mensaje)
-      : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
+  explicit ErrorValidacion(const QString& mensaje) : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
   const QString& mensaje() const noexcept { return mensaje_; }
 
  private:
@@ -44,8 +43,7 @@ class ErrorBaseDatos : public std::runtime_error {
 // No se pudo proteger un secreto: quien lo iba a guardar no guarda nada.
 class ErrorProteccion : public std::runtime_error {
  public:
-  explicit ErrorProteccion(const QString& mensaje)
-      : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
+  explicit ErrorProteccion(const QString& mensaje) : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
   const QString& mensaje() const noexcept { return mensaje_; }
 
  private:

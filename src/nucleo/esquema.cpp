@@ -194,12 +194,31 @@ const std::vector<Objeto>& objetos() {
 }
 
 const std::vector<const char*>& tablas() {
-  static const std::vector<const char*> t = {
-      "productos",  "variantes",  "ventas",      "abonos",          "venta_detalle",          "cobros_terminal",
-      "cfdis",      "config",     "empleados",   "impresoras",      "clientes",               "proveedores",
-      "servicios",  "promociones", "movimientos_caja", "movimientos_inventario", "devoluciones",
-      "devolucion_detalle", "compras", "compra_detalle", "listas_compra", "lista_compra_detalle", "turnos_caja",
-      "auditoria",  "movil_operaciones"};
+  static const std::vector<const char*> t = {"productos",
+                                             "variantes",
+                                             "ventas",
+                                             "abonos",
+                                             "venta_detalle",
+                                             "cobros_terminal",
+                                             "cfdis",
+                                             "config",
+                                             "empleados",
+                                             "impresoras",
+                                             "clientes",
+                                             "proveedores",
+                                             "servicios",
+                                             "promociones",
+                                             "movimientos_caja",
+                                             "movimientos_inventario",
+                                             "devoluciones",
+                                             "devolucion_detalle",
+                                             "compras",
+                                             "compra_detalle",
+                                             "listas_compra",
+                                             "lista_compra_detalle",
+                                             "turnos_caja",
+                                             "auditoria",
+                                             "movil_operaciones"};
   return t;
 }
 

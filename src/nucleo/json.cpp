@@ -16,14 +16,36 @@ void escribir_cadena(std::string& out, const std::string& s, bool solo_ascii) {
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
+      default:
+        break;
     }
     if (c < 0x20) {
       char b[8];
@@ -40,12 +62,25 @@ void escribir_cadena(std::string& out, const std::string& s, bool solo_ascii) {
     // Decodifica UTF-8 y escribe \uXXXX (pares sustitutos fuera del plano básico).
     unsigned cp = 0;
     int largo = 1;
-    if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; largo = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; largo = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; largo = 4; }
-    else { cp = 0xFFFD; largo = 1; }
-    if (i + static_cast<std::size_t>(largo) > s.size()) { cp = 0xFFFD; largo = 1; }
-    else for (int k = 1; k < largo; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      largo = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      largo = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      largo = 4;
+    } else {
+      cp = 0xFFFD;
+      largo = 1;
+    }
+    if (i + static_cast<std::size_t>(largo) > s.size()) {
+      cp = 0xFFFD;
+      largo = 1;
+    } else
+      for (int k = 1; k < largo; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
     i += static_cast<std::size_t>(largo);
     char b[16];
     if (cp >= 0x10000) {
@@ -61,12 +96,24 @@ void escribir_cadena(std::string& out, const std::string& s, bool solo_ascii) {
 
 void escribir(std::string& out, const Json& v, const FormatoJson& f) {
   switch (v.type()) {
-    case Json::value_t::null: out += "null"; break;
-    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: out += repr_python(v.get<double>()); break;
-    case Json::value_t::string: escribir_cadena(out, v.get_ref<const std::string&>(), f.solo_ascii); break;
+    case Json::value_t::null:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(v.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(v.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      out += repr_python(v.get<double>());
+      break;
+    case Json::value_t::string:
+      escribir_cadena(out, v.get_ref<const std::string&>(), f.solo_ascii);
+      break;
     case Json::value_t::array: {
       out += '[';
       bool primero = true;
@@ -82,8 +129,7 @@ void escribir(std::string& out, const Json& v, const FormatoJson& f) {
       out += '{';
       std::vector<const std::string*> claves;
       for (auto it = v.begin(); it != v.end(); ++it) claves.push_back(&it.key());
-      if (f.ordenar_claves)
-        std::sort(claves.begin(), claves.end(), [](auto* a, auto* b) { return *a < *b; });
+      if (f.ordenar_claves) std::sort(claves.begin(), claves.end(), [](auto* a, auto* b) { return *a < *b; });
       bool primero = true;
       for (const std::string* k : claves) {
         if (!primero) out += f.separador_items;
@@ -95,7 +141,9 @@ void escribir(std::string& out, const Json& v, const FormatoJson& f) {
       out += '}';
       break;
     }
-    default: out += "null"; break;
+    default:
+      out += "null";
+      break;
   }
 }
 
@@ -107,9 +155,7 @@ std::string escribir_json(const Json& valor, const FormatoJson& formato) {
   return out;
 }
 
-std::string json_canonico(const Json& valor) {
-  return escribir_json(valor, FormatoJson{false, true, ",", ":"});
-}
+std::string json_canonico(const Json& valor) { return escribir_json(valor, FormatoJson{false, true, ",", ":"}); }
 
 std::optional<Json> leer_json(const std::string& texto) {
   Json j = Json::parse(texto, nullptr, false);

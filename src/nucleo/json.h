@@ -12,8 +12,8 @@ using Json = nlohmann::ordered_json;
 // Forma de escribir JSON como lo hace json.dumps de Python, para los valores guardados
 // cuyo texto exacto importa (lo leen y comparan otras copias del programa y el teléfono).
 struct FormatoJson {
-  bool solo_ascii = true;         // ensure_ascii
-  bool ordenar_claves = false;    // sort_keys
+  bool solo_ascii = true;       // ensure_ascii
+  bool ordenar_claves = false;  // sort_keys
   const char* separador_items = ", ";
   const char* separador_clave = ": ";
 };

@@ -34,7 +34,8 @@ QString guardar_logo(const QString& ruta_origen, const QString& carpeta) {
   if (ext == QLatin1String(".ico")) nombre = QStringLiteral("logo_negocio.ico");
   QString destino = dir.filePath(nombre);
 
-  bool mismo = QFileInfo::exists(destino) && QFileInfo(ruta_origen).canonicalFilePath() == QFileInfo(destino).canonicalFilePath();
+  bool mismo = QFileInfo::exists(destino) &&
+               QFileInfo(ruta_origen).canonicalFilePath() == QFileInfo(destino).canonicalFilePath();
   if (!mismo) {
     QFile origen(ruta_origen);
     if (!origen.open(QIODevice::ReadOnly)) throw std::runtime_error(origen.errorString().toStdString());
@@ -43,7 +44,8 @@ QString guardar_logo(const QString& ruta_origen, const QString& carpeta) {
     if (!salida.open(QIODevice::WriteOnly)) throw std::runtime_error(salida.errorString().toStdString());
     while (!origen.atEnd()) {
       QByteArray trozo = origen.read(1 << 16);
-      if (trozo.isEmpty() && origen.error() != QFile::NoError) throw std::runtime_error(origen.errorString().toStdString());
+      if (trozo.isEmpty() && origen.error() != QFile::NoError)
+        throw std::runtime_error(origen.errorString().toStdString());
       if (salida.write(trozo) != trozo.size()) throw std::runtime_error(salida.errorString().toStdString());
     }
     if (!salida.commit()) throw std::runtime_error(salida.errorString().toStdString());

@@ -98,7 +98,8 @@ std::string repr_python(double x) {
     } else if (static_cast<int>(digitos.size()) <= exp + 1) {
       out = digitos + std::string(static_cast<std::size_t>(exp + 1 - static_cast<int>(digitos.size())), '0') + ".0";
     } else {
-      out = digitos.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digitos.substr(static_cast<std::size_t>(exp + 1));
+      out = digitos.substr(0, static_cast<std::size_t>(exp + 1)) + "." +
+            digitos.substr(static_cast<std::size_t>(exp + 1));
     }
   }
   if (out.empty()) {
@@ -122,9 +123,7 @@ QString formato_general(double x, int cifras) {
 
 QString formato_fijo(double x, int decimales) { return QString::fromStdString(fijo(x, decimales)); }
 
-std::optional<double> leer_real(const QString& texto) {
-  return desde_texto(texto.trimmed().toStdString());
-}
+std::optional<double> leer_real(const QString& texto) { return desde_texto(texto.trimmed().toStdString()); }
 
 std::optional<double> leer_decimal_finito(const QString& texto) {
   std::string s = texto.trimmed().toStdString();

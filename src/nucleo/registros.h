@@ -90,7 +90,7 @@ struct RenglonCarrito {
   std::optional<std::int64_t> servicio_id{};
   QString nombre{};
   std::optional<QString> variante_desc{};
-  double cantidad = 0;  // piezas enteras, o kilos con decimales
+  double cantidad = 0;         // piezas enteras, o kilos con decimales
   double precio_unitario = 0;  // precio de lista
   double costo_unitario = 0;
   std::optional<QString> categoria{};

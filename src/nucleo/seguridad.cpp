@@ -14,7 +14,8 @@ bool es_base64_estricto(const QString& s) {
   qsizetype relleno = 0;
   for (qsizetype i = 0; i < s.size(); ++i) {
     QChar c = s[i];
-    bool alfabeto = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+    bool alfabeto = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                    (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
                     (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('/');
     if (c == QLatin1Char('=')) {
       ++relleno;

@@ -18,17 +18,17 @@ const QStringList& HORAS_ENTREGA() {
 }
 
 const QStringList& DIAS_EN_PALABRAS() {
-  static const QStringList d{QStringLiteral("lunes"),   QStringLiteral("martes"), QStringLiteral("miércoles"),
-                             QStringLiteral("jueves"),  QStringLiteral("viernes"), QStringLiteral("sábado"),
+  static const QStringList d{QStringLiteral("lunes"),  QStringLiteral("martes"),  QStringLiteral("miércoles"),
+                             QStringLiteral("jueves"), QStringLiteral("viernes"), QStringLiteral("sábado"),
                              QStringLiteral("domingo")};
   return d;
 }
 
 const QStringList& MESES_EN_PALABRAS() {
-  static const QStringList m{QStringLiteral("enero"),     QStringLiteral("febrero"), QStringLiteral("marzo"),
-                             QStringLiteral("abril"),     QStringLiteral("mayo"),    QStringLiteral("junio"),
-                             QStringLiteral("julio"),     QStringLiteral("agosto"),  QStringLiteral("septiembre"),
-                             QStringLiteral("octubre"),   QStringLiteral("noviembre"), QStringLiteral("diciembre")};
+  static const QStringList m{QStringLiteral("enero"),   QStringLiteral("febrero"),   QStringLiteral("marzo"),
+                             QStringLiteral("abril"),   QStringLiteral("mayo"),      QStringLiteral("junio"),
+                             QStringLiteral("julio"),   QStringLiteral("agosto"),    QStringLiteral("septiembre"),
+                             QStringLiteral("octubre"), QStringLiteral("noviembre"), QStringLiteral("diciembre")};
   return m;
 }
 
@@ -88,9 +88,7 @@ std::optional<QString> etiqueta_metodo_pago(const std::optional<QString>& valor)
   return etiqueta_metodo_pago(*valor);
 }
 
-QString metodo_pago_guardado(const QString& etiqueta) {
-  return etiqueta == ETIQUETA_PEDIDO ? METODO_PEDIDO : etiqueta;
-}
+QString metodo_pago_guardado(const QString& etiqueta) { return etiqueta == ETIQUETA_PEDIDO ? METODO_PEDIDO : etiqueta; }
 
 std::pair<QString, QString> fecha_en_palabras(const QString& fecha_hora) {
   auto [f, h] = separar_fecha_hora(fecha_hora);

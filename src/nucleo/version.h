@@ -30,10 +30,10 @@ QString en_el_sitio(const QString& sitio, const QString& ruta);
 
 struct ResultadoVersion {
   bool ok = false;
-  QString version;               // la publicada ("" si el catálogo no la dice)
-  QString url;                   // la descarga, o la página de descargas
-  std::optional<Json> peso_mb;   // tal como viene en el catálogo
-  QString error;                 // listo para mostrar, cuando !ok
+  QString version;              // la publicada ("" si el catálogo no la dice)
+  QString url;                  // la descarga, o la página de descargas
+  std::optional<Json> peso_mb;  // tal como viene en el catálogo
+  QString error;                // listo para mostrar, cuando !ok
 };
 
 // "1.10.2" → 1, 10, 2; "2..1" → 2, 0, 1; "2.3.1-beta" → 2, 3, 1.

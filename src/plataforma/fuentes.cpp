@@ -21,17 +21,26 @@ struct Sustitucion {
 
 const QList<Sustitucion>& tabla() {
   static const QList<Sustitucion> t{
-      {"segoe ui", {"Noto Sans", "DejaVu Sans"},
+      {"segoe ui",
+       {"Noto Sans", "DejaVu Sans"},
        {"segoeui.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
        {"segoeuib.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
-      {"arial", {"Liberation Sans"}, {"arial.ttf", "LiberationSans-Regular.ttf"},
+      {"arial",
+       {"Liberation Sans"},
+       {"arial.ttf", "LiberationSans-Regular.ttf"},
        {"arialbd.ttf", "LiberationSans-Bold.ttf"}},
       {"calibri", {"Carlito"}, {"calibri.ttf", "Carlito-Regular.ttf"}, {"calibrib.ttf", "Carlito-Bold.ttf"}},
-      {"courier new", {"Liberation Mono"}, {"cour.ttf", "LiberationMono-Regular.ttf"},
+      {"courier new",
+       {"Liberation Mono"},
+       {"cour.ttf", "LiberationMono-Regular.ttf"},
        {"courbd.ttf", "LiberationMono-Bold.ttf"}},
-      {"times new roman", {"Liberation Serif"}, {"times.ttf", "LiberationSerif-Regular.ttf"},
+      {"times new roman",
+       {"Liberation Serif"},
+       {"times.ttf", "LiberationSerif-Regular.ttf"},
        {"timesbd.ttf", "LiberationSerif-Bold.ttf"}},
-      {"consolas", {"DejaVu Sans Mono"}, {"consola.ttf", "DejaVuSansMono.ttf"},
+      {"consolas",
+       {"DejaVu Sans Mono"},
+       {"consola.ttf", "DejaVuSansMono.ttf"},
        {"consolab.ttf", "DejaVuSansMono-Bold.ttf"}},
       {"tahoma", {"DejaVu Sans"}, {"tahoma.ttf", "DejaVuSans.ttf"}, {"tahomabd.ttf", "DejaVuSans-Bold.ttf"}},
       {"verdana", {"DejaVu Sans"}, {"verdana.ttf", "DejaVuSans.ttf"}, {"verdanab.ttf", "DejaVuSans-Bold.ttf"}},
@@ -111,7 +120,8 @@ std::optional<QString> archivo_de_fuente(const QString& familia, bool negrita) {
   } else {
     QString base = familia.trimmed();
     base.remove(QLatin1Char(' '));
-    nombres << base + (negrita ? QStringLiteral("-Bold.ttf") : QStringLiteral("-Regular.ttf")) << base + QStringLiteral(".ttf");
+    nombres << base + (negrita ? QStringLiteral("-Bold.ttf") : QStringLiteral("-Regular.ttf"))
+            << base + QStringLiteral(".ttf");
   }
   {
     QMutexLocker l(&candado);

@@ -4,8 +4,8 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -115,7 +115,9 @@ std::optional<QByteArray> obtener_o_crear_clave(QString* error) {
   QByteArray plantilla = ruta + ".XXXXXX";
   int fd = ::mkstemp(plantilla.data());
   if (fd < 0) {
-    poner_error(error, QStringLiteral("No se pudo crear el archivo de clave: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    poner_error(
+        error,
+        QStringLiteral("No se pudo crear el archivo de clave: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return std::nullopt;
   }
   ::fchmod(fd, 0600);
@@ -156,11 +158,13 @@ std::optional<QByteArray> proteger_datos(const QByteArray& claro, QString* error
   int n = 0, fin = 0;
   auto* k = reinterpret_cast<const unsigned char*>(clave->constData());
   auto* iv = reinterpret_cast<const unsigned char*>(nonce.constData());
-  bool ok = ctx.c && EVP_EncryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, k, iv) == 1 &&
-            EVP_EncryptUpdate(ctx.c, nullptr, &n, reinterpret_cast<const unsigned char*>(kCabecera), sizeof kCabecera) == 1 &&
-            EVP_EncryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(cifrado.data()), &n,
-                              reinterpret_cast<const unsigned char*>(claro.constData()), static_cast<int>(claro.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(cifrado.data()) + n, &fin) == 1;
+  bool ok =
+      ctx.c && EVP_EncryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, k, iv) == 1 &&
+      EVP_EncryptUpdate(ctx.c, nullptr, &n, reinterpret_cast<const unsigned char*>(kCabecera), sizeof kCabecera) == 1 &&
+      EVP_EncryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(cifrado.data()), &n,
+                        reinterpret_cast<const unsigned char*>(claro.constData()),
+                        static_cast<int>(claro.size())) == 1 &&
+      EVP_EncryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(cifrado.data()) + n, &fin) == 1;
   QByteArray etiqueta(kLargoEtiqueta, '\0');
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx.c, EVP_CTRL_GCM_GET_TAG, kLargoEtiqueta, etiqueta.data()) == 1;
   if (!ok) {
@@ -185,14 +189,16 @@ std::optional<QByteArray> desproteger_datos(const QByteArray& blob) {
   Contexto ctx;
   QByteArray claro(cifrado.size() + 16, '\0');
   int n = 0, fin = 0;
-  bool ok = ctx.c &&
-            EVP_DecryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(clave->constData()),
-                               reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
-            EVP_DecryptUpdate(ctx.c, nullptr, &n, reinterpret_cast<const unsigned char*>(kCabecera), sizeof kCabecera) == 1 &&
-            EVP_DecryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(claro.data()), &n,
-                              reinterpret_cast<const unsigned char*>(cifrado.constData()), static_cast<int>(cifrado.size())) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.c, EVP_CTRL_GCM_SET_TAG, kLargoEtiqueta, etiqueta.data()) == 1 &&
-            EVP_DecryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(claro.data()) + n, &fin) == 1;
+  bool ok =
+      ctx.c &&
+      EVP_DecryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(clave->constData()),
+                         reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+      EVP_DecryptUpdate(ctx.c, nullptr, &n, reinterpret_cast<const unsigned char*>(kCabecera), sizeof kCabecera) == 1 &&
+      EVP_DecryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(claro.data()), &n,
+                        reinterpret_cast<const unsigned char*>(cifrado.constData()),
+                        static_cast<int>(cifrado.size())) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.c, EVP_CTRL_GCM_SET_TAG, kLargoEtiqueta, etiqueta.data()) == 1 &&
+      EVP_DecryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(claro.data()) + n, &fin) == 1;
   if (!ok) return std::nullopt;
   claro.resize(n + fin);
   return claro;

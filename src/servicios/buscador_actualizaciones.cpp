@@ -5,7 +5,10 @@
 namespace bruvela {
 
 BuscadorDeActualizaciones::BuscadorDeActualizaciones(QObject* padre, Consulta consultar, const QString& instalada)
-    : QObject(padre), consultar_(std::move(consultar)), instalada_(instalada), compartido_(std::make_shared<Compartido>()) {
+    : QObject(padre),
+      consultar_(std::move(consultar)),
+      instalada_(instalada),
+      compartido_(std::make_shared<Compartido>()) {
   compartido_->buscador = this;
   qRegisterMetaType<version::ResultadoVersion>();
   primera_.setSingleShot(true);
@@ -54,7 +57,8 @@ void BuscadorDeActualizaciones::buscar() {
     }
     std::lock_guard<std::mutex> l(compartido->mutex);
     if (auto* b = compartido->buscador)
-      QMetaObject::invokeMethod(b, [b, r, numero] { b->al_llegar(r, numero); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          b, [b, r, numero] { b->al_llegar(r, numero); }, Qt::QueuedConnection);
   }).detach();
 }
 

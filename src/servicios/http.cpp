@@ -64,7 +64,8 @@ Respuesta enviar(const Peticion& p) {
   char error[CURL_ERROR_SIZE] = {0};
   Acumulador acc{&r.cuerpo, p.maximo_cuerpo};
   curl_slist* cabeceras = nullptr;
-  for (const auto& [k, v] : p.cabeceras) cabeceras = curl_slist_append(cabeceras, (k + QStringLiteral(": ") + v).toUtf8().constData());
+  for (const auto& [k, v] : p.cabeceras)
+    cabeceras = curl_slist_append(cabeceras, (k + QStringLiteral(": ") + v).toUtf8().constData());
 
   curl_easy_setopt(c, CURLOPT_URL, url.constData());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -88,8 +89,10 @@ Respuesta enviar(const Peticion& p) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.cuerpo.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.cuerpo.size()));
   }
-  if (metodo != "GET" && metodo != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.constData());
-  else if (metodo == "GET" && p.cuerpo.isEmpty()) curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  if (metodo != "GET" && metodo != "POST")
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.constData());
+  else if (metodo == "GET" && p.cuerpo.isEmpty())
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
 
   CURLcode rc = curl_easy_perform(c);
   r.codigo_curl = rc;

@@ -15,8 +15,8 @@ struct Peticion {
   QString url;
   std::vector<std::pair<QString, QString>> cabeceras;
   QByteArray cuerpo;
-  int espera_segundos = 20;          // tiempo total de la petición
-  int espera_conexion_segundos = 0;  // 0: el mismo que el total
+  int espera_segundos = 20;           // tiempo total de la petición
+  int espera_conexion_segundos = 0;   // 0: el mismo que el total
   bool seguir_redirecciones = false;  // solo hacia https
   qint64 maximo_cuerpo = 8 * 1024 * 1024;
   QString archivo_ca;  // certificados de confianza extra (pruebas); vacío: los del sistema
@@ -26,7 +26,7 @@ struct Respuesta {
   bool transporte_ok = false;  // hubo respuesta HTTP completa
   long estado = 0;             // código HTTP
   QByteArray cuerpo;
-  QString error;               // texto de la falla de transporte
+  QString error;  // texto de la falla de transporte
   int codigo_curl = 0;
   bool tiempo_agotado = false;
   bool cuerpo_excedido = false;

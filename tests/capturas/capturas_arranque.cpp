@@ -18,12 +18,12 @@
 #include <cstdio>
 
 #include "nucleo/rutas.h"
-#include "qt_ui/app_qt.h"
-#include "qt_ui/estilos_qt.h"
-#include "qt_ui/login_qt.h"
-#include "qt_ui/primer_arranque_qt.h"
-#include "qt_ui/turno_qt.h"
-#include "qt_ui/ventana_principal_qt.h"
+#include "qt_ui/caja/turno_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/ventana/app_qt.h"
+#include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/primer_arranque_qt.h"
+#include "qt_ui/ventana/ventana_principal_qt.h"
 
 using namespace bruvela;
 

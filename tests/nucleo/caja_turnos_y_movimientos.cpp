@@ -27,7 +27,6 @@ void sembrar_venta(Database& db, const char* fecha, double total, const char* me
       {fecha, total, metodo, total});
 }
 
-
 // El turno del ejemplo: abre con 500 a las 08:00; efectivo 350 y 120, tarjeta 200, entrada 100,
 // salida 50; a las 18:00 se esperan 1,020.00. Lo de fuera de la ventana y lo que no es efectivo no cuenta.
 std::int64_t turno_de_ejemplo(BaseTemporal& base) {

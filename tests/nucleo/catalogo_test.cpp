@@ -25,7 +25,6 @@ DatosProducto datos(const QString& nombre, double costo = 5, double venta = 10) 
   return p;
 }
 
-
 std::int64_t primera_variante(Database& db, std::int64_t producto_id) {
   return db.listar_variantes_producto(producto_id, false).front().entero("id");
 }
@@ -138,8 +137,7 @@ TEST(Variantes, EditarRevisaRepetidasYPrecios) {
   // Dos variantes sin tamaño ni sabor: el índice único no lo ve, la regla sí.
   EXPECT_EQ(error_de([&] { base->editar_variante(grande, {.stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
-  EXPECT_EQ(error_de(
-                [&] { base->editar_variante(sin_tamano, {.tamano = " Grande ", .stock = 1, .stock_minimo = 1}); }),
+  EXPECT_EQ(error_de([&] { base->editar_variante(sin_tamano, {.tamano = " Grande ", .stock = 1, .stock_minimo = 1}); }),
             QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
   // Retirada no cuenta como repetida.
   base->conn().ejecutar("UPDATE variantes SET activo = 0 WHERE id = ?", {sin_tamano});
@@ -277,8 +275,7 @@ TEST(Inventario, MovimientosManuales) {
                                          {"entrada", 1, 999, "El producto no existe."},
                                          {"SALIDA", 5, v, "Stock insuficiente. Disponible: 4, solicitado: 5"}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(error_de([&] { base->registrar_movimiento_inventario(c.variante, c.tipo, c.cantidad, "x"); }),
-              c.mensaje);
+    EXPECT_EQ(error_de([&] { base->registrar_movimiento_inventario(c.variante, c.tipo, c.cantidad, "x"); }), c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "movimientos_inventario"), 0);
 

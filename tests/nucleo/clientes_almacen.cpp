@@ -14,7 +14,6 @@ namespace {
 using pruebas::BaseTemporal;
 using pruebas::contar_filas;
 
-
 DatosCliente cliente(const QString& nombre, const QString& telefono = QString()) {
   DatosCliente d;
   d.nombre = nombre;

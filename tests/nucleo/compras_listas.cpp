@@ -14,7 +14,6 @@ using bruvela::pruebas::contar_filas;
 
 namespace {
 
-
 RenglonListaCompra renglon(const char* nombre, std::int64_t cantidad, std::optional<double> costo = std::nullopt,
                            std::optional<std::int64_t> variante_id = std::nullopt) {
   RenglonListaCompra r;

@@ -14,7 +14,6 @@ using bruvela::pruebas::contar_filas;
 
 namespace {
 
-
 std::vector<std::string> nombres(const std::vector<Fila>& filas) {
   std::vector<std::string> v;
   for (const auto& f : filas) v.push_back(f.texto("nombre").toStdString());

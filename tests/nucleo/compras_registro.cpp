@@ -15,7 +15,6 @@ using bruvela::pruebas::contar_filas;
 
 namespace {
 
-
 class Compras : public ::testing::Test {
  protected:
   BaseTemporal base;

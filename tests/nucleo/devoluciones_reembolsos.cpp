@@ -54,7 +54,6 @@ RenglonDevolucion renglon(std::optional<std::int64_t> variante, long long cantid
   return RenglonDevolucion{variante, nombre, std::nullopt, cantidad, precio};
 }
 
-
 // Se reembolsa lo que de verdad se cobró por esas unidades, sin pasar de lo que la venta ha recibido.
 TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {
   struct Pieza {

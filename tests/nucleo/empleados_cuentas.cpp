@@ -15,7 +15,6 @@ using bruvela::pruebas::contar_filas;
 
 namespace {
 
-
 std::vector<std::string> detalles_auditoria(Database& db) {
   std::vector<std::string> v;
   for (const Fila& f : db.conn().consultar("SELECT accion, detalle FROM auditoria ORDER BY id"))

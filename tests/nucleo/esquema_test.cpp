@@ -37,40 +37,51 @@ QString volcado(Database& db) {
 }
 
 const std::vector<std::pair<const char*, const char*>> kColumnas = {
-    {"productos", "id nombre descripcion categoria tipo_producto precio_costo precio_venta proveedor proveedor_id activo "
-                  "es_ejemplo clave_prod_serv clave_unidad"},
-    {"variantes", "id producto_id tamano sabor codigo stock stock_minimo controla_stock alerta_stock precio_venta "
-                  "precio_costo activo es_ejemplo"},
-    {"ventas", "id fecha total costo_total metodo_pago cliente cliente_id recibido cambio descuento_porcentaje "
-               "descuento_monto saldo_pendiente fecha_entrega instrucciones estado_pedido empleado_usuario"},
+    {"productos",
+     "id nombre descripcion categoria tipo_producto precio_costo precio_venta proveedor proveedor_id activo "
+     "es_ejemplo clave_prod_serv clave_unidad"},
+    {"variantes",
+     "id producto_id tamano sabor codigo stock stock_minimo controla_stock alerta_stock precio_venta "
+     "precio_costo activo es_ejemplo"},
+    {"ventas",
+     "id fecha total costo_total metodo_pago cliente cliente_id recibido cambio descuento_porcentaje "
+     "descuento_monto saldo_pendiente fecha_entrega instrucciones estado_pedido empleado_usuario"},
     {"abonos", "id venta_id fecha monto empleado_usuario"},
-    {"venta_detalle", "id venta_id variante_id servicio_id empleado_atendio nombre_producto variante_desc cantidad "
-                      "precio_unitario costo_unitario subtotal"},
-    {"cobros_terminal", "id venta_id fecha estado proveedor order_id terminal_id monto respuesta_raw error "
-                        "empleado_usuario"},
-    {"cfdis", "id venta_id fecha estado uuid serie folio receptor_rfc receptor_nombre total xml pdf_base64 error "
-              "empleado_usuario"},
+    {"venta_detalle",
+     "id venta_id variante_id servicio_id empleado_atendio nombre_producto variante_desc cantidad "
+     "precio_unitario costo_unitario subtotal"},
+    {"cobros_terminal",
+     "id venta_id fecha estado proveedor order_id terminal_id monto respuesta_raw error "
+     "empleado_usuario"},
+    {"cfdis",
+     "id venta_id fecha estado uuid serie folio receptor_rfc receptor_nombre total xml pdf_base64 error "
+     "empleado_usuario"},
     {"config", "clave valor"},
     {"empleados", "id usuario password_hash nombre_completo es_admin activo permisos_json"},
     {"impresoras", "id alias nombre_sistema predeterminada"},
-    {"clientes", "id nombre telefono correo direccion descuento activo tiene_tarjeta numero_tarjeta es_ejemplo rfc "
-                 "uso_cfdi regimen_fiscal codigo_postal_fiscal limite_credito"},
+    {"clientes",
+     "id nombre telefono correo direccion descuento activo tiene_tarjeta numero_tarjeta es_ejemplo rfc "
+     "uso_cfdi regimen_fiscal codigo_postal_fiscal limite_credito"},
     {"proveedores", "id nombre contacto telefono correo direccion notas activo es_ejemplo"},
     {"servicios", "id nombre costo unidad costo_estimado minimo_kg permanente activo es_ejemplo"},
-    {"promociones", "id tipo producto_id nombre_producto porcentaje precio_especial dia_semana dias_semana alcance "
-                    "alcance_categoria fecha_inicio fecha_fin activo"},
+    {"promociones",
+     "id tipo producto_id nombre_producto porcentaje precio_especial dia_semana dias_semana alcance "
+     "alcance_categoria fecha_inicio fecha_fin activo"},
     {"movimientos_caja", "id fecha tipo monto concepto empleado_usuario"},
-    {"movimientos_inventario", "id fecha variante_id nombre_producto variante_desc tipo cantidad motivo "
-                               "empleado_usuario"},
+    {"movimientos_inventario",
+     "id fecha variante_id nombre_producto variante_desc tipo cantidad motivo "
+     "empleado_usuario"},
     {"devoluciones", "id venta_id fecha motivo monto_total empleado_usuario"},
-    {"devolucion_detalle", "id devolucion_id variante_id nombre_producto variante_desc cantidad precio_unitario "
-                           "subtotal"},
+    {"devolucion_detalle",
+     "id devolucion_id variante_id nombre_producto variante_desc cantidad precio_unitario "
+     "subtotal"},
     {"compras", "id fecha proveedor_id nombre_proveedor total notas empleado_usuario"},
     {"compra_detalle", "id compra_id variante_id nombre_producto variante_desc cantidad costo_unitario subtotal"},
     {"listas_compra", "id nombre fecha proveedor_id nombre_proveedor notas comprada fecha_comprada empleado_usuario"},
     {"lista_compra_detalle", "id lista_id variante_id nombre_producto variante_desc cantidad costo_estimado"},
-    {"turnos_caja", "id empleado_usuario fecha_apertura monto_apertura fecha_cierre monto_esperado monto_contado "
-                    "diferencia notas_cierre"},
+    {"turnos_caja",
+     "id empleado_usuario fecha_apertura monto_apertura fecha_cierre monto_esperado monto_contado "
+     "diferencia notas_cierre"},
     {"auditoria", "id fecha empleado_usuario accion entidad entidad_id detalle"},
     {"movil_operaciones", "uuid tipo resultado entidad_id mensaje telefono procesada"},
 };
@@ -83,19 +94,31 @@ TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
   QStringList esperadas;
   for (auto& [t, c] : kColumnas) esperadas << t;
   EXPECT_EQ(tablas, esperadas);
-  for (auto& [t, c] : kColumnas)
-    EXPECT_EQ(columnas(b.db(), t).join(' '), QString::fromLatin1(c)) << t;
+  for (auto& [t, c] : kColumnas) EXPECT_EQ(columnas(b.db(), t).join(' '), QString::fromLatin1(c)) << t;
 
   QStringList indices = objetos(b.db(), "index");
-  QStringList esperados = {"idx_variantes_producto_tamano_sabor", "idx_variantes_producto_id", "idx_abonos_venta_id",
-                           "idx_cobros_terminal_venta_id", "idx_cfdis_venta_id", "idx_ventas_fecha",
-                           "idx_venta_detalle_venta_id", "idx_venta_detalle_variante_id", "idx_movimientos_caja_fecha",
-                           "idx_movimientos_inventario_fecha", "idx_movimientos_inventario_variante_id",
-                           "idx_promociones_producto_id", "idx_devoluciones_venta_id",
-                           "idx_devolucion_detalle_variante_id", "idx_turnos_caja_fecha_apertura",
-                           "idx_auditoria_fecha", "idx_compras_fecha", "idx_compras_proveedor_id",
-                           "idx_compra_detalle_compra_id", "idx_compra_detalle_variante_id",
-                           "idx_productos_proveedor_id", "idx_ventas_cliente_id"};
+  QStringList esperados = {"idx_variantes_producto_tamano_sabor",
+                           "idx_variantes_producto_id",
+                           "idx_abonos_venta_id",
+                           "idx_cobros_terminal_venta_id",
+                           "idx_cfdis_venta_id",
+                           "idx_ventas_fecha",
+                           "idx_venta_detalle_venta_id",
+                           "idx_venta_detalle_variante_id",
+                           "idx_movimientos_caja_fecha",
+                           "idx_movimientos_inventario_fecha",
+                           "idx_movimientos_inventario_variante_id",
+                           "idx_promociones_producto_id",
+                           "idx_devoluciones_venta_id",
+                           "idx_devolucion_detalle_variante_id",
+                           "idx_turnos_caja_fecha_apertura",
+                           "idx_auditoria_fecha",
+                           "idx_compras_fecha",
+                           "idx_compras_proveedor_id",
+                           "idx_compra_detalle_compra_id",
+                           "idx_compra_detalle_variante_id",
+                           "idx_productos_proveedor_id",
+                           "idx_ventas_cliente_id"};
   EXPECT_EQ(indices, esperados);
   EXPECT_TRUE(b->advertencias().isEmpty());
 }
@@ -238,8 +261,9 @@ TEST(Migracion, UnaListaDeDiasExistenteSeConserva) {
 TEST(Migracion, VariantesRepetidasNoImpidenAbrir) {
   QTemporaryDir dir;
   QString ruta = dir.filePath("viejo.db");
-  crear_archivo_viejo(ruta, "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 1);"
-                            "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 2);");
+  crear_archivo_viejo(ruta,
+                      "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 1);"
+                      "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 2);");
   std::unique_ptr<Database> db;
   ASSERT_NO_THROW(db = std::make_unique<Database>(ruta));
   EXPECT_FALSE(objetos(*db, "index").contains("idx_variantes_producto_tamano_sabor"));

@@ -27,16 +27,12 @@ QString ultimo_detalle(Database& db) {
   return db.conn().escalar("SELECT detalle FROM auditoria ORDER BY id DESC LIMIT 1").texto();
 }
 
-
 TEST(DiasSemana, TextoGuardadoYTextoEnEspanol) {
   EXPECT_EQ(Database::dias_a_texto({3, 1, 3}), QStringLiteral("1,3"));
   EXPECT_EQ(Database::dias_a_texto({}), std::nullopt);
   for (int malo : {7, -1}) {
     SCOPED_TRACE(malo);
-    EXPECT_EQ(error_de([&] {
-                Database::dias_a_texto({1, malo});
-              }),
-              QStringLiteral("Día de la semana inválido."));
+    EXPECT_EQ(error_de([&] { Database::dias_a_texto({1, malo}); }), QStringLiteral("Día de la semana inválido."));
   }
   EXPECT_EQ(Database::dias_de_texto(QStringLiteral(" 1, x,3,,-2, 5 ")), (std::vector<int>{1, 3, 5}));
   EXPECT_TRUE(Database::dias_de_texto(std::nullopt).empty());

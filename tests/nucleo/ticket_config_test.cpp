@@ -8,8 +8,9 @@ using namespace bruvela;
 TEST(AjustesTicket, ValoresDeFabricaYMezcla) {
   pruebas::BaseTemporal b;
   EXPECT_EQ(b->get_ticket_config(), TICKET_CONFIG_DEFAULT());
-  EXPECT_EQ(escribir_json(TICKET_CONFIG_DEFAULT()),
-            R"({"fuente_familia": "Courier New", "fuente_tamano": 20, "mostrar_logo": true, "negrita": false, "campos_extra": [], "ancho_papel_px": 576, "escala_contenido": 100})");
+  EXPECT_EQ(
+      escribir_json(TICKET_CONFIG_DEFAULT()),
+      R"({"fuente_familia": "Courier New", "fuente_tamano": 20, "mostrar_logo": true, "negrita": false, "campos_extra": [], "ancho_papel_px": 576, "escala_contenido": 100})");
 
   b->set_config("ticket_config", R"({"negrita": true, "propia": "x"})");
   Json c = b->get_ticket_config();

@@ -17,7 +17,6 @@ namespace {
 using pruebas::BaseTemporal;
 using pruebas::contar_filas;
 
-
 // Una base con un jabón (precio 10, costo 4) de stock dado y el servicio por kilo de fábrica.
 struct Tienda {
   BaseTemporal base;
@@ -191,9 +190,8 @@ TEST(RegistrarVenta, RechazosNoEscribenNada) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje.toStdString());
-    EXPECT_EQ(
-        error_de([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
-        c.mensaje);
+    EXPECT_EQ(error_de([&] { t.db().registrar_venta(c.carrito, c.metodo, std::nullopt, c.recibido, "ana", c.op); }),
+              c.mensaje);
   }
   EXPECT_EQ(contar_filas(t.db(), "ventas"), 0);
   EXPECT_EQ(contar_filas(t.db(), "venta_detalle"), 0);

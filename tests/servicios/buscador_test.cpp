@@ -42,7 +42,13 @@ bool esperar(const std::function<bool()>& listo, int ms = 3000) {
 
 TEST(Buscador, AvisaUnaVezCadaVersionNueva) {
   std::atomic<int> consultas{0};
-  BuscadorDeActualizaciones b(nullptr, [&] { ++consultas; return publicada("2.3.2"); }, "2.3.1");
+  BuscadorDeActualizaciones b(
+      nullptr,
+      [&] {
+        ++consultas;
+        return publicada("2.3.2");
+      },
+      "2.3.1");
   int avisos = 0;
   QObject::connect(&b, &BuscadorDeActualizaciones::nueva, [&](const version::ResultadoVersion& d) {
     ++avisos;
@@ -57,7 +63,8 @@ TEST(Buscador, AvisaUnaVezCadaVersionNueva) {
 }
 
 TEST(Buscador, LaMismaVersionNoAvisa) {
-  BuscadorDeActualizaciones b(nullptr, [] { return publicada("2.3.1"); }, "2.3.1");
+  BuscadorDeActualizaciones b(
+      nullptr, [] { return publicada("2.3.1"); }, "2.3.1");
   QSignalSpy avisos(&b, &BuscadorDeActualizaciones::nueva);
   b.buscar();
   esperar([] { return false; }, 300);
@@ -67,7 +74,8 @@ TEST(Buscador, LaMismaVersionNoAvisa) {
 
 TEST(Buscador, SinRedReintentaHastaQueFunciona) {
   std::atomic<int> consultas{0};
-  BuscadorDeActualizaciones b(nullptr, [&] { return ++consultas < 3 ? sin_red() : publicada("3.0"); }, "2.3.1");
+  BuscadorDeActualizaciones b(
+      nullptr, [&] { return ++consultas < 3 ? sin_red() : publicada("3.0"); }, "2.3.1");
   b.set_reintento_ms(50);
   QSignalSpy avisos(&b, &BuscadorDeActualizaciones::nueva);
   b.buscar();
@@ -78,10 +86,13 @@ TEST(Buscador, SinRedReintentaHastaQueFunciona) {
 
 TEST(Buscador, DetenerDescartaLaRespuestaEnCurso) {
   std::atomic<bool> soltar{false};
-  BuscadorDeActualizaciones b(nullptr, [&] {
-    while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return sin_red();
-  }, "2.3.1");
+  BuscadorDeActualizaciones b(
+      nullptr,
+      [&] {
+        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return sin_red();
+      },
+      "2.3.1");
   b.set_reintento_ms(10);
   b.buscar();
   b.detener();
@@ -92,11 +103,14 @@ TEST(Buscador, DetenerDescartaLaRespuestaEnCurso) {
 
 TEST(Buscador, SoloCuentaLaUltimaConsulta) {
   std::atomic<int> n{0};
-  BuscadorDeActualizaciones b(nullptr, [&] {
-    int yo = ++n;
-    if (yo == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // la primera llega tarde
-    return publicada(yo == 1 ? "5.0" : "2.3.1");
-  }, "2.3.1");
+  BuscadorDeActualizaciones b(
+      nullptr,
+      [&] {
+        int yo = ++n;
+        if (yo == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // la primera llega tarde
+        return publicada(yo == 1 ? "5.0" : "2.3.1");
+      },
+      "2.3.1");
   QSignalSpy avisos(&b, &BuscadorDeActualizaciones::nueva);
   b.buscar();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -108,10 +122,13 @@ TEST(Buscador, SoloCuentaLaUltimaConsulta) {
 TEST(Buscador, UnBuscadorDestruidoNoRecibeNada) {
   std::atomic<bool> soltar{false};
   {
-    BuscadorDeActualizaciones b(nullptr, [&] {
-      while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return publicada("9.9");
-    }, "2.3.1");
+    BuscadorDeActualizaciones b(
+        nullptr,
+        [&] {
+          while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          return publicada("9.9");
+        },
+        "2.3.1");
     b.buscar();
   }
   soltar = true;

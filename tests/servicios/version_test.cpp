@@ -18,7 +18,7 @@ TEST(Version, NumerosYComparacion) {
     const char* publicada;
     bool nueva;
   };
-  const Caso casos[] = {{"2.3.1", "2.3.2", true},  {"2.3.1", "2.3.1", false}, {"2.3.1", "2.3.1.0", true},
+  const Caso casos[] = {{"2.3.1", "2.3.2", true},  {"2.3.1", "2.3.1", false},  {"2.3.1", "2.3.1.0", true},
                         {"1.9.9", "1.10.0", true}, {"1.10.0", "1.9.0", false}, {"2.3.1", "", false},
                         {"2.3.1", "2.3", false},   {"2.3.1", "3", true}};
   for (const auto& c : casos)
@@ -57,15 +57,27 @@ TEST(Version, LeerCatalogo) {
 TEST(Version, ConsultaContraUnServidorLocal) {
   ServidorHttp servidor([](const ServidorHttp::Peticion& p) {
     ServidorHttp::Respuesta r;
-    if (p.ruta == "/bien") r.cuerpo = R"({"sistemas": [{"id": "bruvela", "descargaVersion": "9.0.0", "descargaUrl": "https://x/d"}]})";
-    else if (p.ruta == "/404") r.estado = 404;
-    else if (p.ruta == "/500") r.estado = 500;
-    else if (p.ruta == "/utf8") r.cuerpo = "\xc3\x28";
-    else if (p.ruta == "/texto") r.cuerpo = "<html>hola</html>";
-    else if (p.ruta == "/falta") r.cuerpo = R"({"sistemas": []})";
-    else if (p.ruta == "/lento") { r.demora_ms = 9500; r.cuerpo = "{}"; }
-    else if (p.ruta == "/grande") r.cuerpo = std::string(2 * 1024 * 1024, ' ');
-    else if (p.ruta == "/a_http") { r.estado = 302; r.ubicacion = "http://127.0.0.1:1/bien"; }
+    if (p.ruta == "/bien")
+      r.cuerpo = R"({"sistemas": [{"id": "bruvela", "descargaVersion": "9.0.0", "descargaUrl": "https://x/d"}]})";
+    else if (p.ruta == "/404")
+      r.estado = 404;
+    else if (p.ruta == "/500")
+      r.estado = 500;
+    else if (p.ruta == "/utf8")
+      r.cuerpo = "\xc3\x28";
+    else if (p.ruta == "/texto")
+      r.cuerpo = "<html>hola</html>";
+    else if (p.ruta == "/falta")
+      r.cuerpo = R"({"sistemas": []})";
+    else if (p.ruta == "/lento") {
+      r.demora_ms = 9500;
+      r.cuerpo = "{}";
+    } else if (p.ruta == "/grande")
+      r.cuerpo = std::string(2 * 1024 * 1024, ' ');
+    else if (p.ruta == "/a_http") {
+      r.estado = 302;
+      r.ubicacion = "http://127.0.0.1:1/bien";
+    }
     return r;
   });
   auto bien = version::consultar_ultima_version(QString::fromStdString(servidor.url("/bien")));

@@ -46,7 +46,8 @@ class BasculaPty {
   const QString& ruta() const { return ruta_; }
 
   // Manda `linea` cada `cada` mientras corre; si `por_pedido`, solo una por cada byte recibido.
-  void transmitir(std::function<QByteArray()> linea, bool por_pedido, std::chrono::milliseconds cada = std::chrono::milliseconds(20)) {
+  void transmitir(std::function<QByteArray()> linea, bool por_pedido,
+                  std::chrono::milliseconds cada = std::chrono::milliseconds(20)) {
     parar();
     corre_ = true;
     hilo_ = std::thread([this, linea = std::move(linea), por_pedido, cada] {

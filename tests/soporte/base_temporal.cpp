@@ -17,7 +17,9 @@ void BaseTemporal::fijar_hora(const QString& ahora) {
   db_->set_reloj(reloj_fijo(ahora_));
 }
 
-std::unique_ptr<Database> BaseTemporal::abrir_otra() const { return std::make_unique<Database>(ruta_, reloj_fijo(ahora_)); }
+std::unique_ptr<Database> BaseTemporal::abrir_otra() const {
+  return std::make_unique<Database>(ruta_, reloj_fijo(ahora_));
+}
 
 void BaseTemporal::reabrir() {
   db_.reset();

@@ -92,7 +92,8 @@ void ServidorHttp::atender(int cliente) {
   Respuesta r = manejar_(pet);
   if (r.demora_ms > 0) {
     auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.demora_ms);
-    while (!parar_ && std::chrono::steady_clock::now() < hasta) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!parar_ && std::chrono::steady_clock::now() < hasta)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::string salida = "HTTP/1.0 " + std::to_string(r.estado) + " X\r\nContent-Type: " + r.tipo +
                        "\r\nContent-Length: " + std::to_string(r.cuerpo.size()) + "\r\n";

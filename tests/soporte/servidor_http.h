@@ -19,8 +19,8 @@ class ServidorHttp {
     int estado = 200;
     std::string cuerpo;
     std::string tipo = "application/json";
-    int demora_ms = 0;           // espera antes de contestar
-    std::string ubicacion;       // cabecera Location (redirecciones)
+    int demora_ms = 0;      // espera antes de contestar
+    std::string ubicacion;  // cabecera Location (redirecciones)
   };
   explicit ServidorHttp(std::function<Respuesta(const Peticion&)> manejar);
   ~ServidorHttp();

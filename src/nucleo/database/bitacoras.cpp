@@ -4,7 +4,6 @@
 
 namespace bruvela {
 
-
 // ---- Operaciones del teléfono ----
 
 std::optional<Fila> Database::movil_operacion(const QString& uuid) {

@@ -15,7 +15,6 @@ void validar_nombre_proveedor(const DatosProveedor& d) {
   if (d.nombre.trimmed().isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del proveedor es obligatorio."));
 }
 
-
 }  // namespace
 
 // ---- Proveedores ----
@@ -135,8 +134,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
     if (actualizar_costo)
       conn_->ejecutar("UPDATE productos SET precio_costo = ? WHERE id = ?",
                       {r.costo_unitario, v.entero("producto_id")});
-    insertar_movimiento_inventario_en(r.variante_id, r.nombre, r.variante_desc, QStringLiteral("ENTRADA"),
-                                      r.cantidad, motivo, empleado_usuario);
+    insertar_movimiento_inventario_en(r.variante_id, r.nombre, r.variante_desc, QStringLiteral("ENTRADA"), r.cantidad,
+                                      motivo, empleado_usuario);
   }
   w.confirmar();
   return compra_id;
@@ -265,7 +264,8 @@ std::vector<RenglonListaCompra> Database::sugerencia_lista_compra() {
     RenglonListaCompra r;
     r.variante_id = v.entero("id");
     r.nombre_producto = v.texto("nombre_producto");
-    r.variante_desc = formatear_variante_desc(v.texto_opt(QStringLiteral("tamano")), v.texto_opt(QStringLiteral("sabor")));
+    r.variante_desc =
+        formatear_variante_desc(v.texto_opt(QStringLiteral("tamano")), v.texto_opt(QStringLiteral("sabor")));
     r.stock = v.entero("stock");
     r.stock_minimo = v.entero("stock_minimo");
     r.cantidad = std::max<std::int64_t>(1, *r.stock_minimo - *r.stock);

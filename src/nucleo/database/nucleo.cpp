@@ -20,8 +20,7 @@ const std::vector<Grupo>& grupos_antes_del_relleno() {
   static const std::vector<Grupo> g = {
       {"promociones", {{"precio_especial", "REAL"}}},
       {"ventas", {{"empleado_usuario", "TEXT"}}},
-      {"variantes",
-       {{"controla_stock", "INTEGER NOT NULL DEFAULT 1"}, {"alerta_stock", "INTEGER NOT NULL DEFAULT 1"}}},
+      {"variantes", {{"controla_stock", "INTEGER NOT NULL DEFAULT 1"}, {"alerta_stock", "INTEGER NOT NULL DEFAULT 1"}}},
       {"productos",
        {{"tipo_producto", "TEXT"},
         {"proveedor_id", "INTEGER"},
@@ -84,15 +83,15 @@ void agregar_columnas(Conexion& c, const Grupo& g) {
 }  // namespace
 
 Json TICKET_CONFIG_DEFAULT() {
-  return Json{{"fuente_familia", "Courier New"}, {"fuente_tamano", 20}, {"mostrar_logo", true},
-              {"negrita", false},                {"campos_extra", Json::array()}, {"ancho_papel_px", 576},
-              {"escala_contenido", 100}};
+  return Json{{"fuente_familia", "Courier New"}, {"fuente_tamano", 20},   {"mostrar_logo", true},   {"negrita", false},
+              {"campos_extra", Json::array()},   {"ancho_papel_px", 576}, {"escala_contenido", 100}};
 }
 
 QString validar_unidad(const QString& unidad) {
   QString u = unidad.trimmed().toLower();
   if (UNIDADES_SERVICIO.contains(u)) return u;
-  throw ErrorValidacion(QStringLiteral("La unidad debe ser una de %1.").arg(UNIDADES_SERVICIO.join(QStringLiteral(", "))));
+  throw ErrorValidacion(
+      QStringLiteral("La unidad debe ser una de %1.").arg(UNIDADES_SERVICIO.join(QStringLiteral(", "))));
 }
 
 QString formato_cantidad(double cantidad, const QString& unidad) {

@@ -14,8 +14,7 @@ bool negativo_o_invalido(std::optional<double> x) { return !x || !std::isfinite(
 }  // namespace
 
 std::vector<Fila> Database::listar_servicios() {
-  return conn_->consultar(
-      "SELECT * FROM servicios WHERE activo = 1 ORDER BY permanente DESC, nombre COLLATE NOCASE");
+  return conn_->consultar("SELECT * FROM servicios WHERE activo = 1 ORDER BY permanente DESC, nombre COLLATE NOCASE");
 }
 
 std::vector<Fila> Database::buscar_servicios(const QString& texto) {

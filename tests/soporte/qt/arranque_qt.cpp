@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_ui/estilos_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
 
 namespace bruvela::pruebas {
 
@@ -35,12 +35,15 @@ void VigilanteModal::revisar() {
                 << modal->windowTitle().toStdString() << "\" (" << modal->metaObject()->className() << ")";
   ++cerrados_;
   visto_ = nullptr;
-  if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-  else modal->close();
+  if (auto* d = qobject_cast<QDialog*>(modal))
+    d->reject();
+  else
+    modal->close();
 }
 
 int correr_pruebas_qt(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   preparar_aplicacion(app);
   ::testing::InitGoogleTest(&argc, argv);

@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "qt_ui/dialogos_qt.h"
-#include "qt_ui/login_qt.h"
-#include "qt_ui/primer_arranque_qt.h"
+#include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/primer_arranque_qt.h"
 
 namespace bruvela::pruebas {
 
@@ -57,7 +57,8 @@ inline Silenciar::Manejador bienvenida_como(const QString& negocio) {
 }
 
 // El primer administrador, llenado y creado como lo haría una persona.
-inline Silenciar::Manejador primer_administrador(const QString& nombre, const QString& usuario, const QString& password) {
+inline Silenciar::Manejador primer_administrador(const QString& nombre, const QString& usuario,
+                                                 const QString& password) {
   return [=](QDialog& d) {
     auto c = [&](const char* n) { return d.findChild<QLineEdit*>(QString::fromLatin1(n)); };
     c("nombre")->setText(nombre);

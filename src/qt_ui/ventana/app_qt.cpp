@@ -1,0 +1,151 @@
+#include "qt_ui/ventana/app_qt.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "nucleo/database.h"
+#include "nucleo/errores.h"
+#include "nucleo/instancia.h"
+#include "nucleo/logo.h"
+#include "nucleo/rutas.h"
+#include "qt_ui/caja/turno_qt.h"
+#include "qt_ui/kit/campos_qt.h"
+#include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/primer_arranque_qt.h"
+#include "qt_ui/ventana/ventana_principal_qt.h"
+#include "servicios/buscador_actualizaciones.h"
+
+namespace bruvela {
+
+namespace {
+
+// Quien arranca el programa desde una terminal o un registro también ve por qué no abrió.
+void fallar(const QString& titulo, const QString& texto) {
+  std::fprintf(stderr, "%s\n%s\n", titulo.toUtf8().constData(), texto.toUtf8().constData());
+  std::fflush(stderr);
+  showerror(titulo, texto);
+}
+
+// Antes de soltar el almacén se van las ventanas que lo usan, también las ya retiradas.
+struct SinVentanasAlSalir {
+  ~SinVentanasAlSalir() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete VentanaPrincipal::viva();
+  }
+};
+
+int arrancar(const QString& ruta) {
+  if (!instancia::adquirir(ruta)) {
+    fallar(QStringLiteral("El sistema ya está abierto"),
+           QStringLiteral("El programa ya se está ejecutando: en esta computadora, o en otra si la carpeta de la base "
+                          "de datos está compartida.\n\nCierra esa ventana antes de abrir una nueva, para no perder "
+                          "información al guardar."));
+    return SALIDA_YA_ABIERTO;
+  }
+  std::unique_ptr<Database> db;
+  try {
+    db = std::make_unique<Database>(ruta);
+  } catch (const std::exception& e) {
+    fallar(QStringLiteral("No se pudo abrir la base de datos"),
+           QStringLiteral("No se pudo abrir ni preparar el archivo de datos:\n%1\n\n%2")
+               .arg(QDir::toNativeSeparators(ruta), mensaje_de(e)));
+    return SALIDA_SIN_ALMACEN;
+  }
+  SinVentanasAlSalir sin_ventanas;
+  try {
+    try {
+      cargar_apariencia(*db);
+    } catch (const std::exception&) {
+      // Lo cosmético nunca impide abrir: queda el aspecto de fábrica.
+    }
+    if (!estrenar(*db)) return SALIDA_ABANDONO;
+    VentanaLogin login(*db);
+    if (ejecutar(login) != QDialog::Accepted || !login.empleado) return SALIDA_ABANDONO;
+    if (!resolver_turno(*db, *login.empleado)) return SALIDA_ABANDONO;
+    auto* ventana = new VentanaPrincipal(*db, *login.empleado);
+    ventana->showMaximized();
+    ventana->buscador_actualizaciones()->iniciar();
+    // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él).
+    ventana->avisar_del_respaldo_externo();
+  } catch (const std::exception& e) {
+    fallar(QStringLiteral("No se pudo iniciar el sistema"), mensaje_de(e));
+    return SALIDA_SIN_ALMACEN;
+  }
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<QApplication> propia;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) {
+    propia = std::make_unique<QApplication>(argc, argv);
+    app = propia.get();
+    preparar_aplicacion(*app);
+  }
+  que_las_cantidades_se_reemplacen(*app);
+  // Después de crear la aplicación: ella quita de argv las opciones que son suyas.
+  const QString ruta = argc > 1 && argv[1] ? QString::fromLocal8Bit(argv[1]) : rutas::DB_PATH();
+  return arrancar(ruta);
+}
+
+bool hace_falta_estrenar(Database& db) { return !db.hay_empleados(); }
+
+std::pair<QString, std::optional<QString>> pedir_nombre_y_logo(QWidget* padre, GuardarLogo guardar) {
+  DialogoBienvenida bienvenida(padre);
+  if (ejecutar(bienvenida) != QDialog::Accepted || !bienvenida.resultado) return {NOMBRE_POR_DEFECTO, std::nullopt};
+  if (!bienvenida.logo_elegido) return {*bienvenida.resultado, std::nullopt};
+  try {
+    const QString nombre = guardar ? guardar(*bienvenida.logo_elegido) : guardar_logo(*bienvenida.logo_elegido);
+    return {*bienvenida.resultado, nombre};
+  } catch (const std::exception& e) {
+    showerror(QStringLiteral("No se pudo guardar el logo"),
+              QStringLiteral("El nombre del negocio sí se guardó, pero la imagen no:\n%1\n\nLo puedes intentar "
+                             "después en Configuración > Mi Sistema > Cambiar logo.")
+                  .arg(mensaje_de(e)),
+              padre);
+    return {*bienvenida.resultado, std::nullopt};
+  }
+}
+
+bool crear_primer_admin(Database& db, QWidget* padre) {
+  DialogoPrimerAdmin dialogo(db, padre);
+  ejecutar(dialogo);
+  if (!dialogo.creado) return false;
+  try {
+    db.cargar_bd_ejemplo();
+  } catch (const std::exception& e) {
+    // La carga se deshizo entera; la cuenta ya existe y se puede trabajar con el catálogo vacío.
+    showerror(QStringLiteral("No se pudo cargar el catálogo de ejemplo"),
+              QStringLiteral("La cuenta de administrador sí quedó creada; el catálogo empieza vacío.\n\n%1")
+                  .arg(mensaje_de(e)),
+              padre);
+  }
+  return true;
+}
+
+bool estrenar(Database& db) {
+  if (!hace_falta_estrenar(db)) return true;
+  const auto [nombre, logo] = pedir_nombre_y_logo();
+  db.set_config(QStringLiteral("nombre_farmacia"), nombre);
+  if (logo) db.set_config(QStringLiteral("logo_path"), *logo);
+  return crear_primer_admin(db);
+}
+
+bool resolver_turno(Database& db, const Fila& empleado, QWidget* padre) {
+  try {
+    // El cajón se comparte entre quien sale y quien entra: un turno abierto por otro sigue en uso.
+    if (db.turno_abierto()) return true;
+  } catch (const std::exception&) {
+    return true;
+  }
+  return abrir_turno(padre, db, empleado.texto("usuario"));
+}
+
+}  // namespace bruvela

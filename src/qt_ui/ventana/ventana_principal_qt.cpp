@@ -1,0 +1,725 @@
+#include "qt_ui/ventana/ventana_principal_qt.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "nucleo/database.h"
+#include "nucleo/errores.h"
+#include "nucleo/json.h"
+#include "nucleo/respaldos.h"
+#include "nucleo/rutas.h"
+#include "nucleo/version.h"
+#include "qt_ui/caja/caja_qt.h"
+#include "qt_ui/caja/checkout_qt.h"
+#include "qt_ui/caja/devolucion_qt.h"
+#include "qt_ui/caja/turno_qt.h"
+#include "qt_ui/dispositivos/ticket_qt.h"
+#include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/kit/iconos_qt.h"
+#include "qt_ui/kit/pantalla_qt.h"
+#include "qt_ui/pedidos/pedidos_qt.h"
+#include "qt_ui/ventana/actualizacion_qt.h"
+#include "qt_ui/ventana/avisos_qt.h"
+#include "qt_ui/ventana/barra_superior_qt.h"
+#include "qt_ui/ventana/login_qt.h"
+#include "servicios/buscador_actualizaciones.h"
+#include "servicios/catalogo_versiones.h"
+
+namespace bruvela {
+
+namespace {
+
+const QString ID_VENTAS = QStringLiteral("ventas");
+// La página y su marco llevan su identificador, para quien recorra la pila.
+constexpr const char* PROPIEDAD_ID = "id_pantalla";
+const QString CLAVE_ATAJOS = QStringLiteral("atajos_teclado");
+const QString CLAVE_NOMBRE = QStringLiteral("nombre_farmacia");
+const QString NOMBRE_POR_OMISION = QStringLiteral("Mi Lavandería");
+
+QPointer<VentanaPrincipal>& ventana_viva() {
+  static QPointer<VentanaPrincipal> v;
+  return v;
+}
+
+// Lo que se ve del botón con el riel plegado: el emoji, entero aunque sean varios puntos de código.
+QString icono_de(const QString& etiqueta) {
+  const QString antes = etiqueta.section(QLatin1Char(' '), 0, 0);
+  return antes.isEmpty() ? etiqueta.left(1) : antes;
+}
+
+// Solo F1 a F12: una letra suelta robaría lo que se teclea en los campos.
+bool es_tecla_de_funcion(const QString& tecla) {
+  static const QRegularExpression re(QStringLiteral("^F([1-9]|1[0-2])$"));
+  return re.match(tecla).hasMatch();
+}
+
+}  // namespace
+
+bool ContextoPagina::puede(const QString& permiso) const {
+  if (es_admin) return true;
+  auto it = permisos.find(permiso);
+  return it != permisos.end() && it->second;
+}
+
+namespace {
+
+QWidget* pagina_caja(const ContextoPagina& ctx) {
+  VentanaPrincipal* ventana = ctx.ventana;
+  auto getter = ctx.empleado_getter;
+  auto* caja = new TabVentas(
+      ctx.db, [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
+      ctx.oscuro,
+      [ventana](std::optional<std::int64_t>) {
+        if (ventana) ventana->actualizar_contadores();
+      });
+  caja->puertas.abrir_turno = [](QWidget* padre, Database& db, const std::optional<QString>& usuario) {
+    return abrir_turno(padre, db, usuario);
+  };
+  caja->puertas.corte_de_caja = [](QWidget* padre, Database& db, const Fila&) { return hacer_corte(padre, db); };
+  caja->puertas.cobrar = cobrar_carrito;
+  caja->puertas.devolucion = abrir_devoluciones;
+  caja->puertas.ver_ticket = [](QWidget* padre, Database& db, const VentaConDetalle& venta) {
+    DialogoTicket d(padre, db, venta);
+    ejecutar(d);
+  };
+  caja->puertas.pintar_turno = [ventana] {
+    if (ventana) ventana->pintar_turno();
+  };
+  return caja;
+}
+
+}  // namespace
+
+std::map<QString, FabricaPagina>& fabricas_de_paginas() {
+  static std::map<QString, FabricaPagina> f{{QStringLiteral("ventas"), pagina_caja}};
+  return f;
+}
+
+const std::vector<GrupoRail>& GRUPOS() {
+  static const QString ADMIN = QStringLiteral("admin");
+  static const std::vector<GrupoRail> g{
+      {QStringLiteral("catalogo"),
+       QStringLiteral("Catálogo"),
+       QStringLiteral("📦"),
+       QStringLiteral("#1565c0"),
+       {{QStringLiteral("inventario"), QStringLiteral("📦 Inventario"), std::nullopt},
+        {QStringLiteral("proveedores"), QStringLiteral("🚚 Proveedores"), ADMIN},
+        {QStringLiteral("compras"), QStringLiteral("📥 Compras"), ADMIN}}},
+      {QStringLiteral("personas"),
+       QStringLiteral("Personas"),
+       QStringLiteral("👥"),
+       QStringLiteral("#00897b"),
+       {{QStringLiteral("clientes"), QStringLiteral("👥 Clientes"), std::nullopt},
+        {QStringLiteral("empleados"), QStringLiteral("👤 Empleados"), ADMIN}}},
+      {QStringLiteral("cobros"),
+       QStringLiteral("Cobros y servicios"),
+       QStringLiteral("💳"),
+       QStringLiteral("#6a4c93"),
+       {{QStringLiteral("movimientos"), QStringLiteral("🔄 Entradas y Salidas"), std::nullopt},
+        {QStringLiteral("servicios"), QStringLiteral("✨ Servicios"), std::nullopt},
+        {QStringLiteral("promociones"), QStringLiteral("🏷 Promociones"), std::nullopt}}},
+      {QStringLiteral("administracion"),
+       QStringLiteral("Administración"),
+       QStringLiteral("📊"),
+       QStringLiteral("#8d6e63"),
+       {{QStringLiteral("tickets"), QStringLiteral("🧾 Tickets"), std::nullopt},
+        {QStringLiteral("reportes"), QStringLiteral("📊 Reportes / Balance"), QStringLiteral("ver_reportes")},
+        {QStringLiteral("auditoria"), QStringLiteral("🔍 Auditoría"), ADMIN},
+        {QStringLiteral("app_movil"), QStringLiteral("📱 Bruvela Móvil"), ADMIN}}},
+  };
+  return g;
+}
+
+const ElementoRail& VENTAS() {
+  static const ElementoRail v{ID_VENTAS, QStringLiteral("🛒 Caja"), std::nullopt};
+  return v;
+}
+
+const std::map<QString, QString>& AYUDAS() {
+  static const std::map<QString, QString> a{
+      {QStringLiteral("ventas"),
+       QStringLiteral("Cobrar: se busca el producto, se arma el ticket y se cierra la venta con su método de pago y su "
+                      "cambio.")},
+      {QStringLiteral("inventario"),
+       QStringLiteral("El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto.")},
+      {QStringLiteral("proveedores"),
+       QStringLiteral("A quién se le compra. De aquí salen los costos y las listas de compra.")},
+      {QStringLiteral("compras"),
+       QStringLiteral("Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia.")},
+      {QStringLiteral("clientes"),
+       QStringLiteral("Quién compra. Guarda su descuento, su saldo pendiente y todo lo que se le ha vendido.")},
+      {QStringLiteral("empleados"),
+       QStringLiteral("Quién entra al sistema, con qué contraseña y qué puede hacer cada uno.")},
+      {QStringLiteral("movimientos"),
+       QStringLiteral("El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos.")},
+      {QStringLiteral("servicios"),
+       QStringLiteral("Lo que se cobra sin ser un producto del inventario: mano de obra, arreglos, extras.")},
+      {QStringLiteral("promociones"),
+       QStringLiteral("2x1, 3x2, descuentos y cambios de precio, cada uno con sus días y su vigencia.")},
+      {QStringLiteral("tickets"),
+       QStringLiteral("Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución.")},
+      {QStringLiteral("reportes"),
+       QStringLiteral("Cuánto entró, cuánto se ganó y en qué se fue: el balance del día o del periodo que se pida.")},
+      {QStringLiteral("auditoria"),
+       QStringLiteral("Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
+                      "hizo.")},
+      {QStringLiteral("app_movil"),
+       QStringLiteral("El teléfono de la lavandería: con la app se reciben órdenes de lavado pesando la ropa, se ven "
+                      "las existencias, se dan de alta productos y clientes, y se cobra.")},
+  };
+  return a;
+}
+
+bool puede_ver(const std::optional<QString>& permiso, bool es_admin, const PermisosCajero& permisos) {
+  if (!permiso || es_admin) return true;
+  if (*permiso == QLatin1String("admin")) return false;
+  auto it = permisos.find(*permiso);
+  return it != permisos.end() && it->second;
+}
+
+// ----- Pantalla pendiente -----
+
+PantallaPendiente::PantallaPendiente(const QString& titulo, QWidget* parent) : QWidget(parent) {
+  auto* l = new QVBoxLayout(this);
+  l->addStretch(1);
+  auto* grande = new QLabel(titulo, this);
+  grande->setObjectName(QStringLiteral("titulo_pendiente"));
+  grande->setAlignment(Qt::AlignCenter);
+  grande->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: 600; color: %1;").arg(TEXTO_MUY_TENUE));
+  l->addWidget(grande);
+  auto* linea =
+      new QLabel(QStringLiteral("Esta pantalla no se pudo construir. Es una red de seguridad: si aparece, hay "
+                                "un error en el sistema, no algo que falte por hacer."),
+                 this);
+  linea->setObjectName(QStringLiteral("ayuda"));
+  linea->setAlignment(Qt::AlignCenter);
+  linea->setWordWrap(true);
+  l->addWidget(linea);
+  l->addStretch(2);
+}
+
+// ----- Ventana -----
+
+VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::optional<bool> oscuro)
+    : QWidget(nullptr), db_(db), empleado_(empleado) {
+  oscuro_ = oscuro ? *oscuro : tema_oscuro_guardado(db);
+  es_admin_ = empleado_.bandera("es_admin");
+  ventana_viva() = this;
+  // Aquí se hará el servidor del teléfono (sin encender).
+
+  setWindowTitle(titulo());
+  const QString ico = QDir(rutas::BASE_DIR()).filePath(QStringLiteral("logo.ico"));
+  const QIcon icono(ico);
+  if (QFile::exists(ico) && !icono.isNull())
+    setWindowIcon(icono);
+  else
+    poner_icono_ventana(this, QStringLiteral("🧺"));
+  const auto [ancho, alto] = tamano_que_cabe(this, ANCHO_COMODO, ALTO_COMODO);
+  resize(ancho, alto);
+  setMinimumSize(900, 520);
+
+  // La consulta corre en otro hilo: la dirección se lee aquí, en el de la interfaz.
+  const QString catalogo = version::en_el_sitio(version::sitio_del_fabricante(db_), version::RUTA_CATALOGO);
+  buscador_ = new BuscadorDeActualizaciones(this, [catalogo] { return version::consultar_ultima_version(catalogo); });
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(0, 0, 0, 0);
+  raiz->setSpacing(0);
+  // Aquí va la barra de menús; debajo, la barra superior con sus contadores.
+  BarraSuperior::Ganchos ganchos;
+  ganchos.ventas_en_espera = [this] {
+    PaginaCaja* c = caja();
+    return c ? c->cuantas_en_espera() : 0;
+  };
+  ganchos.horas_en_espera = [this] {
+    PaginaCaja* c = caja();
+    return c ? c->horas_en_espera() : std::vector<std::optional<QDateTime>>{};
+  };
+  abrir_pedidos = [](VentanaPrincipal& v) {
+    const QString usuario = v.empleado().texto(QStringLiteral("usuario"));
+    DialogoPedidosEspeciales tablero(&v, v.db(), [usuario]() -> std::optional<QString> { return usuario; });
+    ejecutar(tablero);
+  };
+  ganchos.abrir_pedidos = [this] {
+    if (abrir_pedidos) abrir_pedidos(*this);
+  };
+  ganchos.accion_turno = [this] { accion_turno(); };
+  ganchos.cambiar_usuario = [this] { cambiar_usuario(); };
+  barra_ =
+      new BarraSuperior(db_, empleado_, ganchos,
+                        version::en_el_sitio(version::sitio_del_fabricante(db_), version::RUTA_PAGINA_DEL_SISTEMA));
+  marco_barra_ = area_con_barras(barra_);
+  marco_barra_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  marco_barra_->setFixedHeight(barra_->sizeHint().height());
+  raiz->addWidget(marco_barra_);
+  connect(buscador_, &BuscadorDeActualizaciones::nueva, this, [this](const version::ResultadoVersion& d) {
+    barra_->boton_actualizacion()->mostrar(d);
+    ajustar_barra();
+  });
+  respaldo_periodico_ = std::make_unique<RespaldoPeriodico>(db_);
+  auto* cuerpo = new QHBoxLayout;
+  cuerpo->setContentsMargins(0, 0, 0, 0);
+  cuerpo->setSpacing(0);
+  raiz->addLayout(cuerpo, 1);
+
+  rail_ = new QWidget;
+  rail_->setObjectName(QStringLiteral("rail"));
+  rail_->setAttribute(Qt::WA_StyledBackground, true);
+  auto* lr = new QVBoxLayout(rail_);
+  lr->setContentsMargins(8, 12, 8, 12);
+  lr->setSpacing(4);
+  marco_rail_ = area_con_barras(rail_, false);
+  cuerpo->addWidget(marco_rail_);
+  paginas_ = new QStackedWidget(this);
+  cuerpo->addWidget(paginas_, 1);
+
+  try {
+    plegado_ = menu_plegado_guardado(db_);
+  } catch (const std::exception&) {
+    plegado_ = false;
+  }
+  if (!es_admin_) {
+    // Sin poder leer los permisos, el cajero entra sin ninguno: nunca con más de los que tiene.
+    try {
+      permisos_ = db_.get_permisos_empleado(empleado_.entero("id"));
+    } catch (const std::exception&) {
+      permisos_.clear();
+    }
+  }
+
+  agregar_boton(ID_VENTAS, VENTAS().etiqueta, color_de_la_caja(db_), TEXTO_VENTAS);
+  lr->addWidget(botones_.back().boton);
+  agregar_pagina(ID_VENTAS, construir_pagina(VENTAS()));
+  for (const GrupoRail& g : GRUPOS()) {
+    std::vector<const ElementoRail*> visibles;
+    for (const ElementoRail& e : g.elementos)
+      if (puede_ver(e.permiso, es_admin_, permisos_)) visibles.push_back(&e);
+    if (visibles.empty()) continue;
+    lr->addSpacing(10);
+    auto* t = new QLabel(QStringLiteral("%1  %2").arg(g.icono, g.titulo), rail_);
+    t->setObjectName(QStringLiteral("titulo_grupo"));
+    lr->addWidget(t);
+    titulos_.push_back(t);
+    colores_titulos_.push_back(g.color);
+    for (const ElementoRail* e : visibles) {
+      agregar_boton(e->ident, e->etiqueta, g.color, QStringLiteral("white"));
+      lr->addWidget(botones_.back().boton);
+      agregar_pagina(e->ident, construir_pagina(*e));
+    }
+  }
+  lr->addStretch(1);
+  plegar_ = new QPushButton(rail_);
+  plegar_->setObjectName(QStringLiteral("plegar"));
+  plegar_->setMinimumHeight(28);
+  plegar_->setCursor(Qt::PointingHandCursor);
+  connect(plegar_, &QPushButton::clicked, this, [this] { alternar_plegado(); });
+  lr->addWidget(plegar_);
+
+  aplicar_plegado();
+  pintar_rail();
+  setStyleSheet(hoja(oscuro_));
+  aplicar_atajos();
+  actualizar_contadores();
+  mostrar(ID_VENTAS);
+  // El tercer reloj, el que mira los cambios del teléfono, llega con el servidor del teléfono.
+  connect(&reloj_contadores_, &QTimer::timeout, this, [this] { actualizar_contadores(); });
+  connect(&reloj_respaldo_, &QTimer::timeout, this, [this] { respaldo_periodico_->correr(this); });
+  reloj_contadores_.start(MS_ENTRE_CONTADORES);
+  reloj_respaldo_.start(INTERVALO_RESPALDO_PERIODICO_MS);
+}
+
+void VentanaPrincipal::actualizar_contadores() {
+  if (barra_) barra_->actualizar_contadores();
+}
+
+void VentanaPrincipal::pintar_turno() {
+  if (barra_) barra_->pintar_turno();
+}
+
+void VentanaPrincipal::avisar_del_respaldo_externo() { bruvela::avisar_del_respaldo_externo(db_, this); }
+
+void VentanaPrincipal::accion_turno() {
+  try {
+    if (hay_turno_abierto())
+      hacer_corte(this, db_);
+    else
+      abrir_turno(this, db_, empleado_.texto(QStringLiteral("usuario")));
+  } catch (const std::exception& e) {
+    showerror(QStringLiteral("Error"), mensaje_de(e), this);
+  }
+  pintar_turno();
+}
+
+void VentanaPrincipal::ajustar_barra() {
+  if (barra_) barra_->ajustar(width());
+}
+
+void VentanaPrincipal::resizeEvent(QResizeEvent* evento) {
+  QWidget::resizeEvent(evento);
+  ajustar_barra();
+}
+
+VentanaPrincipal::~VentanaPrincipal() = default;
+
+VentanaPrincipal* VentanaPrincipal::viva() { return ventana_viva(); }
+
+QString VentanaPrincipal::etiqueta_de(const QString& ident) {
+  if (ident == ID_VENTAS) return VENTAS().etiqueta;
+  for (const GrupoRail& g : GRUPOS())
+    for (const ElementoRail& e : g.elementos)
+      if (e.ident == ident) return e.etiqueta;
+  return ident;
+}
+
+QString VentanaPrincipal::nombre_del_negocio() const {
+  QString nombre;
+  try {
+    nombre = db_.get_config(CLAVE_NOMBRE).trimmed();
+  } catch (const std::exception&) {
+  }
+  return nombre.isEmpty() ? NOMBRE_POR_OMISION : nombre;
+}
+
+QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bruvela - %1").arg(nombre_del_negocio()); }
+
+void VentanaPrincipal::agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo,
+                                     const QString& texto) {
+  auto* b = new QPushButton(etiqueta, rail_);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setMinimumHeight(38);
+  b->setProperty(PROPIEDAD_ID, ident);
+  connect(b, &QPushButton::clicked, this, [this, ident] { mostrar(ident); });
+  botones_.push_back({ident, etiqueta, fondo, texto, b});
+  pintar_boton(botones_.back(), false);
+}
+
+QWidget* VentanaPrincipal::construir_pagina(const ElementoRail& e) {
+  auto& fabricas = fabricas_de_paginas();
+  auto it = fabricas.find(e.ident);
+  if (it != fabricas.end() && it->second) {
+    const QString usuario = empleado_.texto("usuario");
+    ContextoPagina ctx{db_,
+                       [usuario] { return usuario; },
+                       oscuro_,
+                       es_admin_,
+                       permisos_,
+                       this,
+                       [this] {
+                         if (PaginaCaja* c = caja()) c->buscar();
+                       },
+                       [this] { actualizar_contadores(); }};
+    try {
+      if (QWidget* p = it->second(ctx)) return p;
+    } catch (const std::exception&) {
+      // Una página que no se construye no tumba la ventana: queda su aviso.
+    }
+  }
+  return new PantallaPendiente(e.etiqueta);
+}
+
+void VentanaPrincipal::agregar_pagina(const QString& ident, QWidget* pagina) {
+  pagina->setProperty(PROPIEDAD_ID, ident);
+  por_ident_[ident] = pagina;
+  QScrollArea* marco = area_con_barras(pagina);
+  marco->setProperty(PROPIEDAD_ID, ident);
+  marcos_[ident] = marco;
+  paginas_->addWidget(marco);
+}
+
+QWidget* VentanaPrincipal::pagina(const QString& ident) const {
+  auto it = por_ident_.find(ident);
+  return it == por_ident_.end() ? nullptr : it->second;
+}
+
+QWidget* VentanaPrincipal::pagina_actual() const { return pantalla_actual_ ? pagina(*pantalla_actual_) : nullptr; }
+
+QWidget* VentanaPrincipal::pagina_en(int posicion) const {
+  auto* marco = qobject_cast<QScrollArea*>(paginas_->widget(posicion));
+  return marco ? marco->widget() : nullptr;
+}
+
+QStringList VentanaPrincipal::idents() const {
+  QStringList r;
+  for (const BotonRail& b : botones_) r << b.ident;
+  return r;
+}
+
+QPushButton* VentanaPrincipal::boton_de(const QString& ident) const {
+  for (const BotonRail& b : botones_)
+    if (b.ident == ident) return b.boton;
+  return nullptr;
+}
+
+PaginaCaja* VentanaPrincipal::caja() const { return dynamic_cast<PaginaCaja*>(pagina(ID_VENTAS)); }
+
+void VentanaPrincipal::pintar_boton(const BotonRail& b, bool activo) {
+  QString hoja_b = estilo_boton(b.fondo, b.texto) + QStringLiteral("QPushButton { text-align: left; }\n");
+  // Todos conservan el color de su grupo; solo el borde dice cuál está a la vista.
+  if (activo) hoja_b += QStringLiteral("QPushButton { border-left: 5px solid white; padding-left: 11px; }\n");
+  b.boton->setStyleSheet(hoja_b);
+}
+
+void VentanaPrincipal::mostrar(const QString& ident) {
+  auto marco = marcos_.find(ident);
+  if (marco == marcos_.end()) return;
+  for (const BotonRail& b : botones_) {
+    if (pantalla_actual_ && b.ident == *pantalla_actual_) pintar_boton(b, false);
+    if (b.ident == ident) pintar_boton(b, true);
+  }
+  paginas_->setCurrentWidget(marco->second);
+  pantalla_actual_ = ident;
+  if (auto* p = dynamic_cast<Pagina*>(pagina(ident))) {
+    try {
+      p->refrescar();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void VentanaPrincipal::alternar_plegado() {
+  plegado_ = !plegado_;
+  try {
+    guardar_menu_plegado(db_, plegado_);
+  } catch (const std::exception&) {
+    // Es solo una preferencia: el riel se pliega igual.
+  }
+  aplicar_plegado();
+}
+
+void VentanaPrincipal::aplicar_plegado() {
+  const int ancho = plegado_ ? ANCHO_RAIL_PLEGADO : ANCHO_RAIL;
+  rail_->setFixedWidth(ancho);
+  marco_rail_->setFixedWidth(ancho);
+  plegar_->setText(plegado_ ? QStringLiteral("›") : QStringLiteral("‹  Ocultar menú"));
+  plegar_->setToolTip(plegado_ ? QStringLiteral("Mostrar el menú completo") : QStringLiteral("Dejar solo los iconos"));
+  for (const BotonRail& b : botones_) {
+    if (plegado_) {
+      b.boton->setText(icono_de(b.etiqueta));
+      b.boton->setToolTip(b.etiqueta);
+    } else {
+      b.boton->setText(b.etiqueta);
+      auto ayuda = AYUDAS().find(b.ident);
+      b.boton->setToolTip(ayuda == AYUDAS().end() ? QString() : ayuda->second);
+    }
+  }
+  for (QLabel* t : titulos_) t->setVisible(!plegado_);
+}
+
+void VentanaPrincipal::pintar_rail() {
+  rail_->setStyleSheet(QStringLiteral("QWidget#rail { background: %1; }").arg(color_del_rail(oscuro_)));
+  for (std::size_t i = 0; i < titulos_.size(); ++i)
+    titulos_[i]->setStyleSheet(
+        QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; padding: 4px 8px; background: transparent; "
+                       "color: %2; }")
+            .arg(PT_CHICA)
+            .arg(color_de_seccion(colores_titulos_[i], oscuro_)));
+  plegar_->setStyleSheet(
+      QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid transparent; "
+                     "border-radius: 6px; }\nQPushButton:hover { border-color: %2; }")
+          .arg(oscuro_ ? O_TEXTO_TENUE : TEXTO_TENUE, oscuro_ ? O_BORDE : BORDE));
+}
+
+void VentanaPrincipal::aplicar_atajos() {
+  // Los de la vez anterior se van: una tecla cambiada de página no abre las dos.
+  for (QShortcut* s : atajos_) delete s;
+  atajos_.clear();
+  QString valor;
+  try {
+    valor = db_.get_config(CLAVE_ATAJOS);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (valor.trimmed().isEmpty()) return;
+  const auto json = leer_json(valor.toStdString());
+  if (!json || !json->is_object()) return;
+  for (const auto& [tecla, destino] : json->items())
+    if (!destino.is_string()) return;
+  for (const auto& [tecla_std, destino_json] : json->items()) {
+    const QString tecla = QString::fromStdString(tecla_std);
+    const QString destino = QString::fromStdString(destino_json.get<std::string>());
+    // Solo "tab:<id>" o el id a secas; "accion:..." no lleva a ninguna página.
+    const qsizetype dos_puntos = destino.indexOf(QLatin1Char(':'));
+    if (dos_puntos >= 0 && destino.left(dos_puntos) != QLatin1String("tab")) continue;
+    const QString ident = dos_puntos >= 0 ? destino.mid(dos_puntos + 1) : destino;
+    if (!marcos_.count(ident) || !es_tecla_de_funcion(tecla)) continue;
+    auto* s = new QShortcut(QKeySequence(tecla), this);
+    connect(s, &QShortcut::activated, this, [this, ident] { mostrar(ident); });
+    atajos_.push_back(s);
+  }
+}
+
+void VentanaPrincipal::repintar() {
+  try {
+    cargar_apariencia(db_);
+  } catch (const std::exception&) {
+  }
+  const QString hoja_nueva = hoja(oscuro_);
+  setStyleSheet(hoja_nueva);
+  setWindowTitle(titulo());
+  if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
+  if (!botones_.empty() && botones_.front().ident == ID_VENTAS) botones_.front().fondo = color_de_la_caja(db_);
+  for (const BotonRail& b : botones_) pintar_boton(b, pantalla_actual_ && b.ident == *pantalla_actual_);
+  pintar_rail();
+  for (const auto& [ident, p] : por_ident_) {
+    auto* pagina = dynamic_cast<Pagina*>(p);
+    if (pagina) pagina->poner_oscuro(oscuro_);
+    p->setStyleSheet(hoja_nueva);
+    if (!pagina) continue;
+    try {
+      pagina->refrescar();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void VentanaPrincipal::tras_configurar() {
+  setWindowTitle(titulo());
+  if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
+  for (const auto& [ident, p] : por_ident_) {
+    if (auto* pagina = dynamic_cast<Pagina*>(p)) {
+      try {
+        pagina->refrescar();
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void VentanaPrincipal::cambiar_tema(bool oscuro) {
+  oscuro_ = oscuro;
+  try {
+    guardar_tema_oscuro(db_, oscuro);
+  } catch (const std::exception&) {
+  }
+  repintar();
+}
+
+// ----- Cierre -----
+
+bool VentanaPrincipal::hay_turno_abierto() {
+  try {
+    return db_.turno_abierto().has_value();
+  } catch (const std::exception&) {
+    // Sin poder saberlo no se encierra a nadie: el turno, si lo hay, sigue en el archivo.
+    return false;
+  }
+}
+
+void VentanaPrincipal::respaldo_al_salir() { bruvela::respaldo_al_salir(db_, this); }
+
+bool VentanaPrincipal::se_puede_cerrar() {
+  // Tras importar otra base la conexión ya se cerró: no hay a quién preguntarle ni qué respaldar.
+  if (!db_.conn().abierta()) return true;
+  if (PaginaCaja* c = caja(); c && c->cuantas_en_espera() > 0) {
+    showwarning(QStringLiteral("Ventas en espera"),
+                QStringLiteral("Hay una venta pendiente. Finalízala o elimínala antes de cerrar el sistema."), this);
+    mostrar(ID_VENTAS);
+    c->ver_en_espera();
+    return false;
+  }
+  QStringList notas;
+  try {
+    notas = db_.get_notas_personalizadas();
+  } catch (const std::exception&) {
+  }
+  for (const QString& n : notas) {
+    if (n.trimmed().isEmpty()) continue;
+    showwarning(QStringLiteral("Notas pendientes"),
+                QStringLiteral("Hay una nota guardada. Quítala antes de cerrar el sistema."), this);
+    DialogoNotas dialogo(this, db_);
+    ejecutar(dialogo);
+    actualizar_contadores();
+    return false;
+  }
+  if (hay_turno_abierto()) {
+    showwarning(QStringLiteral("Turno de caja abierto"),
+                QStringLiteral("Hay un turno de caja abierto. Debes cerrarlo (corte de caja) antes de cerrar el "
+                               "sistema."),
+                this);
+    mostrar(ID_VENTAS);
+    hacer_corte(this, db_);
+    if (hay_turno_abierto()) return false;
+  }
+  respaldo_al_salir();
+  return true;
+}
+
+void VentanaPrincipal::closeEvent(QCloseEvent* evento) {
+  if (retirada_) {
+    evento->accept();
+    return;
+  }
+  // Las cajas de las revisiones mantienen vivo el bucle de eventos: un segundo cierre espera su turno.
+  if (revisando_cierre_) {
+    evento->ignore();
+    return;
+  }
+  revisando_cierre_ = true;
+  if (se_puede_cerrar()) {
+    buscador_->detener();
+    // Aquí se apaga el servidor del teléfono.
+    evento->accept();
+    return;
+  }
+  revisando_cierre_ = false;
+  evento->ignore();
+}
+
+// ----- Cambio de usuario -----
+
+void VentanaPrincipal::retirar() {
+  retirada_ = true;
+  buscador_->detener();
+  reloj_contadores_.stop();
+  reloj_respaldo_.stop();
+  // Aquí se apaga el servidor del teléfono.
+  close();
+  deleteLater();
+}
+
+void VentanaPrincipal::cambiar_usuario() {
+  if (PaginaCaja* c = caja(); c && c->cuantas_en_espera() > 0) {
+    showwarning(QStringLiteral("Ventas en espera"),
+                QStringLiteral("Hay una venta pendiente. Finalízala o elimínala antes de cambiar de usuario."), this);
+    mostrar(ID_VENTAS);
+    c->ver_en_espera();
+    return;
+  }
+  if (hay_turno_abierto()) {
+    DialogoTurnoAbierto pregunta(this);
+    ejecutar(pregunta);
+    if (!pregunta.eleccion) return;
+    const QString eleccion = *pregunta.eleccion;
+    if (eleccion == QLatin1String("corte") || eleccion == QLatin1String("solo_corte")) {
+      mostrar(ID_VENTAS);
+      hacer_corte(this, db_);
+    }
+    pintar_turno();
+    if (eleccion == QLatin1String("solo_corte")) return;
+    if (eleccion == QLatin1String("corte") && hay_turno_abierto()) return;
+  }
+  VentanaLogin login(db_);
+  if (ejecutar(login) != QDialog::Accepted || !login.empleado) return;
+  buscador_->detener();
+  // La nueva se muestra antes de cerrar esta, para que la aplicación nunca se quede sin ventanas.
+  auto* nueva = new VentanaPrincipal(db_, *login.empleado);
+  nueva->show();
+  nueva->buscador_actualizaciones()->iniciar();
+  // Aquí se enciende el servidor del teléfono de la ventana nueva.
+  retirar();
+}
+
+}  // namespace bruvela

@@ -1,0 +1,187 @@
+#pragma once
+
+// La ventana principal: el riel de navegación, la pila de páginas hecha desde un registro por
+// identificador, las teclas de función, lo que se revisa antes de cerrar y el cambio de usuario.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "nucleo/fila.h"
+#include "nucleo/registros.h"
+#include "qt_ui/kit/pagina_qt.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QShortcut;
+class QStackedWidget;
+
+namespace bruvela {
+
+class BarraSuperior;
+class BuscadorDeActualizaciones;
+class Database;
+class RespaldoPeriodico;
+class VentanaPrincipal;
+
+// Con qué se construye cada página.
+struct ContextoPagina {
+  Database& db;
+  std::function<QString()> empleado_getter;  // el `usuario` que el almacén anota como actor
+  bool oscuro = false;
+  bool es_admin = false;
+  PermisosCajero permisos;  // los del cajero; a un administrador no se le consultan
+  VentanaPrincipal* ventana = nullptr;
+  std::function<void()> al_cambiar_catalogo;
+  std::function<void()> actualizar_contadores;
+
+  // Un administrador puede todo; un cajero, lo que su mapa diga.
+  bool puede(const QString& permiso) const;
+};
+
+using FabricaPagina = std::function<QWidget*(const ContextoPagina&)>;
+
+// Identificador → cómo se construye su página. Cada página nueva se anota aquí, en
+// ventana_principal_qt.cpp; un identificador sin fábrica muestra PantallaPendiente.
+std::map<QString, FabricaPagina>& fabricas_de_paginas();
+
+// ----- El riel -----
+
+struct ElementoRail {
+  QString ident;
+  QString etiqueta;
+  std::optional<QString> permiso;  // nullopt: todos; "admin": solo administradores
+};
+
+struct GrupoRail {
+  QString ident, titulo, icono, color;
+  std::vector<ElementoRail> elementos;
+};
+
+const std::vector<GrupoRail>& GRUPOS();
+const ElementoRail& VENTAS();
+const std::map<QString, QString>& AYUDAS();
+
+bool puede_ver(const std::optional<QString>& permiso, bool es_admin, const PermisosCajero& permisos);
+
+// La red de seguridad de una página que no se pudo construir.
+class PantallaPendiente : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PantallaPendiente(const QString& titulo, QWidget* parent = nullptr);
+};
+
+class VentanaPrincipal : public QWidget {
+  Q_OBJECT
+ public:
+  inline static constexpr int ANCHO_COMODO = 1600;
+  inline static constexpr int ALTO_COMODO = 900;
+
+  VentanaPrincipal(Database& db, const Fila& empleado, std::optional<bool> oscuro = std::nullopt);
+  ~VentanaPrincipal() override;
+
+  // La ventana principal en uso (la última construida que sigue viva).
+  static VentanaPrincipal* viva();
+  static QString etiqueta_de(const QString& ident);
+
+  void mostrar(const QString& ident);
+  void repintar();
+  void tras_configurar();
+  void cambiar_tema(bool oscuro);
+  void aplicar_atajos();
+  void alternar_plegado();
+  void aplicar_plegado();
+  void pintar_rail();
+  void cambiar_usuario();
+
+  Database& db() const { return db_; }
+  const Fila& empleado() const { return empleado_; }
+  bool oscuro() const { return oscuro_; }
+  bool plegado() const { return plegado_; }
+  const std::optional<QString>& pantalla_actual() const { return pantalla_actual_; }
+  QStackedWidget* paginas() const { return paginas_; }
+  BuscadorDeActualizaciones* buscador_actualizaciones() const { return buscador_; }
+  QWidget* pagina_actual() const;
+  QWidget* pagina_en(int posicion) const;
+  QWidget* pagina(const QString& ident) const;
+  // Los identificadores del riel en su orden, y el botón de cada uno.
+  QStringList idents() const;
+  QPushButton* boton_de(const QString& ident) const;
+  PaginaCaja* caja() const;
+
+  // ----- Barra superior, relojes y avisos -----
+  inline static constexpr int MS_ENTRE_CONTADORES = 30000;
+  inline static constexpr int INTERVALO_RESPALDO_PERIODICO_MS = 1200000;
+  BarraSuperior* barra() const { return barra_; }
+  void actualizar_contadores();
+  void pintar_turno();
+  void avisar_del_respaldo_externo();
+  // Abre el tablero de órdenes de lavado; las pruebas ponen el suyo.
+  std::function<void(VentanaPrincipal&)> abrir_pedidos;
+
+  // La acción "Tema oscuro" del menú.
+  QAction* accion_tema = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
+
+ private:
+  struct BotonRail {
+    QString ident, etiqueta, fondo, texto;
+    QPushButton* boton = nullptr;
+  };
+
+  QString titulo() const;
+  QString nombre_del_negocio() const;
+  void agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo, const QString& texto);
+  void agregar_pagina(const QString& ident, QWidget* pagina);
+  QWidget* construir_pagina(const ElementoRail& e);
+  void pintar_boton(const BotonRail& b, bool activo);
+  bool se_puede_cerrar();
+  bool hay_turno_abierto();
+  void respaldo_al_salir();
+  // Cierra sin las revisiones ni el respaldo de salida: el cambio de usuario ya arregló todo.
+  void retirar();
+
+  Database& db_;
+  Fila empleado_;
+  bool oscuro_ = false;
+  bool es_admin_ = false;
+  PermisosCajero permisos_;
+  bool plegado_ = false;
+  std::optional<QString> pantalla_actual_;
+  BuscadorDeActualizaciones* buscador_ = nullptr;
+  BarraSuperior* barra_ = nullptr;
+  QScrollArea* marco_barra_ = nullptr;
+  std::unique_ptr<RespaldoPeriodico> respaldo_periodico_;
+  QTimer reloj_contadores_, reloj_respaldo_;
+  void accion_turno();
+  void ajustar_barra();
+
+  QWidget* rail_ = nullptr;
+  QScrollArea* marco_rail_ = nullptr;
+  QPushButton* plegar_ = nullptr;
+  std::vector<QLabel*> titulos_;
+  std::vector<QString> colores_titulos_;
+  std::vector<BotonRail> botones_;
+  QStackedWidget* paginas_ = nullptr;
+  std::map<QString, QWidget*> por_ident_;
+  std::map<QString, QWidget*> marcos_;
+  std::vector<QShortcut*> atajos_;
+
+  bool revisando_cierre_ = false;
+  bool retirada_ = false;
+};
+
+}  // namespace bruvela

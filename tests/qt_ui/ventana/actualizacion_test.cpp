@@ -1,0 +1,69 @@
+// La búsqueda de versiones contra un servidor local, hasta el botón de la barra.
+
+#include <gtest/gtest.h>
+
+#include "soporte/qt/impresion_qt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <thread>
+
+#include "qt_ui/ventana/actualizacion_qt.h"
+#include "servicios/buscador_actualizaciones.h"
+#include "servicios/catalogo_versiones.h"
+#include "soporte/servidor_http.h"
+
+using namespace bruvela;
+using pruebas::ServidorHttp;
+
+namespace {
+// Procesa eventos hasta que se cumpla la condición o pase el tiempo.
+bool esperar(
+    int ms, const std::function<bool()>& listo = [] { return false; }) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms && !listo()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return listo();
+}
+}  // namespace
+
+TEST(Actualizacion, ElBotonSeMuestraUnaVezPorVersion) {
+  std::string publicada = "2.3.2";
+  ServidorHttp servidor([&](const ServidorHttp::Peticion&) {
+    ServidorHttp::Respuesta r;
+    r.cuerpo =
+        R"({"sistemas": [{"id": "bruvela", "descargaVersion": ")" + publicada + R"(", "descargaTamanoMB": 90}]})";
+    return r;
+  });
+  QString url = QString::fromStdString(servidor.url("/assets/data/sistemas.json"));
+  BotonActualizacion boton(nullptr, "https://x/sistema/bruvela", [](const QString&) {});
+  BuscadorDeActualizaciones buscador(nullptr, [url] { return version::consultar_ultima_version(url); });
+  int mostrados = 0;
+  QObject::connect(&buscador, &BuscadorDeActualizaciones::nueva, &boton, [&](const version::ResultadoVersion& d) {
+    ++mostrados;
+    boton.mostrar(d);
+  });
+  buscador.buscar();
+  EXPECT_TRUE(esperar(8000, [&] { return mostrados == 1; }));
+  EXPECT_FALSE(boton.isHidden());
+  EXPECT_EQ(boton.publicada(), QString("2.3.2"));
+  buscador.buscar();
+  EXPECT_TRUE(esperar(8000, [&] { return servidor.recibidas().size() == 2u; }));
+  esperar(300);
+  EXPECT_EQ(mostrados, 1);  // la misma versión no se anuncia dos veces
+}
+
+TEST(Actualizacion, SinSitioNoSeMuestraNada) {
+  BotonActualizacion boton(nullptr);
+  BuscadorDeActualizaciones buscador(nullptr, [] { return version::consultar_ultima_version(QString()); });
+  buscador.set_reintento_ms(60000);
+  QObject::connect(&buscador, &BuscadorDeActualizaciones::nueva, &boton, &BotonActualizacion::mostrar);
+  buscador.buscar();
+  EXPECT_TRUE(esperar(5000, [&] { return buscador.reintento_activo(); }));
+  EXPECT_TRUE(boton.isHidden());
+}

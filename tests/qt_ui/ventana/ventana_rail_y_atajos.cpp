@@ -1,0 +1,243 @@
+// El riel según quién entra, el plegado que se recuerda, las teclas de función y las páginas que
+// salen del registro.
+
+#include <gtest/gtest.h>
+
+#include "soporte/qt/impresion_qt.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+
+#include "qt_ui/kit/estilos_qt.h"
+#include "ventana_comun.h"
+
+using namespace bruvela;
+
+namespace {
+
+using pruebas::CajaDePrueba;
+using pruebas::ConVentana;
+using pruebas::FabricaDePrueba;
+
+QStringList textos_del_rail(const VentanaPrincipal& w) {
+  QStringList r;
+  for (const QString& id : w.idents()) r << w.boton_de(id)->text();
+  return r;
+}
+
+QStringList titulos_de_grupo(const VentanaPrincipal& w) {
+  QStringList r;
+  for (auto* t : w.findChildren<QLabel*>(QStringLiteral("titulo_grupo")))
+    if (!t->isHidden()) r << t->text();
+  return r;
+}
+
+class Rail : public ConVentana {};
+
+TEST_F(Rail, LoQueVeCadaQuien) {
+  const QStringList todos{"🛒 Caja",        "📦 Inventario", "🚚 Proveedores",        "📥 Compras",
+                          "👥 Clientes",       "👤 Empleados",  "🔄 Entradas y Salidas", "✨ Servicios",
+                          "🏷 Promociones", "🧾 Tickets", "📊 Reportes / Balance", "🔍 Auditoría",
+                          "📱 Bruvela Móvil"};
+  const QStringList cajero{"🛒 Caja",   "📦 Inventario",     "👥 Clientes",  "🔄 Entradas y Salidas",
+                           "✨ Servicios", "🏷 Promociones", "🧾 Tickets"};
+  QStringList con_reportes = cajero;
+  con_reportes << "📊 Reportes / Balance";
+  const QStringList grupos{"📦  Catálogo", "👥  Personas", "💳  Cobros y servicios", "📊  Administración"};
+
+  struct Caso {
+    const char* nombre;
+    const char* usuario;
+    bool permisos_ilegibles;
+    QStringList esperado;
+  };
+  const Caso casos[] = {
+      {"administrador", "ana", false, todos},
+      {"cajero sin permisos", "beto", false, cajero},
+      {"cajero con ver_reportes", "caro", false, con_reportes},
+      // Sin poder leer sus permisos, el cajero no gana ninguno; al administrador no se le preguntan.
+      {"cajero con permisos ilegibles", "caro", true, cajero},
+      {"administrador con permisos ilegibles", "ana", true, todos},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Fila quien = empleado(c.usuario);
+    if (c.permisos_ilegibles) base.db().conn().ejecutar("ALTER TABLE empleados RENAME COLUMN permisos_json TO otro");
+    {
+      VentanaPrincipal w(base.db(), quien);
+      EXPECT_EQ(textos_del_rail(w), c.esperado);
+      EXPECT_EQ(titulos_de_grupo(w), grupos);
+      // Una página por botón, en el orden del riel, cada una con su identificador y el de su marco.
+      ASSERT_EQ(w.paginas()->count(), c.esperado.size());
+      for (int i = 0; i < w.paginas()->count(); ++i) {
+        const QString id = w.idents()[i];
+        EXPECT_EQ(w.paginas()->widget(i)->property("id_pantalla").toString(), id);
+        EXPECT_EQ(w.pagina_en(i)->property("id_pantalla").toString(), id);
+        EXPECT_EQ(VentanaPrincipal::etiqueta_de(id), c.esperado[i]);
+      }
+      EXPECT_EQ(w.pantalla_actual(), QStringLiteral("ventas"));
+      EXPECT_EQ(w.windowTitle(), QStringLiteral("Sistema de Bruvela - Mi Lavandería"));
+    }
+    if (c.permisos_ilegibles) base.db().conn().ejecutar("ALTER TABLE empleados RENAME COLUMN otro TO permisos_json");
+  }
+}
+
+TEST_F(Rail, LoQueNoTieneFabricaMuestraLaPantallaPendiente) {
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  auto* p = qobject_cast<PantallaPendiente*>(w.pagina(QStringLiteral("clientes")));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("titulo_pendiente"))->text(), QStringLiteral("👥 Clientes"));
+  EXPECT_EQ(VentanaPrincipal::etiqueta_de(QStringLiteral("agenda")), QStringLiteral("agenda"));
+  w.mostrar(QStringLiteral("agenda"));  // sin página: no pasa nada
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("ventas"));
+}
+
+TEST_F(Rail, ElBotonActivoLlevaElBordeYTodosSuColor) {
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  w.boton_de(QStringLiteral("clientes"))->click();
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("clientes"));
+  EXPECT_EQ(w.pagina_actual(), w.pagina(QStringLiteral("clientes")));
+  const QString activo = w.boton_de(QStringLiteral("clientes"))->styleSheet();
+  EXPECT_TRUE(activo.contains(QStringLiteral("border-left: 5px solid white")));
+  EXPECT_TRUE(activo.contains(QStringLiteral("background: #00897b")));
+  const QString caja = w.boton_de(QStringLiteral("ventas"))->styleSheet();
+  EXPECT_FALSE(caja.contains(QStringLiteral("border-left")));
+  EXPECT_TRUE(caja.contains(QStringLiteral("background: #ffb74d")));
+}
+
+TEST_F(Rail, PlegadoMuestraIconosYSeRecuerda) {
+  {
+    VentanaPrincipal w(base.db(), empleado("beto"));
+    EXPECT_FALSE(w.plegado());
+    EXPECT_EQ(w.boton_de(QStringLiteral("inventario"))->toolTip(), AYUDAS().at(QStringLiteral("inventario")));
+    w.alternar_plegado();
+    EXPECT_EQ(textos_del_rail(w), (QStringList{"🛒", "📦", "👥", "🔄", "✨", "🏷", "🧾"}));
+    EXPECT_EQ(w.boton_de(QStringLiteral("movimientos"))->toolTip(), QStringLiteral("🔄 Entradas y Salidas"));
+    EXPECT_TRUE(titulos_de_grupo(w).isEmpty());
+    auto* plegar = w.findChild<QPushButton*>(QStringLiteral("plegar"));
+    EXPECT_EQ(plegar->text(), QStringLiteral("›"));
+    EXPECT_EQ(plegar->toolTip(), QStringLiteral("Mostrar el menú completo"));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("rail"))->width(), ANCHO_RAIL_PLEGADO);
+  }
+  VentanaPrincipal otra(base.db(), empleado("beto"));  // la siguiente vez abre igual
+  EXPECT_TRUE(otra.plegado());
+  EXPECT_EQ(otra.boton_de(QStringLiteral("ventas"))->text(), QStringLiteral("🛒"));
+  otra.findChild<QPushButton*>(QStringLiteral("plegar"))->click();
+  EXPECT_EQ(textos_del_rail(otra).first(), QStringLiteral("🛒 Caja"));
+  EXPECT_EQ(otra.boton_de(QStringLiteral("ventas"))->toolTip(), AYUDAS().at(QStringLiteral("ventas")));
+  EXPECT_EQ(otra.findChild<QPushButton*>(QStringLiteral("plegar"))->text(), QStringLiteral("‹  Ocultar menú"));
+  EXPECT_EQ(base->get_config(CLAVE_MENU_PLEGADO), "0");
+}
+
+// Las teclas ligadas, por su texto, en el orden en que se hicieron.
+QStringList teclas(const VentanaPrincipal& w) {
+  QStringList r;
+  for (auto* s : w.findChildren<QShortcut*>()) r << s->key().toString();
+  return r;
+}
+
+void pulsar(const VentanaPrincipal& w, const QString& tecla) {
+  for (auto* s : w.findChildren<QShortcut*>())
+    if (s->key().toString() == tecla) emit s->activated();
+}
+
+class Atajos : public ConVentana {};
+
+TEST_F(Atajos, SoloTabOIdASecasDeUnaPaginaQueSeVe) {
+  base->set_config(QStringLiteral("atajos_teclado"),
+                   QStringLiteral(R"({"F2": "tab:clientes", "F3": "inventario", "F4": "tab:auditoria",
+                                      "F5": "accion:nueva_venta", "F6": "tab:no_existe", "F7": "otra:clientes",
+                                      "A": "tab:clientes", "F8": "tab:clientes"})"));
+  VentanaPrincipal w(base.db(), empleado("beto"));
+  EXPECT_EQ(teclas(w), (QStringList{"F2", "F3", "F8"}));
+  pulsar(w, QStringLiteral("F3"));
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("inventario"));
+  pulsar(w, QStringLiteral("F8"));  // dos teclas pueden ir a la misma página
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("clientes"));
+
+  base->set_config(QStringLiteral("atajos_teclado"), QStringLiteral(R"({"F2": "tab:servicios"})"));
+  w.aplicar_atajos();
+  EXPECT_EQ(teclas(w), QStringList{"F2"});
+  pulsar(w, QStringLiteral("F2"));
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("servicios"));
+}
+
+TEST_F(Atajos, UnValorIlegibleNoLigaNada) {
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  for (const char* valor : {"", "no es json", "[\"F2\"]", "{\"F2\": 5, \"F3\": \"inventario\"}", "\"tab:clientes\""}) {
+    SCOPED_TRACE(valor);
+    base->set_config(QStringLiteral("atajos_teclado"), QStringLiteral(R"({"F9": "tab:clientes"})"));
+    w.aplicar_atajos();
+    ASSERT_EQ(teclas(w), QStringList{"F9"});
+    base->set_config(QStringLiteral("atajos_teclado"), QString::fromUtf8(valor));
+    w.aplicar_atajos();
+    EXPECT_TRUE(teclas(w).isEmpty());
+  }
+}
+
+class Registro : public ConVentana {};
+
+TEST_F(Registro, LasPaginasSeHacenConSuContextoYSeRefrescanAlMostrarse) {
+  CajaDePrueba* caja = nullptr;
+  std::optional<ContextoPagina> visto;
+  FabricaDePrueba ventas(QStringLiteral("ventas"), [&](const ContextoPagina& ctx) {
+    caja = new CajaDePrueba;
+    visto.emplace(ctx);
+    return caja;
+  });
+  // Una página que no se puede construir queda como pendiente; una que falla al refrescar no estorba.
+  FabricaDePrueba inventario(QStringLiteral("inventario"),
+                             [](const ContextoPagina&) -> QWidget* { throw std::runtime_error("sin catálogo"); });
+  struct Quejosa : QWidget, Pagina {
+    void refrescar() override { throw ErrorValidacion(QStringLiteral("no")); }
+  };
+  FabricaDePrueba clientes(QStringLiteral("clientes"), [](const ContextoPagina&) { return new Quejosa; });
+
+  VentanaPrincipal w(base.db(), empleado("caro"));
+  ASSERT_TRUE(caja);
+  EXPECT_EQ(w.caja(), caja);
+  EXPECT_EQ(caja->refrescos, 1);  // se mostró al abrir
+  EXPECT_EQ(visto->empleado_getter(), QStringLiteral("caro"));
+  EXPECT_FALSE(visto->es_admin);
+  EXPECT_TRUE(visto->puede(QStringLiteral("ver_reportes")));
+  EXPECT_FALSE(visto->puede(QStringLiteral("editar_precios")));
+  EXPECT_EQ(visto->ventana, &w);
+  visto->al_cambiar_catalogo();
+  EXPECT_EQ(caja->busquedas, 1);
+
+  EXPECT_TRUE(qobject_cast<PantallaPendiente*>(w.pagina(QStringLiteral("inventario"))));
+  w.mostrar(QStringLiteral("clientes"));
+  EXPECT_EQ(w.pantalla_actual(), QStringLiteral("clientes"));
+  w.mostrar(QStringLiteral("ventas"));
+  EXPECT_EQ(caja->refrescos, 2);
+  w.tras_configurar();
+  EXPECT_EQ(caja->refrescos, 3);
+}
+
+TEST_F(Registro, ElTemaOscuroSeGuardaYLlegaALasPaginas) {
+  struct ConTema : QWidget, Pagina {
+    std::optional<bool> oscuro;
+    void refrescar() override {}
+    void poner_oscuro(bool o) override { oscuro = o; }
+  };
+  ConTema* pagina = nullptr;
+  FabricaDePrueba clientes(QStringLiteral("clientes"), [&](const ContextoPagina&) { return pagina = new ConTema; });
+  base->set_config(QStringLiteral("nombre_farmacia"), QStringLiteral("Lavandería Sol"));
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Sistema de Bruvela - Lavandería Sol"));
+  w.cambiar_tema(true);
+  EXPECT_TRUE(w.oscuro());
+  EXPECT_EQ(pagina->oscuro, true);
+  EXPECT_EQ(w.styleSheet(), hoja(true));
+  EXPECT_EQ(pagina->styleSheet(), hoja(true));
+  EXPECT_EQ(base->get_config(CLAVE_TEMA), "1");
+  VentanaPrincipal otra(base.db(), empleado("ana"));
+  EXPECT_TRUE(otra.oscuro());
+  VentanaPrincipal clara(base.db(), empleado("ana"), false);  // quien la construye puede decidir
+  EXPECT_FALSE(clara.oscuro());
+}
+
+}  // namespace
