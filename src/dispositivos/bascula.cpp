@@ -363,14 +363,14 @@ void LectorContinuo::bucle() {
 
 const std::vector<std::pair<QString, QString>>& AJUSTES() {
   static const std::vector<std::pair<QString, QString>> a{
-      {QStringLiteral("bascula_activa"), QStringLiteral("0")},
-      {QStringLiteral("bascula_puerto"), QString()},
-      {QStringLiteral("bascula_baudios"), QStringLiteral("9600")},
-      {QStringLiteral("bascula_por_pregunta"), QStringLiteral("0")},
-      {QStringLiteral("bascula_comando"), QStringLiteral("P")},
-      {QStringLiteral("bascula_capacidad_kg"), QStringLiteral("150")},
-      {QStringLiteral("bascula_paso_kg"), QStringLiteral("1")},
-      {QStringLiteral("bascula_redondeo_arriba"), QStringLiteral("0")},
+      {CLAVE_BASCULA_ACTIVA, CONFIG_NO},
+      {CLAVE_BASCULA_PUERTO, QString()},
+      {CLAVE_BASCULA_BAUDIOS, BASCULA_BAUDIOS_POR_OMISION},
+      {CLAVE_BASCULA_POR_PREGUNTA, CONFIG_NO},
+      {CLAVE_BASCULA_COMANDO, BASCULA_COMANDO_POR_OMISION},
+      {CLAVE_BASCULA_CAPACIDAD_KG, BASCULA_CAPACIDAD_KG_POR_OMISION},
+      {CLAVE_BASCULA_PASO_KG, BASCULA_PASO_KG_POR_OMISION},
+      {CLAVE_BASCULA_REDONDEO_ARRIBA, CONFIG_NO},
   };
   return a;
 }
@@ -396,17 +396,33 @@ ajustes_bascula ajustes_de(Database& db) {
       return por_omision;
     }
   };
-  a.activa = valor(0) == QLatin1String("1");
+  a.activa = valor(0) == CONFIG_SI;
   a.puerto = valor(1).trimmed();
   if (auto b = numero_de_ajuste(valor(2)); b && std::fabs(*b) < static_cast<double>(INT_MAX))
     a.baudios = static_cast<int>(std::trunc(*b));
-  a.por_pregunta = valor(3) == QLatin1String("1");
+  a.por_pregunta = valor(3) == CONFIG_SI;
   a.comando = valor(4).trimmed();
-  if (a.comando.isEmpty()) a.comando = QStringLiteral("P");
+  if (a.comando.isEmpty()) a.comando = BASCULA_COMANDO_POR_OMISION;
   if (auto c = numero_de_ajuste(valor(5))) a.capacidad_kg = *c;
   if (auto p = numero_de_ajuste(valor(6))) a.paso_kg = *p;
-  a.hacia_arriba = valor(7) == QLatin1String("1");
+  a.hacia_arriba = valor(7) == CONFIG_SI;
   return a;
+}
+
+void guardar_ajustes(Database& db, const ajustes_bascula& a) {
+  const auto si_o_no = [](bool b) { return b ? CONFIG_SI : CONFIG_NO; };
+  QString comando = a.comando.trimmed();
+  if (comando.isEmpty()) comando = BASCULA_COMANDO_POR_OMISION;
+  db.set_config_varias({
+      {CLAVE_BASCULA_ACTIVA, si_o_no(a.activa)},
+      {CLAVE_BASCULA_PUERTO, a.puerto.trimmed()},
+      {CLAVE_BASCULA_BAUDIOS, QString::number(a.baudios)},
+      {CLAVE_BASCULA_POR_PREGUNTA, si_o_no(a.por_pregunta)},
+      {CLAVE_BASCULA_COMANDO, comando},
+      {CLAVE_BASCULA_CAPACIDAD_KG, QString::fromStdString(repr_python(a.capacidad_kg))},
+      {CLAVE_BASCULA_PASO_KG, QString::fromStdString(repr_python(a.paso_kg))},
+      {CLAVE_BASCULA_REDONDEO_ARRIBA, si_o_no(a.hacia_arriba)},
+  });
 }
 
 std::unique_ptr<Bascula> desde_config(Database& db) {

@@ -238,6 +238,8 @@ const std::vector<std::pair<QString, QString>>& AJUSTES();
 
 // Nunca falla: un valor dañado no debe impedir que abra la caja.
 ajustes_bascula ajustes_de(Database& db);
+// Guarda los ocho en una transacción: una báscula a medio configurar cobraría mal.
+void guardar_ajustes(Database& db, const ajustes_bascula& a);
 // La báscula configurada, o nullptr si no hay (el caso normal de quien teclea el peso).
 std::unique_ptr<Bascula> desde_config(Database& db);
 

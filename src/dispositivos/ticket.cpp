@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "dispositivos/fuentes_ticket.h"
+#include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "nucleo/utilidades.h"
 

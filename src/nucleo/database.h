@@ -12,10 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "nucleo/claves_config.h"
 #include "nucleo/conexion.h"
 #include "nucleo/errores.h"
 #include "nucleo/fila.h"
 #include "nucleo/json.h"
+#include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "nucleo/registros.h"
 #include "nucleo/reloj.h"
@@ -25,7 +27,6 @@ namespace bruvela {
 
 // ----- Constantes del almacén -----
 inline const QStringList UNIDADES_SERVICIO{QStringLiteral("pieza"), QStringLiteral("kilo")};
-inline const QStringList METODOS_PAGO_SALDO_PENDIENTE{METODO_PEDIDO};
 
 inline const QString SERVICIO_BASE_NOMBRE = QStringLiteral("Lavado por kilo");
 inline constexpr double SERVICIO_BASE_PRECIO = 25.0;
@@ -62,6 +63,10 @@ class Database {
   // El valor guardado, o `por_omision` si la clave no existe (una clave con NULL da "").
   QString get_config(const QString& clave, const QString& por_omision = QString()) const;
   void set_config(const QString& clave, const std::optional<QString>& valor);
+  // Varias claves en una sola transacción: todas o ninguna.
+  void set_config_varias(const std::vector<std::pair<QString, std::optional<QString>>>& valores);
+  // El nombre del negocio, recortado; sin guardar o en blanco, NOMBRE_NEGOCIO_POR_OMISION.
+  QString nombre_negocio() const;
 
   // Escribe una fila de auditoría en la transacción abierta por la operación que llama.
   void registrar_auditoria_en(const std::optional<QString>& empleado_usuario, const QString& accion,
@@ -73,8 +78,6 @@ class Database {
                            const std::optional<QString>& detalle);
 
   // ===== Catálogo: productos, variantes, categorías, movimientos de inventario =====
-  inline static const QString CLAVE_CONFIG_CATEGORIAS = QStringLiteral("categorias_producto_propias");
-
   std::int64_t agregar_producto_con_variantes(const DatosProducto& producto,
                                               const std::vector<DatosVariante>& variantes);
   // Un id que no es de ningún producto no cambia nada, pero queda en la auditoría.

@@ -61,7 +61,7 @@ std::optional<QString> ruta_del_logo(Database& db, const QString& carpeta) {
   QDir dir(carpeta_o_base(carpeta));
   QString guardado;
   try {
-    guardado = db.get_config(QStringLiteral("logo_path")).trimmed();
+    guardado = db.get_config(CLAVE_LOGO).trimmed();
   } catch (...) {
     guardado.clear();
   }

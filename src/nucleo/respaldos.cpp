@@ -162,14 +162,14 @@ void limpiar_respaldos_antiguos(int maximo) {
 bool toca_avisar_del_respaldo_externo(Database& db, const std::optional<QDateTime>& ahora) {
   const QDateTime t = ahora ? *ahora : db.ahora();
   const QDateTime pared(t.date(), t.time(), Qt::UTC);
-  if (auto guardada = db.get_config_opt(CLAVE_ULTIMO_AVISO)) {
+  if (auto guardada = db.get_config_opt(CLAVE_ULTIMO_AVISO_RESPALDO)) {
     QDate d = QDate::fromString(*guardada, QStringLiteral("yyyy-MM-dd"));
     if (d.isValid()) {
       qint64 dias = QDateTime(d, QTime(0, 0), Qt::UTC).secsTo(pared) / 86400;
       if (dias < DIAS_ENTRE_AVISOS_EXTERNOS) return false;
     }
   }
-  db.set_config(CLAVE_ULTIMO_AVISO, texto_fecha(t.date()));
+  db.set_config(CLAVE_ULTIMO_AVISO_RESPALDO, texto_fecha(t.date()));
   return true;
 }
 

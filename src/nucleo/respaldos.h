@@ -19,7 +19,6 @@ inline constexpr int INTERVALO_RESPALDO_PERIODICO_MS = 1200000;
 inline constexpr int MAXIMO_RESPALDOS = 20;
 inline const QString PREFIJO = QStringLiteral("bruvela_respaldo_");
 inline constexpr int DIAS_ENTRE_AVISOS_EXTERNOS = 30;
-inline const QString CLAVE_ULTIMO_AVISO = QStringLiteral("ultimo_aviso_respaldo_externo");
 // Tope de la espera cuando otra conexión tiene ocupada la base.
 inline constexpr int ESPERA_MAXIMA_MS = 5000;
 

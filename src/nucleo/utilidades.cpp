@@ -81,15 +81,6 @@ TextoFaltan texto_faltan(const QString& fecha_hora, const QDateTime& ahora) {
   return {QStringLiteral("faltan %1 d").arg(entero_par(x / 24)), QStringLiteral("#2e7d32")};
 }
 
-QString etiqueta_metodo_pago(const QString& valor) { return valor == METODO_PEDIDO ? ETIQUETA_PEDIDO : valor; }
-
-std::optional<QString> etiqueta_metodo_pago(const std::optional<QString>& valor) {
-  if (!valor) return std::nullopt;
-  return etiqueta_metodo_pago(*valor);
-}
-
-QString metodo_pago_guardado(const QString& etiqueta) { return etiqueta == ETIQUETA_PEDIDO ? METODO_PEDIDO : etiqueta; }
-
 std::pair<QString, QString> fecha_en_palabras(const QString& fecha_hora) {
   auto [f, h] = separar_fecha_hora(fecha_hora);
   if (f.isEmpty()) return {QString(), QString()};

@@ -9,11 +9,6 @@
 
 namespace bruvela {
 
-// Vocabulario de la orden de lavado.
-inline const QString METODO_PEDIDO = QStringLiteral("Apartado");
-inline const QString ETIQUETA_PEDIDO = QStringLiteral("Orden de lavado");
-inline const QString ETIQUETA_PEDIDO_PLURAL = QStringLiteral("Órdenes de lavado");
-
 // Horas de entrega: 07:00 a 21:30 cada media hora.
 const QStringList& HORAS_ENTREGA();
 inline const QString HORA_ENTREGA_POR_OMISION = QStringLiteral("18:00");
@@ -34,10 +29,6 @@ struct TextoFaltan {
   bool operator==(const TextoFaltan&) const = default;
 };
 TextoFaltan texto_faltan(const QString& fecha_hora, const QDateTime& ahora);
-
-QString etiqueta_metodo_pago(const QString& valor);
-std::optional<QString> etiqueta_metodo_pago(const std::optional<QString>& valor);
-QString metodo_pago_guardado(const QString& etiqueta);
 
 // ("martes 25 de agosto", "18:00")
 std::pair<QString, QString> fecha_en_palabras(const QString& fecha_hora);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "nucleo/claves_config.h"
 #include "nucleo/json.h"
 
 namespace bruvela {
@@ -22,7 +23,7 @@ inline const QString RUTA_PAGINA_DEL_SISTEMA = QStringLiteral("/sistema/bruvela"
 inline const QString RUTA_PAGINA_DESCARGAS = QStringLiteral("/sistemas.html#bruvela");
 inline constexpr int ESPERA_MAXIMA = 8;
 // Ajuste con la dirección del sitio ("https://…", sin barra final). Vacío: no se consulta nada.
-inline const QString CLAVE_SITIO = QStringLiteral("sitio_fabricante");
+inline const QString& CLAVE_SITIO = CLAVE_SITIO_FABRICANTE;
 
 QString sitio_del_fabricante(Database& db);
 // La dirección del sitio con la ruta pegada; vacía si no hay sitio.

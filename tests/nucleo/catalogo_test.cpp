@@ -391,11 +391,11 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
   }
   // 30 letras con acento caben; se guardan sin escapar.
   base->agregar_categoria_propia(QString(30, QChar(u'ñ')), OPCIONES_CATEGORIA);
-  EXPECT_TRUE(base->get_config(Database::CLAVE_CONFIG_CATEGORIAS).contains(QString(30, QChar(u'ñ'))));
+  EXPECT_TRUE(base->get_config(CLAVE_CATEGORIAS_PROPIAS).contains(QString(30, QChar(u'ñ'))));
   EXPECT_EQ(base->listar_categorias_propias().size(), 3);
 
   for (const char* dañado : {"no es json", "{\"a\": 1}", "[\"Bien\", 3, \"  \", null]"}) {
-    base->set_config(Database::CLAVE_CONFIG_CATEGORIAS, QString::fromUtf8(dañado));
+    base->set_config(CLAVE_CATEGORIAS_PROPIAS, QString::fromUtf8(dañado));
     SCOPED_TRACE(dañado);
     EXPECT_LE(base->listar_categorias_propias().size(), 1);
   }

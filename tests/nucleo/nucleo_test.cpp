@@ -23,6 +23,42 @@ TEST(Config, GuardaReemplazaYDaElValorPorOmision) {
   EXPECT_EQ(b.abrir_otra()->get_config("color"), "#445566");
 }
 
+TEST(Config, VariasClavesSeGuardanTodasONinguna) {
+  pruebas::BaseTemporal b;
+  b->set_config_varias({{"a", "1"}, {"b", "2"}, {"c", std::nullopt}});
+  EXPECT_EQ(b.abrir_otra()->get_config("b"), "2");
+  EXPECT_EQ(b->get_config("c", "x"), "");
+  // La tercera escritura falla: las dos primeras tampoco quedan.
+  b->conn().ejecutar_guion(
+      "CREATE TRIGGER sin_z BEFORE INSERT ON config WHEN NEW.clave = 'z' BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_THROW(b->set_config_varias({{"a", "10"}, {"y", "20"}, {"z", "30"}}), ErrorBaseDatos);
+  EXPECT_FALSE(b->conn().en_transaccion());
+  EXPECT_EQ(b->get_config("a"), "1");
+  EXPECT_FALSE(b->get_config_opt("y"));
+}
+
+TEST(Config, NombreDelNegocioEnBlancoEsElDeFabrica) {
+  pruebas::BaseTemporal b;
+  EXPECT_EQ(b->nombre_negocio(), NOMBRE_NEGOCIO_POR_OMISION);
+  EXPECT_EQ(NOMBRE_NEGOCIO_POR_OMISION, QStringLiteral("Mi Lavandería"));
+  struct Caso {
+    std::optional<QString> guardado;
+    QString leido;
+  };
+  const Caso casos[] = {
+      {QString(""), "Mi Lavandería"},  {QStringLiteral("  \t "), "Mi Lavandería"},
+      {std::nullopt, "Mi Lavandería"}, {QStringLiteral("  Lavandería La Espuma "), "Lavandería La Espuma"},
+      {QStringLiteral("Sol"), "Sol"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.guardado.value_or("(nulo)").toStdString());
+    b->set_config(CLAVE_NOMBRE_NEGOCIO, c.guardado);
+    EXPECT_EQ(b->nombre_negocio(), c.leido);
+  }
+  // Los archivos guardados usan esta clave desde siempre.
+  EXPECT_EQ(b->conn().escalar("SELECT valor FROM config WHERE clave = 'nombre_farmacia'").texto(), "Sol");
+}
+
 TEST(Auditoria, LaFilaLlevaLaHoraDelRelojYLosDatos) {
   pruebas::BaseTemporal b("2026-03-04 05:06:07");
   b->registrar_auditoria("ana", "ELIMINAR_CLIENTE", "cliente", 7, "Eliminó al cliente 'Luis'");

@@ -204,7 +204,6 @@ TEST_F(Respaldos, RespaldarAEnCarpetaInexistente) {
 }
 
 TEST_F(Respaldos, RecordatorioDeCopiaExterna) {
-  using respaldos::CLAVE_ULTIMO_AVISO;
   struct Caso {
     const char* nombre;
     std::optional<QString> guardado;
@@ -220,15 +219,15 @@ TEST_F(Respaldos, RecordatorioDeCopiaExterna) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    base->conn().ejecutar("DELETE FROM config WHERE clave = ?", {CLAVE_ULTIMO_AVISO});
-    if (c.guardado) base->set_config(CLAVE_ULTIMO_AVISO, c.guardado);
+    base->conn().ejecutar("DELETE FROM config WHERE clave = ?", {CLAVE_ULTIMO_AVISO_RESPALDO});
+    if (c.guardado) base->set_config(CLAVE_ULTIMO_AVISO_RESPALDO, c.guardado);
     EXPECT_EQ(respaldos::toca_avisar_del_respaldo_externo(base.db()), c.avisa);
     if (c.avisa) {
-      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO), "2026-03-02");
+      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO_RESPALDO), "2026-03-02");
       // Ya anotado: la pregunta siguiente no vuelve a avisar.
       EXPECT_FALSE(respaldos::toca_avisar_del_respaldo_externo(base.db()));
     } else {
-      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO), *c.guardado);
+      EXPECT_EQ(base->get_config(CLAVE_ULTIMO_AVISO_RESPALDO), *c.guardado);
     }
   }
 }

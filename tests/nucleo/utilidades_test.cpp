@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nucleo/metodos_pago.h"
 #include "nucleo/reloj.h"
 #include "nucleo/utilidades.h"
 

@@ -1,6 +1,7 @@
 // Bitácoras: operaciones aplicadas desde el teléfono, intentos de cobro con terminal y facturas.
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
@@ -55,10 +56,9 @@ void Database::actualizar_cobro_terminal(std::int64_t cobro_id, const QString& e
 
 std::vector<Fila> Database::listar_cobros_terminal(const std::optional<QString>& fecha_inicio,
                                                    const std::optional<QString>& fecha_fin, int limite) {
-  return conn_->consultar(
-      "SELECT * FROM cobros_terminal WHERE (?1 IS NULL OR date(fecha) >= ?1) AND (?2 IS NULL OR date(fecha) <= ?2) "
-      "ORDER BY id DESC LIMIT ?3",
-      {solo_fecha(fecha_inicio), solo_fecha(fecha_fin), limite});
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM cobros_terminal WHERE 1 = 1" + p.sql + " ORDER BY id DESC LIMIT ?",
+                          unir(p.valores, {limite}));
 }
 
 std::optional<Fila> Database::obtener_cobro_terminal(std::int64_t cobro_id) {
@@ -100,10 +100,8 @@ void Database::marcar_cfdi_cancelada(std::int64_t cfdi_id) {
 
 std::vector<Fila> Database::listar_cfdis(const std::optional<QString>& fecha_inicio,
                                          const std::optional<QString>& fecha_fin) {
-  return conn_->consultar(
-      "SELECT * FROM cfdis WHERE (?1 IS NULL OR date(fecha) >= ?1) AND (?2 IS NULL OR date(fecha) <= ?2) "
-      "ORDER BY id DESC",
-      {solo_fecha(fecha_inicio), solo_fecha(fecha_fin)});
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM cfdis WHERE 1 = 1" + p.sql + " ORDER BY id DESC", p.valores);
 }
 
 }  // namespace bruvela

@@ -4,21 +4,16 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
 namespace {
 
-Valor cota(const std::optional<QString>& fecha) {
-  if (!fecha || fecha->trimmed().isEmpty()) return {};
-  return fecha->trimmed();
-}
-
 bool no_negativo(std::optional<double> x) { return x && std::isfinite(*x) && *x >= 0; }
 
 const QString ENTRADA = QStringLiteral("ENTRADA");
 const QString SALIDA = QStringLiteral("SALIDA");
-const QString METODO_EFECTIVO = QStringLiteral("Efectivo");
 
 }  // namespace
 
@@ -46,19 +41,19 @@ std::int64_t Database::registrar_movimiento_caja(const QString& tipo, std::optio
 
 std::vector<Fila> Database::listar_movimientos_caja(const std::optional<QString>& fecha_inicio,
                                                     const std::optional<QString>& fecha_fin) {
-  return conn_->consultar(
-      "SELECT * FROM movimientos_caja WHERE (?1 IS NULL OR date(fecha) >= date(?1)) "
-      "AND (?2 IS NULL OR date(fecha) <= date(?2)) ORDER BY fecha DESC, id DESC",
-      {cota(fecha_inicio), cota(fecha_fin)});
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM movimientos_caja WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC",
+                          p.valores);
 }
 
 SaldoMovimientosCaja Database::saldo_movimientos_caja(const std::optional<QString>& fecha_inicio,
                                                       const std::optional<QString>& fecha_fin) {
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
   auto f = conn_->consultar_uno(
-      "SELECT COALESCE(SUM(CASE WHEN tipo = ?3 THEN monto END), 0) AS entradas, "
-      "COALESCE(SUM(CASE WHEN tipo = ?4 THEN monto END), 0) AS salidas FROM movimientos_caja "
-      "WHERE (?1 IS NULL OR date(fecha) >= date(?1)) AND (?2 IS NULL OR date(fecha) <= date(?2))",
-      {cota(fecha_inicio), cota(fecha_fin), ENTRADA, SALIDA});
+      "SELECT COALESCE(SUM(CASE WHEN tipo = ? THEN monto END), 0) AS entradas, "
+      "COALESCE(SUM(CASE WHEN tipo = ? THEN monto END), 0) AS salidas FROM movimientos_caja WHERE 1 = 1" +
+          p.sql,
+      unir({ENTRADA, SALIDA}, p.valores));
   SaldoMovimientosCaja s;
   s.entradas = f->real("entradas");
   s.salidas = f->real("salidas");
@@ -155,21 +150,21 @@ std::map<QString, double> Database::ventas_por_metodo_en(const QString& desde, c
 ResumenFaltantesCaja Database::resumen_faltantes_caja(const std::optional<QString>& fecha_inicio,
                                                       const std::optional<QString>& fecha_fin) {
   // Los sobrantes no se suman: son errores de conteo, no ingresos.
+  const FiltroPeriodo p = filtro_periodo("fecha_cierre", fecha_inicio, fecha_fin);
   auto f = conn_->consultar_uno(
       "SELECT COALESCE(SUM(-diferencia), 0) AS monto, COUNT(*) AS num FROM turnos_caja "
-      "WHERE fecha_cierre IS NOT NULL AND diferencia < ?1 "
-      "AND (?2 IS NULL OR date(fecha_cierre) >= date(?2)) AND (?3 IS NULL OR date(fecha_cierre) <= date(?3))",
-      {-TOLERANCIA_DESCUADRE_CAJA, cota(fecha_inicio), cota(fecha_fin)});
+      "WHERE fecha_cierre IS NOT NULL AND diferencia < ?" +
+          p.sql,
+      unir({-TOLERANCIA_DESCUADRE_CAJA}, p.valores));
   return ResumenFaltantesCaja{f->real("monto"), f->entero("num")};
 }
 
 std::vector<Fila> Database::listar_faltantes_caja(const std::optional<QString>& fecha_inicio,
                                                   const std::optional<QString>& fecha_fin) {
-  return conn_->consultar(
-      "SELECT * FROM turnos_caja WHERE fecha_cierre IS NOT NULL AND diferencia < ?1 "
-      "AND (?2 IS NULL OR date(fecha_cierre) >= date(?2)) AND (?3 IS NULL OR date(fecha_cierre) <= date(?3)) "
-      "ORDER BY fecha_cierre DESC, id DESC",
-      {-TOLERANCIA_DESCUADRE_CAJA, cota(fecha_inicio), cota(fecha_fin)});
+  const FiltroPeriodo p = filtro_periodo("fecha_cierre", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM turnos_caja WHERE fecha_cierre IS NOT NULL AND diferencia < ?" + p.sql +
+                              " ORDER BY fecha_cierre DESC, id DESC",
+                          unir({-TOLERANCIA_DESCUADRE_CAJA}, p.valores));
 }
 
 std::vector<Fila> Database::listar_turnos_caja(int limite) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
@@ -15,11 +16,6 @@ std::optional<QString> recortado_o_nulo(const std::optional<QString>& t) {
   QString r = t->trimmed();
   if (r.isEmpty()) return std::nullopt;
   return r;
-}
-
-std::optional<QString> nulo_si_vacio(const QString& t) {
-  if (t.isEmpty()) return std::nullopt;
-  return t;
 }
 
 bool precio_invalido(double p) { return !std::isfinite(p) || p < 0; }
@@ -85,8 +81,8 @@ std::int64_t Database::agregar_producto_con_variantes(const DatosProducto& produ
       "INSERT INTO productos (nombre, descripcion, categoria, tipo_producto, precio_costo, precio_venta, proveedor, "
       "proveedor_id, activo, es_ejemplo, clave_prod_serv, clave_unidad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?)",
       {nombre, producto.descripcion, producto.categoria, producto.tipo_producto, producto.precio_costo,
-       producto.precio_venta, producto.proveedor, producto.proveedor_id,
-       nulo_si_vacio(producto.clave_prod_serv.trimmed()), nulo_si_vacio(producto.clave_unidad.trimmed())});
+       producto.precio_venta, producto.proveedor, producto.proveedor_id, nulo_si_vacio(producto.clave_prod_serv),
+       nulo_si_vacio(producto.clave_unidad)});
   std::int64_t id = conn_->ultimo_id();
   for (const DatosVariante& v : limpias) {
     conn_->ejecutar(
@@ -111,8 +107,8 @@ void Database::editar_producto(std::int64_t producto_id, const DatosProducto& pr
       "proveedor = ?, tipo_producto = ?, proveedor_id = ?, clave_prod_serv = ?, clave_unidad = ?, es_ejemplo = 0 "
       "WHERE id = ?",
       {nombre, producto.descripcion, producto.categoria, producto.precio_costo, producto.precio_venta,
-       producto.proveedor, producto.tipo_producto, producto.proveedor_id,
-       nulo_si_vacio(producto.clave_prod_serv.trimmed()), nulo_si_vacio(producto.clave_unidad.trimmed()), producto_id});
+       producto.proveedor, producto.tipo_producto, producto.proveedor_id, nulo_si_vacio(producto.clave_prod_serv),
+       nulo_si_vacio(producto.clave_unidad), producto_id});
   registrar_auditoria_en(
       empleado_usuario, QStringLiteral("EDITAR_PRODUCTO"), QStringLiteral("producto"), producto_id,
       QStringLiteral("Editó '%1' (costo %2, venta %3)")
@@ -318,16 +314,14 @@ std::int64_t Database::insertar_movimiento_inventario_en(std::int64_t variante_i
 
 std::vector<Fila> Database::listar_movimientos_inventario(const std::optional<QString>& fecha_inicio,
                                                           const std::optional<QString>& fecha_fin) {
-  return conn_->consultar(
-      "SELECT * FROM movimientos_inventario "
-      "WHERE (?1 IS NULL OR date(fecha) >= date(?1)) AND (?2 IS NULL OR date(fecha) <= date(?2)) "
-      "ORDER BY fecha DESC, id DESC",
-      {fecha_inicio, fecha_fin});
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM movimientos_inventario WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC",
+                          p.valores);
 }
 
 QStringList Database::listar_categorias_propias() {
   QStringList lista;
-  auto j = leer_json(get_config(CLAVE_CONFIG_CATEGORIAS).toStdString());
+  auto j = leer_json(get_config(CLAVE_CATEGORIAS_PROPIAS).toStdString());
   if (!j || !j->is_array()) return lista;
   for (const auto& e : *j) {
     if (!e.is_string()) continue;
@@ -351,7 +345,8 @@ QString Database::agregar_categoria_propia(const QString& nombre, const QStringL
   propias << n;
   Json arreglo = Json::array();
   for (const QString& c : propias) arreglo.push_back(c.toStdString());
-  set_config(CLAVE_CONFIG_CATEGORIAS, QString::fromStdString(escribir_json(arreglo, FormatoJson{.solo_ascii = false})));
+  set_config(CLAVE_CATEGORIAS_PROPIAS,
+             QString::fromStdString(escribir_json(arreglo, FormatoJson{.solo_ascii = false})));
   w.confirmar();
   return n;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
@@ -15,11 +16,6 @@ bool diez_digitos(const QString& t) {
   return true;
 }
 
-Valor nulo_si_vacio(const QString& t) {
-  QString s = t.trimmed();
-  return s.isEmpty() ? Valor() : Valor(s);
-}
-
 // Los datos ya validados, listos para guardar.
 struct Limpios {
   QString nombre;
@@ -28,7 +24,7 @@ struct Limpios {
 };
 
 Limpios validar(const DatosCliente& d) {
-  Limpios l{d.nombre.trimmed(), d.telefono.trimmed(), d.numero_tarjeta ? nulo_si_vacio(*d.numero_tarjeta) : Valor()};
+  Limpios l{d.nombre.trimmed(), d.telefono.trimmed(), Valor(nulo_si_vacio(d.numero_tarjeta))};
   if (l.nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del cliente es obligatorio."));
   if (!l.telefono.isEmpty() && !diez_digitos(l.telefono))
     throw ErrorValidacion(QStringLiteral("El teléfono debe tener exactamente 10 dígitos, o dejarse vacío."));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
@@ -144,10 +145,10 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
 std::vector<Fila> Database::listar_compras(const std::optional<QString>& fecha_inicio,
                                            const std::optional<QString>& fecha_fin,
                                            std::optional<std::int64_t> proveedor_id) {
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
   return conn_->consultar(
-      "SELECT * FROM compras WHERE (?1 IS NULL OR date(fecha) >= ?1) AND (?2 IS NULL OR date(fecha) <= ?2) "
-      "AND (?3 IS NULL OR proveedor_id = ?3) ORDER BY fecha DESC, id DESC",
-      {solo_fecha(fecha_inicio), solo_fecha(fecha_fin), proveedor_id});
+      "SELECT * FROM compras WHERE (?1 IS NULL OR proveedor_id = ?1)" + p.sql + " ORDER BY fecha DESC, id DESC",
+      unir({proveedor_id}, p.valores));
 }
 
 CompraConDetalle Database::obtener_compra(std::int64_t compra_id) {

@@ -51,7 +51,7 @@ void sobreponer(PermisosCajero& permisos, const QString& texto) {
 PermisosCajero permisos_globales_heredados(const Database& db) {
   PermisosCajero p;
   for (const auto& [clave, valor] : PERMISOS_CAJERO_DEFAULT) p[clave] = valor;
-  sobreponer(p, db.get_config(QStringLiteral("permisos_cajero")));
+  sobreponer(p, db.get_config(CLAVE_PERMISOS_CAJERO));
   return p;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 #include "nucleo/respaldos.h"
 
 namespace bruvela {
@@ -50,16 +51,9 @@ long long cuenta_de(const std::vector<ConteoTabla>& conteo, const char* tabla) {
 std::vector<Fila> Database::listar_auditoria(const std::optional<QString>& fecha_inicio,
                                              const std::optional<QString>& fecha_fin,
                                              const std::optional<QString>& texto, int limite) {
-  std::string sql = "SELECT * FROM auditoria WHERE 1 = 1";
-  std::vector<Valor> params;
-  if (auto i = solo_fecha(fecha_inicio)) {
-    sql += " AND fecha >= ? AND date(fecha) >= ?";
-    params.insert(params.end(), {*i, *i});
-  }
-  if (auto f = solo_fecha(fecha_fin)) {
-    sql += " AND fecha < ? AND date(fecha) <= ?";
-    params.insert(params.end(), {*f + QLatin1Char('~'), *f});
-  }
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  std::string sql = "SELECT * FROM auditoria WHERE 1 = 1" + p.sql;
+  std::vector<Valor> params = p.valores;
   if (texto) {
     sql +=
         " AND (empleado_usuario LIKE '%' || ? || '%' OR accion LIKE '%' || ? || '%' OR detalle LIKE '%' || ? || '%')";

@@ -157,11 +157,21 @@ QString Database::get_config(const QString& clave, const QString& por_omision) c
 }
 
 void Database::set_config(const QString& clave, const std::optional<QString>& valor) {
+  set_config_varias({{clave, valor}});
+}
+
+void Database::set_config_varias(const std::vector<std::pair<QString, std::optional<QString>>>& valores) {
   Escritura w(*conn_);
-  conn_->ejecutar(
-      "INSERT INTO config (clave, valor) VALUES (?, ?) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor",
-      {clave, valor});
+  for (const auto& [clave, valor] : valores)
+    conn_->ejecutar(
+        "INSERT INTO config (clave, valor) VALUES (?, ?) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor",
+        {clave, valor});
   w.confirmar();
+}
+
+QString Database::nombre_negocio() const {
+  const QString nombre = get_config(CLAVE_NOMBRE_NEGOCIO).trimmed();
+  return nombre.isEmpty() ? NOMBRE_NEGOCIO_POR_OMISION : nombre;
 }
 
 void Database::registrar_auditoria_en(const std::optional<QString>& empleado_usuario, const QString& accion,

@@ -5,16 +5,11 @@
 #include <map>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
 namespace {
-
-// Un límite de fecha vacío no filtra.
-Valor cota(const std::optional<QString>& fecha) {
-  if (!fecha || fecha->trimmed().isEmpty()) return {};
-  return fecha->trimmed();
-}
 
 bool debe(double saldo) { return saldo > TOLERANCIA_MONTO; }
 
@@ -80,11 +75,10 @@ std::vector<Fila> Database::listar_pedidos_especiales(const std::optional<QStrin
                                                       const std::optional<QString>& fecha_inicio,
                                                       const std::optional<QString>& fecha_fin) {
   Valor e = (estado && !estado->isEmpty()) ? Valor(*estado) : Valor();
-  return conn_->consultar(
-      "SELECT * FROM ventas WHERE metodo_pago = ?1 AND (?2 IS NULL OR estado_pedido = ?2) "
-      "AND (?3 IS NULL OR date(fecha_entrega) >= date(?3)) AND (?4 IS NULL OR date(fecha_entrega) <= date(?4)) "
-      "ORDER BY fecha_entrega, fecha, id",
-      {METODO_PEDIDO, e, cota(fecha_inicio), cota(fecha_fin)});
+  const FiltroPeriodo p = filtro_periodo("fecha_entrega", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM ventas WHERE metodo_pago = ?1 AND (?2 IS NULL OR estado_pedido = ?2)" + p.sql +
+                              " ORDER BY fecha_entrega, fecha, id",
+                          unir({METODO_PEDIDO, e}, p.valores));
 }
 
 std::vector<PedidoVigente> Database::pedidos_vigentes(const QString& entregados_desde) {
@@ -131,6 +125,7 @@ std::vector<Fila> Database::listar_abonos_venta(std::int64_t venta_id) {
 std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString>& fecha_inicio,
                                                      const std::optional<QString>& fecha_fin) {
   // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo pagado menos los abonos.
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
   std::vector<Fila> filas = conn_->consultar(
       "SELECT * FROM ("
       " SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
@@ -143,9 +138,9 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
       " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
       "  v.saldo_pendiente, a.id"
       " FROM abonos a JOIN ventas v ON v.id = a.venta_id"
-      ") WHERE monto > ?2 AND (?3 IS NULL OR date(fecha) >= date(?3)) AND (?4 IS NULL OR date(fecha) <= date(?4))"
-      " ORDER BY fecha DESC, orden DESC",
-      {METODO_PEDIDO, TOLERANCIA_MONTO, cota(fecha_inicio), cota(fecha_fin)});
+      ") WHERE monto > ?2" +
+          p.sql + " ORDER BY fecha DESC, orden DESC",
+      unir({METODO_PEDIDO, TOLERANCIA_MONTO}, p.valores));
   std::vector<PagoDePedido> pagos;
   pagos.reserve(filas.size());
   for (const Fila& f : filas) {

@@ -3,38 +3,11 @@
 #include <QDate>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
 namespace {
-
-// Condición de periodo sobre una columna de momento guardado. El rango de texto deja que SQLite
-// use el índice de la columna; date() conserva la regla exacta (fecha de calendario, ambos
-// extremos inclusive). `columna` sale siempre de este archivo, nunca de datos.
-struct Periodo {
-  std::string sql;
-  std::vector<Valor> params;
-};
-
-Periodo periodo(const char* columna, const std::optional<QString>& inicio, const std::optional<QString>& fin) {
-  Periodo p;
-  const std::string col(columna);
-  if (auto i = Database::solo_fecha(inicio)) {
-    p.sql += " AND " + col + " >= ? AND date(" + col + ") >= ?";
-    p.params.insert(p.params.end(), {*i, *i});
-  }
-  if (auto f = Database::solo_fecha(fin)) {
-    // Todo momento de ese día empieza con la fecha y sigue con un carácter menor que '~'.
-    p.sql += " AND " + col + " < ? AND date(" + col + ") <= ?";
-    p.params.insert(p.params.end(), {*f + QLatin1Char('~'), *f});
-  }
-  return p;
-}
-
-std::vector<Valor> unir(std::vector<Valor> a, const std::vector<Valor>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 double real0(const Fila& f, const char* c) { return f.real(QString::fromLatin1(c)); }
 
@@ -101,18 +74,18 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
                                          const std::optional<QString>& fecha_fin) {
   LecturaConsistente lectura(*conn_);
   ResumenPeriodo r;
-  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   Fila ventas = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(v.total), 0) AS total, COALESCE(SUM(v.costo_total), 0) AS costo, COUNT(*) AS n "
       "FROM ventas v WHERE 1 = 1" +
           pv.sql,
-      pv.params);
+      pv.valores);
 
   // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
   // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
   // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
   // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
-  const Periodo pd = periodo("d.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pd = filtro_periodo("d.fecha", fecha_inicio, fecha_fin);
   Fila devueltas = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(dd.subtotal), 0) AS monto, "
       "COALESCE(SUM(dd.cantidad * COALESCE(("
@@ -120,15 +93,15 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
       "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) AS costo "
       "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
           pd.sql,
-      pd.params);
+      pd.valores);
 
   // Solo faltantes: un sobrante es un error de conteo, no un ingreso.
-  const Periodo pt = periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pt = filtro_periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
   Fila faltantes = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(-t.diferencia), 0) AS monto, COUNT(*) AS n FROM turnos_caja t "
       "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" +
           pt.sql,
-      unir({-TOLERANCIA_MONTO}, pt.params));
+      unir({-TOLERANCIA_MONTO}, pt.valores));
 
   r.devoluciones_monto = real0(devueltas, "monto");
   r.ingresos = real0(ventas, "total") - r.devoluciones_monto;
@@ -143,13 +116,13 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
 
 std::vector<GananciaDelDia> Database::ganancia_por_dia(const std::optional<QString>& fecha_inicio,
                                                        const std::optional<QString>& fecha_fin) {
-  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo p = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<GananciaDelDia> agrupados;
   for (const Fila& f :
        conn_->consultar("SELECT date(v.fecha) AS dia, COALESCE(SUM(v.total), 0) AS ingresos, "
                         "COALESCE(SUM(v.costo_total), 0) AS costos, COUNT(*) AS n FROM ventas v WHERE 1 = 1" +
                             p.sql + " GROUP BY date(v.fecha) ORDER BY dia",
-                        p.params)) {
+                        p.valores)) {
     GananciaDelDia g;
     g.dia = f.texto(QStringLiteral("dia"));
     g.ingresos = real0(f, "ingresos");
@@ -187,16 +160,16 @@ ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QStrin
   ResumenAbonosPeriodo r;
   // El primer pago de una orden es lo que ya no debe menos sus abonos posteriores; cuenta en la
   // fecha de la orden. Cada abono posterior cuenta en su propia fecha.
-  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   Fila ordenes = *conn_->consultar_uno(
       "SELECT COUNT(*) AS n, COALESCE(SUM(v.total), 0) AS monto, COALESCE(SUM(v.saldo_pendiente), 0) AS saldo, "
       "COALESCE(SUM(v.total - v.saldo_pendiente - "
       "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)), 0) AS primeros "
       "FROM ventas v WHERE v.metodo_pago = ?" +
           pv.sql,
-      unir({METODO_PEDIDO}, pv.params));
-  const Periodo pa = periodo("a.fecha", fecha_inicio, fecha_fin);
-  Valor abonos = conn_->escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.params);
+      unir({METODO_PEDIDO}, pv.valores));
+  const FiltroPeriodo pa = filtro_periodo("a.fecha", fecha_inicio, fecha_fin);
+  Valor abonos = conn_->escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.valores);
   r.num_ventas_abono_apartado = ordenes.entero(QStringLiteral("n"));
   r.monto_ventas_abono_apartado = real0(ordenes, "monto");
   r.saldo_pendiente_actual = real0(ordenes, "saldo");
@@ -208,12 +181,12 @@ ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(cons
                                                                             const std::optional<QString>& fecha_fin) {
   LecturaConsistente lectura(*conn_);
   ResumenMovimientosServicios r;
-  const Periodo pm = periodo("m.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pm = filtro_periodo("m.fecha", fecha_inicio, fecha_fin);
   for (const Fila& f :
        conn_->consultar("SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
                         "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
                             pm.sql + " GROUP BY m.tipo",
-                        pm.params)) {
+                        pm.valores)) {
     if (f.texto(QStringLiteral("tipo")) == QLatin1String("ENTRADA")) {
       r.entradas_num = f.entero(QStringLiteral("n"));
       r.entradas_cantidad = real0(f, "cantidad");
@@ -224,13 +197,13 @@ ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(cons
   }
   // CROSS JOIN fija el orden: primero las ventas del periodo por su índice de fecha, luego sus
   // renglones. El "+" impide que SQLite recorra en su lugar todos los renglones sin variante.
-  const Periodo pv = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   Fila s = *conn_->consultar_uno(
       "SELECT COUNT(*) AS n, COALESCE(SUM(vd.subtotal), 0) AS total "
       "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
       "WHERE +vd.variante_id IS NULL" +
           pv.sql,
-      pv.params);
+      pv.valores);
   r.servicios_num = s.entero(QStringLiteral("n"));
   r.servicios_total = real0(s, "total");
   return r;
@@ -238,13 +211,13 @@ ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(cons
 
 ResumenCajaServicios Database::resumen_caja_servicios_periodo(const std::optional<QString>& fecha_inicio,
                                                               const std::optional<QString>& fecha_fin) {
-  const Periodo p = periodo("m.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo p = filtro_periodo("m.fecha", fecha_inicio, fecha_fin);
   Fila f = *conn_->consultar_uno(
       "SELECT COALESCE(SUM(CASE WHEN m.tipo = 'ENTRADA' THEN m.monto END), 0) AS entradas, "
       "COALESCE(SUM(CASE WHEN m.tipo = 'SALIDA' THEN m.monto END), 0) AS salidas "
       "FROM movimientos_caja m WHERE 1 = 1" +
           p.sql,
-      p.params);
+      p.valores);
   ResumenCajaServicios r;
   r.caja_entradas = real0(f, "entradas");
   r.caja_salidas = real0(f, "salidas");
@@ -255,7 +228,7 @@ std::vector<ProductoVendido> Database::productos_mas_vendidos(const std::optiona
                                                               const std::optional<QString>& fecha_fin, int limite) {
   // Agrupa por el nombre copiado en el renglón: variantes del mismo producto se suman, y un
   // producto que cambió de nombre aparece con cada nombre con el que se vendió.
-  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo p = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<ProductoVendido> r;
   for (const Fila& f :
        conn_->consultar("SELECT vd.nombre_producto AS nombre_producto, SUM(vd.cantidad) AS cantidad_total, "
@@ -265,7 +238,7 @@ std::vector<ProductoVendido> Database::productos_mas_vendidos(const std::optiona
                             p.sql +
                             " GROUP BY vd.nombre_producto "
                             "ORDER BY cantidad_total DESC, vd.nombre_producto COLLATE NOCASE LIMIT ?",
-                        unir(p.params, {limite}))) {
+                        unir(p.valores, {limite}))) {
     r.push_back({f.texto(QStringLiteral("nombre_producto")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }
   return r;
@@ -274,7 +247,7 @@ std::vector<ProductoVendido> Database::productos_mas_vendidos(const std::optiona
 std::vector<ProductoVendido> Database::productos_menos_vendidos(const std::optional<QString>& fecha_inicio,
                                                                 const std::optional<QString>& fecha_fin, int limite) {
   // Existe para mostrar lo que no se vende: todo producto activo aparece, con cero si no hubo ventas.
-  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo p = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<ProductoVendido> r;
   for (const Fila& f : conn_->consultar(
            "SELECT p.nombre AS nombre_producto, COALESCE(s.cantidad, 0) AS cantidad_total, "
@@ -285,7 +258,7 @@ std::vector<ProductoVendido> Database::productos_menos_vendidos(const std::optio
                p.sql +
                "  GROUP BY va.producto_id) s ON s.producto_id = p.id "
                "WHERE p.activo = 1 ORDER BY cantidad_total ASC, p.nombre COLLATE NOCASE LIMIT ?",
-           unir(p.params, {limite}))) {
+           unir(p.valores, {limite}))) {
     r.push_back({f.texto(QStringLiteral("nombre_producto")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }
   return r;
@@ -303,7 +276,7 @@ ValorInventario Database::valor_inventario() {
 
 std::vector<ServicioVendido> Database::servicios_mas_vendidos(const std::optional<QString>& fecha_inicio,
                                                               const std::optional<QString>& fecha_fin, int limite) {
-  const Periodo p = periodo("v.fecha", fecha_inicio, fecha_fin);
+  const FiltroPeriodo p = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   std::vector<ServicioVendido> r;
   for (const Fila& f :
        conn_->consultar("SELECT vd.servicio_id AS servicio_id, s.nombre AS nombre, s.unidad AS unidad, "
@@ -312,7 +285,7 @@ std::vector<ServicioVendido> Database::servicios_mas_vendidos(const std::optiona
                         "LEFT JOIN servicios s ON s.id = vd.servicio_id "
                         "WHERE +vd.servicio_id IS NOT NULL" +
                             p.sql + " GROUP BY vd.servicio_id ORDER BY total_vendido DESC, vd.servicio_id LIMIT ?",
-                        unir(p.params, {limite}))) {
+                        unir(p.valores, {limite}))) {
     r.push_back({f.entero(QStringLiteral("servicio_id")), f.texto(QStringLiteral("nombre")),
                  f.texto(QStringLiteral("unidad")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }

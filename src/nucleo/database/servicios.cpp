@@ -92,10 +92,8 @@ std::optional<Fila> Database::servicio_base() {
 void Database::asegurar_servicio_base() {
   // La marca y el servicio se escriben juntos: o quedan los dos o ninguno.
   Escritura w(*conn_);
-  if (get_config(QStringLiteral("servicio_base_creado")) == QLatin1String("1")) return;
-  conn_->ejecutar(
-      "INSERT INTO config (clave, valor) VALUES ('servicio_base_creado', '1') "
-      "ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor");
+  if (get_config(CLAVE_SERVICIO_BASE_CREADO) == CONFIG_SI) return;
+  set_config(CLAVE_SERVICIO_BASE_CREADO, CONFIG_SI);
   if (!servicio_base()) {
     auto existente = conn_->consultar_uno(
         "SELECT id FROM servicios WHERE activo = 1 AND nombre = ? ORDER BY id LIMIT 1", {SERVICIO_BASE_NOMBRE});

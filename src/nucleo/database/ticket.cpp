@@ -6,19 +6,19 @@ namespace bruvela {
 
 Json Database::get_ticket_config() {
   Json config = TICKET_CONFIG_DEFAULT();
-  auto guardado = leer_json(get_config(QStringLiteral("ticket_config")).toStdString());
+  auto guardado = leer_json(get_config(CLAVE_TICKET_CONFIG).toStdString());
   if (guardado && guardado->is_object())
     for (auto it = guardado->begin(); it != guardado->end(); ++it) config[it.key()] = it.value();
   return config;
 }
 
 void Database::set_ticket_config(const Json& config) {
-  set_config(QStringLiteral("ticket_config"), QString::fromStdString(escribir_json(config)));
+  set_config(CLAVE_TICKET_CONFIG, QString::fromStdString(escribir_json(config)));
 }
 
 QStringList Database::get_notas_personalizadas() {
   QStringList notas;
-  auto guardado = leer_json(get_config(QStringLiteral("notas_personalizadas")).toStdString());
+  auto guardado = leer_json(get_config(CLAVE_NOTAS_PERSONALIZADAS).toStdString());
   if (guardado && guardado->is_array())
     for (const auto& n : *guardado) {
       if (notas.size() == 3) break;
@@ -31,7 +31,7 @@ QStringList Database::get_notas_personalizadas() {
 void Database::set_notas_personalizadas(const QStringList& notas) {
   Json lista = Json::array();
   for (qsizetype i = 0; i < notas.size() && i < 3; ++i) lista.push_back(notas[i].toStdString());
-  set_config(QStringLiteral("notas_personalizadas"), QString::fromStdString(escribir_json(lista)));
+  set_config(CLAVE_NOTAS_PERSONALIZADAS, QString::fromStdString(escribir_json(lista)));
 }
 
 std::int64_t Database::agregar_impresora(const QString& alias, const QString& nombre_sistema, bool predeterminada) {

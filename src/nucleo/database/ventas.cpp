@@ -4,6 +4,7 @@
 #include <map>
 
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
@@ -16,13 +17,6 @@ const QString ESTADO_PEDIDO_INICIAL = QStringLiteral("Recibido");
 Valor valor_cantidad(double c) {
   if (std::nearbyint(c) == c && std::fabs(c) < 9e15) return Valor(static_cast<long long>(c));
   return Valor(c);
-}
-
-std::optional<QString> nulo_si_vacio(const std::optional<QString>& t, bool recortar) {
-  if (!t) return std::nullopt;
-  QString r = recortar ? t->trimmed() : *t;
-  if (r.trimmed().isEmpty()) return std::nullopt;
-  return r;
 }
 
 }  // namespace
@@ -130,7 +124,7 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
       "descuento_porcentaje, descuento_monto, saldo_pendiente, fecha_entrega, instrucciones, estado_pedido, "
       "empleado_usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {ahora_texto(), total, costo, metodo_pago, cliente, op.cliente_id, recibido, cambio, valor_cantidad(descuento),
-       descuento_monto, saldo, fecha_entrega, nulo_si_vacio(op.instrucciones, true),
+       descuento_monto, saldo, fecha_entrega, nulo_si_vacio(op.instrucciones),
        es_pedido ? Valor(ESTADO_PEDIDO_INICIAL) : Valor(), empleado_usuario});
   std::int64_t venta_id = conn_->ultimo_id();
 
@@ -168,10 +162,8 @@ VentaConDetalle Database::obtener_venta(std::int64_t venta_id) {
 
 std::vector<Fila> Database::historial_ventas(const std::optional<QString>& fecha_inicio,
                                              const std::optional<QString>& fecha_fin) {
-  return conn_->consultar(
-      "SELECT * FROM ventas WHERE (?1 IS NULL OR date(fecha) >= date(?1)) AND (?2 IS NULL OR date(fecha) <= date(?2)) "
-      "ORDER BY fecha DESC, id DESC",
-      {fecha_inicio, fecha_fin});
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  return conn_->consultar("SELECT * FROM ventas WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC", p.valores);
 }
 
 HistorialCliente Database::historial_compras_cliente(std::int64_t cliente_id, int limite) {

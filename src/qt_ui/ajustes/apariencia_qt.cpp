@@ -63,11 +63,11 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
                          "ayuda", tablas));
   lt->addWidget(etiqueta(QStringLiteral("Color de encabezado"), "etiqueta", tablas));
   encabezado_ = new QComboBox(tablas);
-  llenar(encabezado_, COLORES_ENCABEZADO(), leer(db, CLAVE_COLOR_ENCABEZADO, QStringLiteral("gris")));
+  llenar(encabezado_, COLORES_ENCABEZADO(), leer(db, CLAVE_COLOR_ENCABEZADO, COLOR_ENCABEZADO_POR_OMISION));
   lt->addWidget(encabezado_);
   lt->addWidget(etiqueta(QStringLiteral("Estilo de zebra"), "etiqueta", tablas));
   zebra_ = new QComboBox(tablas);
-  llenar(zebra_, ESTILOS_ZEBRA(), leer(db, CLAVE_ESTILO_ZEBRA, QStringLiteral("gris")));
+  llenar(zebra_, ESTILOS_ZEBRA(), leer(db, CLAVE_ESTILO_ZEBRA, ESTILO_ZEBRA_POR_OMISION));
   lt->addWidget(zebra_);
   cuerpo->addWidget(tablas);
 
@@ -77,7 +77,7 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
                                         "solo según la pantalla."),
                          "ayuda", letra));
   fuente_ = new QComboBox(letra);
-  llenar(fuente_, FUENTES(), leer(db, CLAVE_FUENTE, QStringLiteral("segoe")));
+  llenar(fuente_, FUENTES(), leer(db, CLAVE_FUENTE, FUENTE_POR_OMISION));
   ll->addWidget(fuente_);
   cuerpo->addWidget(letra);
 

@@ -242,20 +242,20 @@ void TabVentas::refrescar() {
 }
 
 void TabVentas::refrescar_sucursal() {
-  auto leer = [this](const char* clave) {
+  auto leer = [this](const QString& clave) {
     try {
-      return db_.get_config(QString::fromLatin1(clave)).trimmed();
+      return db_.get_config(clave).trimmed();
     } catch (...) {
       return QString();
     }
   };
   QStringList partes;
-  if (QString s = leer("sucursal_farmacia"); !s.isEmpty()) partes << QStringLiteral("Sucursal ") + s;
+  if (QString s = leer(CLAVE_SUCURSAL_NEGOCIO); !s.isEmpty()) partes << QStringLiteral("Sucursal ") + s;
   QStringList lugar;
-  for (const char* c : {"direccion_farmacia", "localidad_farmacia"})
+  for (const QString& c : {CLAVE_DIRECCION_NEGOCIO, CLAVE_LOCALIDAD_NEGOCIO})
     if (QString s = leer(c); !s.isEmpty()) lugar << s;
   if (!lugar.isEmpty()) partes << lugar.join(QStringLiteral(", "));
-  if (QString s = leer("telefono_farmacia"); !s.isEmpty()) partes << QStringLiteral("Tel: ") + s;
+  if (QString s = leer(CLAVE_TELEFONO_NEGOCIO); !s.isEmpty()) partes << QStringLiteral("Tel: ") + s;
   sucursal_->setText(partes.join(QStringLiteral("  ·  ")));
 }
 

@@ -302,7 +302,7 @@ bool DialogoFinalizarVenta::es_orden() const { return METODOS_PAGO_SALDO_PENDIEN
 
 QString DialogoFinalizarVenta::metodo_guardado() const { return metodo_pago_guardado(caja_metodo->currentText()); }
 
-bool DialogoFinalizarVenta::pide_monto() const { return metodo_guardado() == QStringLiteral("Efectivo") || es_orden(); }
+bool DialogoFinalizarVenta::pide_monto() const { return metodo_guardado() == METODO_EFECTIVO || es_orden(); }
 
 QString DialogoFinalizarVenta::momento_entrega() const {
   return unir_fecha_hora(campo_fecha->date().toString(QStringLiteral("yyyy-MM-dd")), caja_hora->currentText());
@@ -351,7 +351,7 @@ void DialogoFinalizarVenta::cambiar_metodo() {
   etiqueta_cambio->setVisible(pide);
   marco_orden->setVisible(orden);
 
-  const bool tarjeta = metodo_guardado() == QStringLiteral("Tarjeta");
+  const bool tarjeta = metodo_guardado() == METODO_TARJETA;
   // Un cobro aprobado en la terminal solo vale para una venta con tarjeta: nunca se liga a otra.
   if (!tarjeta && aprobado_) olvidar_cobro();
   bool con_terminal = false;
@@ -401,7 +401,7 @@ void DialogoFinalizarVenta::recalcular_total() {
   }
 
   const QString metodo = metodo_guardado();
-  if (metodo == QStringLiteral("Tarjeta") || metodo == QStringLiteral("Transferencia")) campo_monto->setValue(total_);
+  if (metodo == METODO_TARJETA || metodo == METODO_TRANSFERENCIA) campo_monto->setValue(total_);
   recalcular_cambio();
 
   if (aprobado_ && std::fabs(total_ - monto_cobrado_) > 0.01) {
@@ -505,7 +505,7 @@ QString DialogoFinalizarVenta::resumen() const {
              .arg(momento, faltan.isEmpty() ? QString() : QStringLiteral("  (%1)").arg(faltan))
       << QStringLiteral("Abona ahora: %1").arg(formato_moneda(monto))
       << QStringLiteral("Saldo pendiente: %1").arg(formato_moneda(std::max(0.0, total_ - monto)));
-  } else if (metodo == QStringLiteral("Efectivo")) {
+  } else if (metodo == METODO_EFECTIVO) {
     l << QStringLiteral("Total a pagar: %1").arg(formato_moneda(total_))
       << QStringLiteral("Monto con el que paga: %1").arg(formato_moneda(monto))
       << QStringLiteral("Cambio a entregar: %1").arg(formato_moneda(monto - total_));

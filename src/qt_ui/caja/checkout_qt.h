@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "nucleo/fila.h"
+#include "nucleo/metodos_pago.h"
 #include "nucleo/registros.h"
 
 class QComboBox;
@@ -29,8 +30,6 @@ namespace bruvela {
 class Database;
 
 inline const QString CLIENTE_MOSTRADOR = QStringLiteral("Cliente Mostrador");
-inline const QStringList METODOS_PAGO{QStringLiteral("Efectivo"), QStringLiteral("Tarjeta"),
-                                      QStringLiteral("Transferencia")};
 
 // Cómo terminó un cobro mandado a la terminal.
 struct CobroEnTerminal {

@@ -24,10 +24,6 @@ namespace bruvela {
 
 namespace {
 
-// Los métodos guardados que se cobran fuera del cajón.
-const QString METODO_TARJETA = QStringLiteral("Tarjeta");
-const QString METODO_TRANSFERENCIA = QStringLiteral("Transferencia");
-
 bool con_hoja_oscura(const QWidget* padre) { return padre && padre->styleSheet() == hoja(true); }
 
 // Encabezado y cuerpo con los márgenes de los diálogos del turno; devuelve el cuerpo.
@@ -141,7 +137,7 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
   try {
     for (const auto& [metodo, suma] : db.ventas_por_metodo_en(corte_.fecha_apertura, corte_.fecha_hasta)) {
       vendido += suma;
-      if (metodo == METODO_TARJETA || metodo == METODO_TRANSFERENCIA) fuera_del_cajon += suma;
+      if (METODOS_FUERA_DEL_CAJON.contains(metodo)) fuera_del_cajon += suma;
     }
   } catch (const std::exception&) {
     vendido = fuera_del_cajon = 0;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "nucleo/claves_config.h"
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
 
@@ -22,7 +23,6 @@ class Database;
 
 // Dos montos que difieren en menos de medio centavo cuadran (la misma tolerancia del faltante).
 inline constexpr double TOLERANCIA_CUADRE = 0.005;
-inline const QString CLAVE_MONTO_CAJA_INICIAL = QStringLiteral("monto_caja_inicial");
 
 // Pide el monto, lo confirma y abre el turno. true cuando quedó abierto.
 bool abrir_turno(QWidget* padre, Database& db, const std::optional<QString>& usuario);

@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "nucleo/conexion.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/numeros.h"
@@ -170,7 +169,7 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
   baudios_->setObjectName(QStringLiteral("baudios"));
   baudios_->addItems(BAUDIOS_COMUNES());
   const int i_baudios = baudios_->findText(QString::number(a.baudios));
-  baudios_->setCurrentIndex(i_baudios >= 0 ? i_baudios : baudios_->findText(QStringLiteral("9600")));
+  baudios_->setCurrentIndex(i_baudios >= 0 ? i_baudios : baudios_->findText(BASCULA_BAUDIOS_POR_OMISION));
   r_baudios->addWidget(baudios_);
   r_baudios->addWidget(
       etiqueta(QStringLiteral("Viene en el manual de la báscula. 9600 es lo más común."), "ayuda", interior), 1);
@@ -414,24 +413,17 @@ void DialogoBascula::guardar() {
     showerror(TITULO, QStringLiteral("Elige el puerto de la báscula, o desmarca «Usar la báscula conectada»."), this);
     return;
   }
-  QString comando = comando_->text().trimmed();
-  if (comando.isEmpty()) comando = QStringLiteral("P");
-  const auto uno_o_cero = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-  const std::pair<QString, QString> valores[] = {
-      {QStringLiteral("bascula_activa"), uno_o_cero(activa_->isChecked())},
-      {QStringLiteral("bascula_puerto"), puerto},
-      {QStringLiteral("bascula_baudios"), baudios_->currentText()},
-      {QStringLiteral("bascula_por_pregunta"), uno_o_cero(por_pregunta_->isChecked())},
-      {QStringLiteral("bascula_comando"), comando},
-      {QStringLiteral("bascula_capacidad_kg"), QString::fromStdString(repr_python(*capacidad))},
-      {QStringLiteral("bascula_paso_kg"), QString::fromStdString(repr_python(paso_->currentData().toDouble()))},
-      {QStringLiteral("bascula_redondeo_arriba"), uno_o_cero(direccion_->currentData().toBool())},
-  };
+  ajustes_bascula a;
+  a.activa = activa_->isChecked();
+  a.puerto = puerto;
+  a.baudios = baudios_->currentText().toInt();
+  a.por_pregunta = por_pregunta_->isChecked();
+  a.comando = comando_->text();
+  a.capacidad_kg = *capacidad;
+  a.paso_kg = paso_->currentData().toDouble();
+  a.hacia_arriba = direccion_->currentData().toBool();
   try {
-    // Los ocho juntos o ninguno: una báscula a medio configurar cobraría mal.
-    Escritura w(db_.conn());
-    for (const auto& [clave, valor] : valores) db_.set_config(clave, valor);
-    w.confirmar();
+    guardar_ajustes(db_, a);
   } catch (const std::exception& e) {
     showerror(TITULO, QStringLiteral("No se pudieron guardar los ajustes:\n%1").arg(mensaje_de(e)), this);
     return;

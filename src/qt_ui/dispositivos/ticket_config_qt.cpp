@@ -77,7 +77,7 @@ Fila venta_de_muestra() {
   return fila_de({{"id", 1},
                   {"fecha", QStringLiteral("2026-08-30 12:34:56")},
                   {"total", 550.0},
-                  {"metodo_pago", QStringLiteral("Efectivo")},
+                  {"metodo_pago", METODO_EFECTIVO},
                   {"recibido", 600.0},
                   {"cambio", 50.0},
                   {"cliente", QStringLiteral("Cliente Mostrador")},

@@ -46,9 +46,9 @@ QPixmap ajustar_al_ancho(const QPixmap& pixmap, int ancho) {
 QString nombre_para_ticket(Database& db, const std::optional<QString>& nombre) {
   if (nombre) return *nombre;
   try {
-    return db.get_config(QStringLiteral("nombre_farmacia"), NOMBRE_NEGOCIO_DE_FABRICA);
+    return db.nombre_negocio();
   } catch (...) {
-    return NOMBRE_NEGOCIO_DE_FABRICA;
+    return NOMBRE_NEGOCIO_POR_OMISION;
   }
 }
 

@@ -25,8 +25,6 @@ class Database;
 inline constexpr int ANCHO_PREVIA = 430;
 inline constexpr int ALTO_PREVIA = 520;
 
-inline const QString NOMBRE_NEGOCIO_DE_FABRICA = QStringLiteral("Mi Lavandería");
-
 // La imagen como pixmap de pantalla, copiada en memoria por pixeles RGBA de 8 bits.
 QPixmap pixmap_de(const QImage& imagen);
 // El ancho que queda para la imagen dentro del área: sin la barra vertical ni el marco; al menos 50.

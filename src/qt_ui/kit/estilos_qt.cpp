@@ -182,9 +182,9 @@ void cargar_color_guardado(Database& db) {
 void cargar_apariencia(Database& db) {
   cargar_color_guardado(db);
   try {
-    auto [fondo, texto] = color_encabezado(db.get_config(CLAVE_COLOR_ENCABEZADO, QStringLiteral("gris")));
-    QString zebra = color_zebra(db.get_config(CLAVE_ESTILO_ZEBRA, QStringLiteral("gris")));
-    QString familia = familia_de(db.get_config(CLAVE_FUENTE, QStringLiteral("segoe")));
+    auto [fondo, texto] = color_encabezado(db.get_config(CLAVE_COLOR_ENCABEZADO, COLOR_ENCABEZADO_POR_OMISION));
+    QString zebra = color_zebra(db.get_config(CLAVE_ESTILO_ZEBRA, ESTILO_ZEBRA_POR_OMISION));
+    QString familia = familia_de(db.get_config(CLAVE_FUENTE, FUENTE_POR_OMISION));
     aplicar_apariencia(fondo, texto, zebra, familia);
   } catch (...) {
     aplicar_apariencia();

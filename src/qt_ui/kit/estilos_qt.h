@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "nucleo/claves_config.h"
+
 class QApplication;
 class QLabel;
 class QPushButton;
@@ -66,15 +68,6 @@ const QString& ENCABEZADO_TABLA();
 const QString& TEXTO_ENCABEZADO_TABLA();
 const QString& ZEBRA();
 const QString& FAMILIA();
-
-// ----- Claves de configuración -----
-inline const QString CLAVE_TEMA = QStringLiteral("tema_oscuro");
-inline const QString CLAVE_MENU_PLEGADO = QStringLiteral("menu_plegado");
-inline const QString CLAVE_COLOR_SISTEMA = QStringLiteral("color_sistema");
-inline const QString CLAVE_COLOR_ENCABEZADO = QStringLiteral("color_encabezado_tabla");
-inline const QString CLAVE_ESTILO_ZEBRA = QStringLiteral("estilo_zebra_tabla");
-inline const QString CLAVE_FUENTE = QStringLiteral("fuente_sistema");
-inline const QString CLAVE_COLOR_CAJA = QStringLiteral("color_ventas_fondo");
 
 // ----- Tablas de la apariencia -----
 struct OpcionEncabezado {

@@ -99,7 +99,8 @@ bool hace_falta_estrenar(Database& db) { return !db.hay_empleados(); }
 
 std::pair<QString, std::optional<QString>> pedir_nombre_y_logo(QWidget* padre, GuardarLogo guardar) {
   DialogoBienvenida bienvenida(padre);
-  if (ejecutar(bienvenida) != QDialog::Accepted || !bienvenida.resultado) return {NOMBRE_POR_DEFECTO, std::nullopt};
+  if (ejecutar(bienvenida) != QDialog::Accepted || !bienvenida.resultado)
+    return {NOMBRE_NEGOCIO_POR_OMISION, std::nullopt};
   if (!bienvenida.logo_elegido) return {*bienvenida.resultado, std::nullopt};
   try {
     const QString nombre = guardar ? guardar(*bienvenida.logo_elegido) : guardar_logo(*bienvenida.logo_elegido);
@@ -133,8 +134,8 @@ bool crear_primer_admin(Database& db, QWidget* padre) {
 bool estrenar(Database& db) {
   if (!hace_falta_estrenar(db)) return true;
   const auto [nombre, logo] = pedir_nombre_y_logo();
-  db.set_config(QStringLiteral("nombre_farmacia"), nombre);
-  if (logo) db.set_config(QStringLiteral("logo_path"), *logo);
+  db.set_config(CLAVE_NOMBRE_NEGOCIO, nombre);
+  if (logo) db.set_config(CLAVE_LOGO, *logo);
   return crear_primer_admin(db);
 }
 

@@ -34,7 +34,7 @@ BarraSuperior::BarraSuperior(Database& db, const Fila& empleado, Ganchos ganchos
   fila_->setContentsMargins(16, 6, 16, 6);
   fila_->setSpacing(8);
 
-  nombre_ = new EtiquetaQueSeEncoge(db.get_config(QStringLiteral("nombre_farmacia"), QStringLiteral("Mi Lavandería")));
+  nombre_ = new EtiquetaQueSeEncoge(db.nombre_negocio());
   QFont f = nombre_->font();
   f.setBold(true);
   f.setPointSize(PT_MEDIANA);

@@ -15,7 +15,6 @@ namespace bruvela {
 
 class Database;
 
-inline const QString NOMBRE_POR_DEFECTO = QStringLiteral("Mi Lavandería");
 inline const QString FILTRO_IMAGENES =
     QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.gif *.bmp *.webp);;Todos los archivos (*)");
 inline constexpr int ALTO_PREVIA_LOGO = 130;

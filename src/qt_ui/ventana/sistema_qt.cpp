@@ -53,7 +53,7 @@ bool cambiar_logo(QWidget* padre, Database& db, const QString& carpeta) {
     return false;
   }
   try {
-    db.set_config(QStringLiteral("logo_path"), nombre);
+    db.set_config(CLAVE_LOGO, nombre);
   } catch (const std::exception& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo guardar el logo:\n%1").arg(mensaje_de(e)), padre);
     return false;

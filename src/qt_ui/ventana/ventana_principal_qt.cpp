@@ -45,9 +45,6 @@ namespace {
 const QString ID_VENTAS = QStringLiteral("ventas");
 // La página y su marco llevan su identificador, para quien recorra la pila.
 constexpr const char* PROPIEDAD_ID = "id_pantalla";
-const QString CLAVE_ATAJOS = QStringLiteral("atajos_teclado");
-const QString CLAVE_NOMBRE = QStringLiteral("nombre_farmacia");
-const QString NOMBRE_POR_OMISION = QStringLiteral("Mi Lavandería");
 
 QPointer<VentanaPrincipal>& ventana_viva() {
   static QPointer<VentanaPrincipal> v;
@@ -385,12 +382,11 @@ QString VentanaPrincipal::etiqueta_de(const QString& ident) {
 }
 
 QString VentanaPrincipal::nombre_del_negocio() const {
-  QString nombre;
   try {
-    nombre = db_.get_config(CLAVE_NOMBRE).trimmed();
+    return db_.nombre_negocio();
   } catch (const std::exception&) {
+    return NOMBRE_NEGOCIO_POR_OMISION;
   }
-  return nombre.isEmpty() ? NOMBRE_POR_OMISION : nombre;
 }
 
 QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bruvela - %1").arg(nombre_del_negocio()); }

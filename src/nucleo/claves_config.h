@@ -1,0 +1,71 @@
+#pragma once
+
+// Las claves de la tabla `config` y sus valores de fábrica, en un solo lugar.
+// Los archivos ya guardados dependen de estos textos: una clave nunca se renombra.
+
+#include <QString>
+
+namespace bruvela {
+
+// Así se guardan los ajustes de sí o no.
+inline const QString CONFIG_SI = QStringLiteral("1");
+inline const QString CONFIG_NO = QStringLiteral("0");
+
+// ----- Datos del negocio -----
+// El nombre conserva la clave de la primera versión del programa.
+inline const QString CLAVE_NOMBRE_NEGOCIO = QStringLiteral("nombre_farmacia");
+inline const QString NOMBRE_NEGOCIO_POR_OMISION = QStringLiteral("Mi Lavandería");
+inline const QString CLAVE_RAZON_SOCIAL_NEGOCIO = QStringLiteral("razon_social_farmacia");
+inline const QString CLAVE_SUCURSAL_NEGOCIO = QStringLiteral("sucursal_farmacia");
+inline const QString CLAVE_DIRECCION_NEGOCIO = QStringLiteral("direccion_farmacia");
+inline const QString CLAVE_LOCALIDAD_NEGOCIO = QStringLiteral("localidad_farmacia");
+inline const QString CLAVE_TELEFONO_NEGOCIO = QStringLiteral("telefono_farmacia");
+inline const QString CLAVE_RFC_NEGOCIO = QStringLiteral("rfc_farmacia");
+inline const QString CLAVE_CODIGO_POSTAL_NEGOCIO = QStringLiteral("codigo_postal_farmacia");
+inline const QString CLAVE_CORREO_NEGOCIO = QStringLiteral("correo_farmacia");
+// Solo la clave del régimen del SAT (p. ej. 626), nunca su nombre.
+inline const QString CLAVE_REGIMEN_FISCAL_NEGOCIO = QStringLiteral("regimen_fiscal_farmacia");
+// Nombre del archivo del logo, relativo a la carpeta del programa.
+inline const QString CLAVE_LOGO = QStringLiteral("logo_path");
+
+// ----- Apariencia -----
+inline const QString CLAVE_TEMA = QStringLiteral("tema_oscuro");
+inline const QString CLAVE_MENU_PLEGADO = QStringLiteral("menu_plegado");
+// Vacío: el azul de fábrica.
+inline const QString CLAVE_COLOR_SISTEMA = QStringLiteral("color_sistema");
+inline const QString CLAVE_COLOR_ENCABEZADO = QStringLiteral("color_encabezado_tabla");
+inline const QString COLOR_ENCABEZADO_POR_OMISION = QStringLiteral("gris");
+inline const QString CLAVE_ESTILO_ZEBRA = QStringLiteral("estilo_zebra_tabla");
+inline const QString ESTILO_ZEBRA_POR_OMISION = QStringLiteral("gris");
+inline const QString CLAVE_FUENTE = QStringLiteral("fuente_sistema");
+inline const QString FUENTE_POR_OMISION = QStringLiteral("segoe");
+inline const QString CLAVE_COLOR_CAJA = QStringLiteral("color_ventas_fondo");
+
+// ----- Ventana principal y caja -----
+inline const QString CLAVE_ATAJOS = QStringLiteral("atajos_teclado");
+inline const QString CLAVE_MONTO_CAJA_INICIAL = QStringLiteral("monto_caja_inicial");
+
+// ----- Almacén -----
+inline const QString CLAVE_PERMISOS_CAJERO = QStringLiteral("permisos_cajero");
+inline const QString CLAVE_CATEGORIAS_PROPIAS = QStringLiteral("categorias_producto_propias");
+inline const QString CLAVE_SERVICIO_BASE_CREADO = QStringLiteral("servicio_base_creado");
+inline const QString CLAVE_TICKET_CONFIG = QStringLiteral("ticket_config");
+inline const QString CLAVE_NOTAS_PERSONALIZADAS = QStringLiteral("notas_personalizadas");
+inline const QString CLAVE_ULTIMO_AVISO_RESPALDO = QStringLiteral("ultimo_aviso_respaldo_externo");
+inline const QString CLAVE_SITIO_FABRICANTE = QStringLiteral("sitio_fabricante");
+
+// ----- Báscula (solo su diálogo de ajustes las escribe) -----
+inline const QString CLAVE_BASCULA_ACTIVA = QStringLiteral("bascula_activa");
+inline const QString CLAVE_BASCULA_PUERTO = QStringLiteral("bascula_puerto");
+inline const QString CLAVE_BASCULA_BAUDIOS = QStringLiteral("bascula_baudios");
+inline const QString BASCULA_BAUDIOS_POR_OMISION = QStringLiteral("9600");
+inline const QString CLAVE_BASCULA_POR_PREGUNTA = QStringLiteral("bascula_por_pregunta");
+inline const QString CLAVE_BASCULA_COMANDO = QStringLiteral("bascula_comando");
+inline const QString BASCULA_COMANDO_POR_OMISION = QStringLiteral("P");
+inline const QString CLAVE_BASCULA_CAPACIDAD_KG = QStringLiteral("bascula_capacidad_kg");
+inline const QString BASCULA_CAPACIDAD_KG_POR_OMISION = QStringLiteral("150");
+inline const QString CLAVE_BASCULA_PASO_KG = QStringLiteral("bascula_paso_kg");
+inline const QString BASCULA_PASO_KG_POR_OMISION = QStringLiteral("1");
+inline const QString CLAVE_BASCULA_REDONDEO_ARRIBA = QStringLiteral("bascula_redondeo_arriba");
+
+}  // namespace bruvela
