@@ -63,6 +63,7 @@ void BuscadorDeActualizaciones::buscar() {
 }
 
 void BuscadorDeActualizaciones::al_llegar(const version::ResultadoVersion& datos, long trabajo) {
+  ++llegadas_;
   {
     std::lock_guard<std::mutex> l(compartido_->mutex);
     if (trabajo != compartido_->trabajo) return;

@@ -35,6 +35,8 @@ class BuscadorDeActualizaciones : public QObject {
   void set_reintento_ms(int ms) { reintento_ms_ = ms; }
   bool reintento_activo() const { return reintento_.isActive(); }
   const std::optional<QString>& avisada() const { return avisada_; }
+  // Para pruebas: cuántas respuestas volvieron al buscador, contadas o descartadas.
+  int llegadas() const { return llegadas_; }
 
  signals:
   void nueva(const bruvela::version::ResultadoVersion& datos);
@@ -55,6 +57,7 @@ class BuscadorDeActualizaciones : public QObject {
   QTimer primera_, periodica_, reintento_;
   int reintento_ms_ = REINTENTO_MS;
   std::optional<QString> avisada_;
+  int llegadas_ = 0;
 };
 
 }  // namespace bruvela

@@ -16,21 +16,14 @@
 
 #include "dispositivos/bascula.h"
 #include "soporte/bascula_pty.h"
+#include "soporte/esperar.h"
 
 namespace bruvela {
 namespace {
 
 using namespace std::chrono_literals;
 using pruebas::BasculaPty;
-
-bool esperar(const std::function<bool()>& condicion, int ms = 5000) {
-  auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < limite) {
-    if (condicion()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return condicion();
-}
+using pruebas::esperar;
 
 std::unique_ptr<LectorContinuo> lector_en(const QString& ruta, bool por_pregunta = false) {
   return std::make_unique<LectorContinuo>(

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 
 namespace bruvela {
 namespace {
@@ -193,14 +194,7 @@ class FuenteGuion : public Fuente {
   std::vector<QByteArray> lineas_;
 };
 
-bool esperar(const std::function<bool()>& condicion, int ms = 5000) {
-  auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < limite) {
-    if (condicion()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condicion();
-}
+using pruebas::esperar;
 
 TEST(LectorContinuo, EstadoTrasCadaGuion) {
   const QString capacidad = QStringLiteral("La báscula reportó 150.01 kg, más que su capacidad de 150 kg.");

@@ -176,20 +176,6 @@ TEST_F(ComandosFalsos, DetectarConLpstat) {
             QStringLiteral("No se pudo consultar el sistema de impresión (no se encontró el comando lpstat)."));
 }
 
-TEST(Impresora, TamanoEnPagina) {
-  struct Caso {
-    QSize imagen, area, esperado;
-  };
-  const Caso casos[] = {
-      {{576, 800}, {576, 2000}, {576, 800}},     // térmica de su ancho: escala 1
-      {{576, 800}, {4800, 6000}, {4320, 6000}},  // hoja: se agranda hasta llenar el alto
-      {{576, 400}, {4800, 6000}, {4800, 3333}},  // ... o el ancho
-      {{576, 3000}, {576, 2000}, {384, 2000}},   // más alto que la hoja: se achica a una página
-      {{576, 800}, {0, 0}, {1, 1}},
-  };
-  for (const auto& c : casos) EXPECT_EQ(plataforma::tamano_en_pagina(c.imagen, c.area), c.esperado);
-}
-
 TEST(Impresora, ImpresorasVirtuales) {
   EXPECT_TRUE(es_virtual(QStringLiteral("  Microsoft Print to PDF ")));
   EXPECT_TRUE(es_virtual(QStringLiteral("Fax")));

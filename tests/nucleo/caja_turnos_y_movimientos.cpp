@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "soporte/base_temporal.h"
+#include "soporte/candado_sqlite.h"
+#include "soporte/esperar.h"
 
 using bruvela::pruebas::error_de;
 
@@ -176,6 +178,7 @@ TEST(CajaCorte, UnaVentaQueSeConfirmaMientrasSeCierraEntraEnElCorte) {
   BaseTemporal base(QStringLiteral("2026-08-25 08:00:00"));
   std::int64_t turno = base->abrir_turno(QStringLiteral("caja1"), 500);
   base.fijar_hora(QStringLiteral("2026-08-25 18:00:00"));
+  pruebas::EsperasDelCandado esperas;
   auto cierre = base.abrir_otra();  // se abre antes: abrir también escribe
   auto telefono = base.abrir_otra();
 
@@ -184,8 +187,18 @@ TEST(CajaCorte, UnaVentaQueSeConfirmaMientrasSeCierraEntraEnElCorte) {
   sembrar_venta(*telefono, "2026-08-25 12:00:00", 75, "Efectivo");
 
   std::optional<CorteCaja> corte;
-  std::thread t([&] { corte = cierre->cerrar_turno(turno, 575); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::atomic<bool> termino{false};
+  std::thread t([&] {
+    try {
+      corte = cierre->cerrar_turno(turno, 575);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    termino = true;
+  });
+  // La venta se confirma cuando el cierre ya espera el candado.
+  EXPECT_TRUE(pruebas::esperar([&] { return esperas.esperando() == 1 || termino; }));
+  EXPECT_EQ(esperas.esperando(), 1);
   venta->confirmar();
   t.join();
   ASSERT_TRUE(corte);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
 #include "nucleo/database.h"
 #include "soporte/base_temporal.h"
+#include "soporte/candado_sqlite.h"
+#include "soporte/esperar.h"
 
 using namespace bruvela;
 
@@ -131,13 +134,24 @@ TEST(Transacciones, UnaFallaDentroDeLaTransaccionAbiertaLaRevierteEntera) {
 
 TEST(Transacciones, OtraConexionEsperaElCandadoYLuegoEscribe) {
   pruebas::BaseTemporal b;
+  pruebas::EsperasDelCandado esperas;
   auto otra = b.abrir_otra();
   std::thread t;
+  std::atomic<bool> termino{false};
   {
     Escritura w(b->conn());
     b->set_config("a", "1");
-    t = std::thread([&] { otra->set_config("b", "2"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t = std::thread([&] {
+      try {
+        otra->set_config("b", "2");
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      termino = true;
+    });
+    // Se confirma cuando la otra ya espera, no antes: si no esperara, fallaría con "ocupada".
+    EXPECT_TRUE(pruebas::esperar([&] { return esperas.esperando() == 1 || termino; }));
+    EXPECT_EQ(esperas.esperando(), 1);
     w.confirmar();
   }
   t.join();

@@ -13,6 +13,7 @@
 #include "nucleo/reloj.h"
 #include "nucleo/rutas.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 
 using namespace bruvela;
 using bruvela::pruebas::BaseTemporal;
@@ -127,7 +128,7 @@ TEST_F(Respaldos, ConsistenteMientrasOtraConexionEscribe) {
       falla = e.what();
     }
   });
-  while (transacciones < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(pruebas::esperar([&] { return transacciones >= 20; }, 30000));
   for (int i = 0; i < 6; ++i) {
     base.fijar_hora(QStringLiteral("2026-03-02 09:06:0%1").arg(i));
     QString r = respaldos::crear_respaldo(base.db());

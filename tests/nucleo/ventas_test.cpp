@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <latch>
 #include <thread>
 
 #include "soporte/base_temporal.h"
+#include "soporte/candado_sqlite.h"
+#include "soporte/esperar.h"
 
 using bruvela::pruebas::error_de;
 
@@ -301,26 +303,28 @@ TEST(RegistrarVenta, DosConexionesVendenLaUltimaPieza) {
   for (int ronda = 0; ronda < 5; ++ronda) {
     SCOPED_TRACE(ronda);
     t.db().conn().ejecutar("UPDATE variantes SET stock = 1 WHERE id = ?", {t.variante});
+    pruebas::EsperasDelCandado esperas;  // antes de abrir las conexiones que van a esperar
     auto candado = t.base.abrir_otra();
     auto caja = t.base.abrir_otra();
     auto telefono = t.base.abrir_otra();
     candado->conn().comenzar();
 
-    std::latch listos(2);
+    std::atomic<int> terminadas{0};
     QString resultados[2];
     auto vender = [&](Database& db, QString& resultado) {
-      listos.count_down();
       try {
         db.registrar_venta({t.jabon(1)}, "Efectivo", std::nullopt, std::nullopt, std::nullopt);
         resultado = QStringLiteral("ok");
       } catch (const std::exception& e) {
         resultado = mensaje_de(e);
       }
+      ++terminadas;
     };
     std::thread a(vender, std::ref(*caja), std::ref(resultados[0]));
     std::thread b(vender, std::ref(*telefono), std::ref(resultados[1]));
-    listos.wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // El candado se suelta cuando las dos ya lo esperan, no antes.
+    EXPECT_TRUE(pruebas::esperar([&] { return esperas.esperando() == 2 || terminadas == 2; }));
+    EXPECT_EQ(esperas.esperando(), 2);
     candado->conn().rollback();
     a.join();
     b.join();

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <latch>
+#include <memory>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "servicios/buscador_actualizaciones.h"
+#include "soporte/esperar.h"
 
 using namespace bruvela;
+using pruebas::esperar;
 
 namespace {
 
@@ -27,16 +27,12 @@ version::ResultadoVersion sin_red() {
   return r;
 }
 
-// Procesa eventos hasta que se cumpla la condición o pase el tiempo.
-bool esperar(const std::function<bool()>& listo, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (!listo() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return listo();
-}
+// Una consulta que se queda esperando hasta que la prueba la suelte. Vive en un shared_ptr: el hilo
+// suelto del buscador puede seguir con ella después de la prueba.
+struct Retenida {
+  std::latch soltar{1};
+  std::atomic<int> entradas{0};
+};
 
 }  // namespace
 
@@ -57,8 +53,8 @@ TEST(Buscador, AvisaUnaVezCadaVersionNueva) {
   b.buscar();
   ASSERT_TRUE(esperar([&] { return avisos == 1; }));
   b.buscar();
-  ASSERT_TRUE(esperar([&] { return consultas == 2; }));
-  esperar([] { return false; }, 200);
+  ASSERT_TRUE(esperar([&] { return b.llegadas() == 2; }));
+  EXPECT_EQ(consultas, 2);
   EXPECT_EQ(avisos, 1);
 }
 
@@ -67,7 +63,7 @@ TEST(Buscador, LaMismaVersionNoAvisa) {
       nullptr, [] { return publicada("2.3.1"); }, "2.3.1");
   QSignalSpy avisos(&b, &BuscadorDeActualizaciones::nueva);
   b.buscar();
-  esperar([] { return false; }, 300);
+  ASSERT_TRUE(esperar([&] { return b.llegadas() == 1; }));
   EXPECT_EQ(avisos.count(), 0);
   EXPECT_FALSE(b.reintento_activo());
 }
@@ -84,54 +80,68 @@ TEST(Buscador, SinRedReintentaHastaQueFunciona) {
   EXPECT_FALSE(b.reintento_activo());
 }
 
+// La respuesta de una consulta que sigue en curso al detener llega y se descarta: no arma reintento.
 TEST(Buscador, DetenerDescartaLaRespuestaEnCurso) {
-  std::atomic<bool> soltar{false};
+  auto r = std::make_shared<Retenida>();
   BuscadorDeActualizaciones b(
       nullptr,
-      [&] {
-        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      [r] {
+        ++r->entradas;
+        r->soltar.wait();
         return sin_red();
       },
       "2.3.1");
-  b.set_reintento_ms(10);
+  b.set_reintento_ms(60000);
   b.buscar();
+  ASSERT_TRUE(esperar([&] { return r->entradas == 1; }));
   b.detener();
-  soltar = true;
-  esperar([] { return false; }, 300);
+  r->soltar.count_down();
+  ASSERT_TRUE(esperar([&] { return b.llegadas() == 1; }));
   EXPECT_FALSE(b.reintento_activo());
 }
 
+// Una respuesta vieja que llega después de la nueva no cuenta: la primera consulta se queda
+// retenida hasta que la segunda ya contestó.
 TEST(Buscador, SoloCuentaLaUltimaConsulta) {
-  std::atomic<int> n{0};
+  auto r = std::make_shared<Retenida>();
   BuscadorDeActualizaciones b(
       nullptr,
-      [&] {
-        int yo = ++n;
-        if (yo == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // la primera llega tarde
-        return publicada(yo == 1 ? "5.0" : "2.3.1");
+      [r] {
+        if (++r->entradas == 1) {
+          r->soltar.wait();
+          return publicada("5.0");
+        }
+        return publicada("2.3.1");
       },
       "2.3.1");
   QSignalSpy avisos(&b, &BuscadorDeActualizaciones::nueva);
   b.buscar();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(esperar([&] { return r->entradas == 1; }));  // la primera ya pregunta
   b.buscar();
-  esperar([] { return false; }, 600);
+  ASSERT_TRUE(esperar([&] { return b.llegadas() == 1; }));  // la segunda ya contestó
+  r->soltar.count_down();
+  ASSERT_TRUE(esperar([&] { return b.llegadas() == 2; }));
   EXPECT_EQ(avisos.count(), 0);
+  EXPECT_FALSE(b.avisada());
 }
 
+// Destruido el buscador con una consulta en curso, su hilo termina sin tocarlo. Las copias del
+// testigo dicen cuándo: el hilo suelta la suya al terminar, después de decidir si avisa.
 TEST(Buscador, UnBuscadorDestruidoNoRecibeNada) {
-  std::atomic<bool> soltar{false};
+  auto r = std::make_shared<Retenida>();
+  auto testigo = std::make_shared<int>(0);
   {
     BuscadorDeActualizaciones b(
         nullptr,
-        [&] {
-          while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        [r, testigo] {
+          ++r->entradas;
+          r->soltar.wait();
           return publicada("9.9");
         },
         "2.3.1");
     b.buscar();
+    ASSERT_TRUE(esperar([&] { return r->entradas == 1; }));
   }
-  soltar = true;
-  esperar([] { return false; }, 200);
-  SUCCEED();
+  r->soltar.count_down();
+  ASSERT_TRUE(esperar([&] { return testigo.use_count() == 1; }));
 }

@@ -19,6 +19,7 @@
 #include "qt_ui/kit/pantalla_qt.h"
 #include "servicio_bascula_prueba.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
 using pruebas::boton_con_texto;
@@ -51,6 +52,7 @@ struct Caja {
   QTableView* resultados;
   QTableView* carrito;
   QLabel* total;
+  std::vector<pruebas::Probador> probadores;  // los modelos de búsqueda y carrito, revisados en cada cambio
 
   Caja() {
     ariel = producto(base.db(), QStringLiteral("Ariel"), 45.25, 10, "1234", QStringLiteral("Detergentes"));
@@ -66,6 +68,7 @@ struct Caja {
     resultados = pagina->findChild<QTableView*>(QStringLiteral("resultados"));
     carrito = pagina->findChild<QTableView*>(QStringLiteral("carrito"));
     total = pagina->findChild<QLabel*>(QStringLiteral("total"));
+    probadores = pruebas::probar_modelos(*pagina);
   }
 
   Fila variante(std::int64_t id) { return *base->obtener_variante(id); }

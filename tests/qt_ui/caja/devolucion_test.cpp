@@ -23,6 +23,7 @@
 #include "soporte/base_temporal.h"
 #include "soporte/qt/arranque_qt.h"
 #include "soporte/qt/guion_qt.h"
+#include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
 using pruebas::BaseTemporal;
@@ -151,6 +152,7 @@ TEST_F(Devolucion, DevolucionConStockYSalidaDeCaja) {
   ASSERT_EQ(pruebas::stock_de(base.db(), cat.jabon), 8);
 
   DialogoDevolucion d(nullptr, base.db(), CAJERA);
+  auto probadores = pruebas::probar_modelos(d);
   Silenciar s;
   buscar(d, QStringLiteral("%1").arg(id));
   EXPECT_EQ(celda(d.modelo_venta, 0, 1), QStringLiteral("3"));

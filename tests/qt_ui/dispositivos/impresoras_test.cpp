@@ -13,6 +13,7 @@
 #include "qt_ui/kit/tablas_qt.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/guion_qt.h"
+#include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
 using pruebas::boton;
@@ -98,6 +99,7 @@ TEST(Impresoras, PredeterminadaYEliminarSobreLaFilaElegida) {
   base->agregar_impresora("Bodega", "Bodega_58");
   base->agregar_impresora("Oficina", "HP_Oficina");
   DialogoImpresoras d(nullptr, base.db());
+  auto probadores = pruebas::probar_modelos(d);
   Silenciar s;
   s.responder(false).responder(true).responder(true);
 

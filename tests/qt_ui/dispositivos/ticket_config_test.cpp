@@ -21,6 +21,7 @@
 #include "qt_ui/kit/tablas_qt.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/guion_qt.h"
+#include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
 using pruebas::boton;
@@ -111,6 +112,7 @@ TEST(ConfigTicket, RenglonesFijosAgregarYQuitar) {
   base->set_config("ticket_config", QStringLiteral(R"({"campos_extra": [{"etiqueta": "RFC", "valor": "ABC123"},
                                                        {"texto": "  "}, {"texto": "Tel 555", "posicion": "arriba"}]})"));
   DialogoConfigTicket d(nullptr, base.db(), QStringLiteral("Lavandería Prueba"));
+  auto probadores = pruebas::probar_modelos(d);
   // Los guardados llegan normalizados: la forma vieja se une y el vacío se va.
   EXPECT_EQ(textos_de(d.config_actual()), (QStringList{"final:RFC: ABC123", "arriba:Tel 555"}));
 

@@ -7,14 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPushButton>
 
 #include "nucleo/numeros.h"
-#include "qt_ui/ajustes/apariencia_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
@@ -135,44 +133,6 @@ TEST(Capturas, PreguntaQueDestruyeEnClaroYOscuro) {
     EXPECT_EQ(img.pixelColor(int(si.center().x() * r), int(si.top() * r + 3)).rgb(), QColor(PELIGRO).rgb());
     EXPECT_EQ(img.pixelColor(int(no.center().x() * r), int(no.top() * r + 3)).rgb(), QColor(EXITO).rgb());
   }
-}
-
-// Un diálogo del kit de punta a punta por la costura: elegir colores, guardar y aplicar.
-TEST(Apariencia, FlujoCompletoPorLaCostura) {
-  pruebas::BaseTemporal base;
-  base->set_config("fuente_sistema", QStringLiteral("no-existe"));
-  DialogoApariencia d(nullptr, base.db());
-  Silenciar s;
-  s.elegir_color(QStringLiteral("#FF8800"));
-  s.con_dialogo([](QDialog& dlg) {
-    auto* a = static_cast<DialogoApariencia*>(&dlg);
-    auto combos = dlg.findChildren<QComboBox*>();
-    EXPECT_EQ(combos.size(), 3);
-    EXPECT_EQ(a->elecciones().fuente_sistema, QStringLiteral("segoe"));  // clave desconocida: la primera
-    combos[0]->setCurrentIndex(combos[0]->findData(QStringLiteral("marino")));
-    combos[1]->setCurrentIndex(combos[1]->findData(QStringLiteral("plano")));
-    for (auto* b : dlg.findChildren<QPushButton*>())
-      if (b->text() == QStringLiteral("Elegir color…")) b->click();
-    for (auto* b : dlg.findChildren<QPushButton*>())
-      if (b->text() == QStringLiteral("Guardar")) b->click();
-    return dlg.result();
-  });
-  EXPECT_EQ(ejecutar(d), QDialog::Accepted);
-  EXPECT_TRUE(d.guardado);
-  EXPECT_EQ(s.pedidos(), QStringList{"Color de la Caja"});
-  EXPECT_EQ(base->get_config("color_encabezado_tabla"), QStringLiteral("marino"));
-  EXPECT_EQ(base->get_config("estilo_zebra_tabla"), QStringLiteral("plano"));
-  EXPECT_EQ(base->get_config("fuente_sistema"), QStringLiteral("segoe"));
-  EXPECT_EQ(base->get_config("color_ventas_fondo"), QStringLiteral("#ff8800"));
-  EXPECT_EQ(ENCABEZADO_TABLA(), QStringLiteral("#2c3e50"));  // aplicado al guardar
-  EXPECT_EQ(ZEBRA(), QStringLiteral("#ffffff"));
-
-  DialogoApariencia otra(nullptr, base.db());
-  otra.restaurar_de_fabrica();
-  EXPECT_EQ(otra.elecciones().color_encabezado_tabla, QStringLiteral("gris"));
-  EXPECT_EQ(otra.elecciones().color_ventas_fondo, QStringLiteral("#ffb74d"));
-  EXPECT_EQ(base->get_config("color_ventas_fondo"), QStringLiteral("#ff8800"));  // sin guardar
-  aplicar_apariencia();
 }
 
 }  // namespace

@@ -122,28 +122,32 @@ class CampoDeDinero : public ::testing::Test {
   QDoubleSpinBox* campo = nullptr;
 };
 
+// El campo deja la selección para la siguiente vuelta del bucle de eventos: se atiende una vez, sin
+// esperar un tiempo.
+void atender_lo_pendiente() { QCoreApplication::processEvents(); }
+
 TEST_F(CampoDeDinero, UnClicYTeclearReemplaza) {
   EXPECT_EQ(campo->text(), QStringLiteral("$ 1,050.00"));
   QTest::mouseClick(linea(), Qt::LeftButton, {}, QPoint(linea()->width() / 2, linea()->height() / 2));
-  QTest::qWait(20);
+  atender_lo_pendiente();
   QTest::keyClicks(linea(), QStringLiteral("110"));
   EXPECT_DOUBLE_EQ(campo->value(), 110.0);
   // Otro clic con el foco ya adentro también selecciona todo.
   QTest::mouseClick(linea(), Qt::LeftButton, {}, QPoint(5, linea()->height() / 2));
-  QTest::qWait(20);
+  atender_lo_pendiente();
   QTest::keyClicks(linea(), QStringLiteral("7"));
   EXPECT_DOUBLE_EQ(campo->value(), 7.0);
 }
 
 TEST_F(CampoDeDinero, TabSeleccionaTodoYUnTramoArrastradoSeRespeta) {
   QTest::keyClick(otro, Qt::Key_Tab);
-  QTest::qWait(20);
+  atender_lo_pendiente();
   ASSERT_TRUE(campo->hasFocus());
   EXPECT_EQ(linea()->selectedText(), QStringLiteral("1,050.00"));  // todo menos el prefijo
   // "$ 1,050.00": la persona eligió solo los centavos y los reemplaza.
   linea()->setSelection(8, 2);
   QTest::mouseRelease(linea(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::qWait(20);
+  atender_lo_pendiente();
   EXPECT_EQ(linea()->selectedText(), QStringLiteral("00"));
   QTest::keyClicks(linea(), QStringLiteral("25"));
   EXPECT_DOUBLE_EQ(campo->value(), 1050.25);
@@ -152,7 +156,7 @@ TEST_F(CampoDeDinero, TabSeleccionaTodoYUnTramoArrastradoSeRespeta) {
 TEST_F(CampoDeDinero, UnCampoDeSoloLecturaNoSeToca) {
   campo->setReadOnly(true);
   QTest::mouseClick(linea(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::qWait(20);
+  atender_lo_pendiente();
   EXPECT_TRUE(linea()->selectedText().isEmpty());
   EXPECT_EQ(que_las_cantidades_se_reemplacen(*qApp), que_las_cantidades_se_reemplacen(*qApp));
 }

@@ -2,7 +2,6 @@
 
 #include "soporte/qt/impresion_qt.h"
 
-#include <QAbstractItemModelTester>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
 
@@ -145,9 +145,10 @@ QStringList columna_mostrada(const QAbstractItemModel& m, int columna) {
 
 TEST(Tabla, ElProxyOrdenaPorLaClaveCruda) {
   ModeloTabla modelo(columnas_de_prueba(), filas_de_prueba());
-  QAbstractItemModelTester probador(&modelo, QAbstractItemModelTester::FailureReportingMode::Warning);
+  auto probador = pruebas::probar_modelo(&modelo);
   auto [vista, proxy] = armar_tabla(&modelo);
   std::unique_ptr<QWidget> dueno(vista);
+  auto probador_proxy = pruebas::probar_modelo(proxy);
   // Sin indicador de orden: primero el orden de origen.
   EXPECT_EQ(columna_mostrada(*proxy, 0), (QStringList{"Camisa", "Edredón", "Saco", "Vestido"}));
 
@@ -162,6 +163,31 @@ TEST(Tabla, ElProxyOrdenaPorLaClaveCruda) {
   EXPECT_EQ(columna_mostrada(*proxy, 3), (QStringList{"-2.5", "3", "12", "sin dato"}));
   vista->sortByColumn(3, Qt::DescendingOrder);
   EXPECT_EQ(columna_mostrada(*proxy, 3), (QStringList{"sin dato", "12", "3", "-2.5"}));
+  // Datos nuevos con el orden puesto: menos renglones, ninguno, otra vez algunos.
+  modelo.poner({filas_de_prueba()[1], filas_de_prueba()[3]});
+  EXPECT_EQ(columna_mostrada(*proxy, 3), (QStringList{"sin dato", "12"}));
+  modelo.poner({});
+  EXPECT_EQ(proxy->rowCount(), 0);
+  modelo.poner(filas_de_prueba());
+  EXPECT_EQ(columna_mostrada(*proxy, 0), (QStringList{"Edredón", "Vestido", "Camisa", "Saco"}));
+}
+
+// Un modelo de tabla que da renglones también debajo de cada celda: el rowCount que olvida al padre.
+class ModeloQueOlvidaAlPadre : public ModeloTabla {
+ public:
+  using ModeloTabla::ModeloTabla;
+  int rowCount(const QModelIndex&) const override { return static_cast<int>(filas().size()); }
+};
+
+// El probador de las pruebas detiene un modelo roto (y deja pasar el sano, arriba).
+TEST(ProbadorDeModelosDeathTest, DetieneUnModeloRoto) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // el hijo arranca de nuevo, con su propia aplicación
+  EXPECT_DEATH(
+      {
+        ModeloQueOlvidaAlPadre roto(columnas_de_prueba(), filas_de_prueba());
+        auto probador = pruebas::probar_modelo(&roto);
+      },
+      "FAIL! .* returned FALSE .*qabstractitemmodeltester");
 }
 
 TEST(Tabla, DatosColoresYAlineacion) {

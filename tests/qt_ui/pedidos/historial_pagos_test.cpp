@@ -16,6 +16,7 @@
 #include "qt_ui/pedidos/historial_pagos_qt.h"
 #include "qt_ui/pedidos/pedidos_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/modelos_qt.h"
 
 namespace bruvela {
 namespace {
@@ -113,6 +114,7 @@ TEST(HistorialPagos, ElPieCuentaElAdeudoDeCadaOrdenUnaVez) {
 TEST(HistorialPagos, FiltroDeFechasYVerTodo) {
   Historia h;
   DialogoHistorialPagosGlobal d(nullptr, h.base.db());
+  auto probadores = pruebas::probar_modelos(d);
   EXPECT_FALSE(d.filtrar_por_fecha->isChecked());
   EXPECT_FALSE(d.desde->isEnabled());
   EXPECT_FALSE(d.hasta->isEnabled());

@@ -14,6 +14,7 @@
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/pedidos/pedidos_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/modelos_qt.h"
 
 namespace bruvela {
 namespace {
@@ -164,6 +165,7 @@ TEST(TableroPedidos, LaOrdenElegidaSigueElegidaTrasRecargarEnSuNuevoLugar) {
   sembrar_orden(base.db(), {.cliente = "Ana López", .entrega = "2026-08-26 10:00"});
   const auto bruno = sembrar_orden(base.db(), {.cliente = "Bruno Díaz", .entrega = "2026-08-27 10:00"});
   DialogoPedidosEspeciales d(nullptr, base.db());
+  auto probadores = pruebas::probar_modelos(d);
   d.proxy->sort(C_CLIENTE, Qt::DescendingOrder);
   ASSERT_TRUE(d.elegir_orden(bruno));
 

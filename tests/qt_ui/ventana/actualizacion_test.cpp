@@ -4,33 +4,15 @@
 
 #include "soporte/qt/impresion_qt.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-
-#include <functional>
-#include <thread>
-
 #include "qt_ui/ventana/actualizacion_qt.h"
 #include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"
+#include "soporte/esperar.h"
 #include "soporte/servidor_http.h"
 
 using namespace bruvela;
+using pruebas::esperar;
 using pruebas::ServidorHttp;
-
-namespace {
-// Procesa eventos hasta que se cumpla la condición o pase el tiempo.
-bool esperar(
-    int ms, const std::function<bool()>& listo = [] { return false; }) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms && !listo()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return listo();
-}
-}  // namespace
 
 TEST(Actualizacion, ElBotonSeMuestraUnaVezPorVersion) {
   std::string publicada = "2.3.2";
@@ -49,12 +31,12 @@ TEST(Actualizacion, ElBotonSeMuestraUnaVezPorVersion) {
     boton.mostrar(d);
   });
   buscador.buscar();
-  EXPECT_TRUE(esperar(8000, [&] { return mostrados == 1; }));
+  EXPECT_TRUE(esperar([&] { return mostrados == 1; }, 8000));
   EXPECT_FALSE(boton.isHidden());
   EXPECT_EQ(boton.publicada(), QString("2.3.2"));
   buscador.buscar();
-  EXPECT_TRUE(esperar(8000, [&] { return servidor.recibidas().size() == 2u; }));
-  esperar(300);
+  EXPECT_TRUE(esperar([&] { return buscador.llegadas() == 2; }, 8000));
+  EXPECT_EQ(servidor.recibidas().size(), 2u);
   EXPECT_EQ(mostrados, 1);  // la misma versión no se anuncia dos veces
 }
 
@@ -64,6 +46,6 @@ TEST(Actualizacion, SinSitioNoSeMuestraNada) {
   buscador.set_reintento_ms(60000);
   QObject::connect(&buscador, &BuscadorDeActualizaciones::nueva, &boton, &BotonActualizacion::mostrar);
   buscador.buscar();
-  EXPECT_TRUE(esperar(5000, [&] { return buscador.reintento_activo(); }));
+  EXPECT_TRUE(esperar([&] { return buscador.reintento_activo(); }));
   EXPECT_TRUE(boton.isHidden());
 }

@@ -28,6 +28,7 @@
 #include "qt_ui/ventana/primer_arranque_qt.h"
 #include "qt_ui/ventana/ventana_principal_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 #include "soporte/qt/guion_qt.h"
 
 using namespace bruvela;
@@ -208,14 +209,7 @@ bool candado_tomado(const QString& ruta) {
   return tomado;
 }
 
-bool esperar(const std::function<bool()>& condicion, int ms = 60000) {
-  QDeadlineTimer limite(ms);
-  while (!condicion()) {
-    if (limite.hasExpired()) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+using pruebas::esperar;
 
 void preparar(QProcess& p) {
   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -231,7 +225,7 @@ TEST_F(Arranque, LaSegundaCopiaSeNiegaYMatarALaPrimeraSueltaLaBase) {
   primera.start(QStringLiteral(BRUVELA_EJECUTABLE), {ruta()});
   ASSERT_TRUE(primera.waitForStarted(30000));
   // Se queda en la bienvenida, con la base tomada.
-  ASSERT_TRUE(esperar([&] { return candado_tomado(candado) || primera.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(esperar([&] { return candado_tomado(candado) || primera.state() == QProcess::NotRunning; }, 60000));
   ASSERT_EQ(primera.state(), QProcess::Running) << primera.readAllStandardError().toStdString();
 
   // Otra copia del programa: dice por qué en su salida de errores, y su caja se queda esperando.
@@ -240,11 +234,14 @@ TEST_F(Arranque, LaSegundaCopiaSeNiegaYMatarALaPrimeraSueltaLaBase) {
   segunda.start(QStringLiteral(BRUVELA_EJECUTABLE), {ruta()});
   ASSERT_TRUE(segunda.waitForStarted(30000));
   QByteArray errores;
-  EXPECT_TRUE(esperar([&] {
-    segunda.waitForReadyRead(50);
-    errores += segunda.readAllStandardError();
-    return errores.contains("El sistema ya está abierto") || segunda.state() == QProcess::NotRunning;
-  })) << errores.toStdString();
+  EXPECT_TRUE(esperar(
+      [&] {
+        segunda.waitForReadyRead(50);
+        errores += segunda.readAllStandardError();
+        return errores.contains("El sistema ya está abierto") || segunda.state() == QProcess::NotRunning;
+      },
+      60000))
+      << errores.toStdString();
   EXPECT_TRUE(errores.contains("Cierra esa ventana antes de abrir una nueva")) << errores.toStdString();
   segunda.kill();
   segunda.waitForFinished();
