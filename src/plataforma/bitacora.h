@@ -6,9 +6,10 @@
 // - Ninguna excepción cruza el bucle de eventos.
 // - Una falla se muestra por el kit en español (la oración del almacén, o "No se pudo …" con la
 //   causa) o se anota aquí; lo que solo cambia el aspecto vuelve al de fábrica y se anota.
+// - Una página que no se puede actualizar lo dice; nunca muestra datos viejos en silencio.
 // - Se atrapan los tipos que se esperan (ErrorValidacion, ErrorBaseDatos, std::runtime_error, …);
-//   `catch (...)` solo en el borde del bucle de eventos (la aplicación y el arranque), o para
-//   limpiar y volver a lanzar.
+//   `catch (...)` solo en el borde: la aplicación (AplicacionBruvela::notify), la cima de main, la
+//   de un hilo de fondo y esta bitácora; o para limpiar y volver a lanzar.
 // - Los errores de lógica (std::logic_error y sus parientes) nunca se tragan: llegan al borde, que
 //   los anota y los muestra.
 // - Los dispositivos y los servicios de fuera siguen contestando (éxito, mensaje).

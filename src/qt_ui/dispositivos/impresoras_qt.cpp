@@ -88,7 +88,7 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
 void DialogoImpresoras::refrescar() {
   try {
     modelo_->poner(db_.listar_impresoras());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     modelo_->poner({});
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
@@ -129,7 +129,7 @@ void DialogoImpresoras::detectar() {
       conocidas.insert(nombre);
       ++agregadas;
     }
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     refrescar();
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return;
@@ -146,7 +146,7 @@ void DialogoImpresoras::usar_como_predeterminada() {
   if (!f) return;
   try {
     db_.establecer_impresora_predeterminada(f->entero(QStringLiteral("id")));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
   refrescar();
@@ -160,7 +160,7 @@ void DialogoImpresoras::eliminar() {
     return;
   try {
     db_.eliminar_impresora(f->entero(QStringLiteral("id")));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
   refrescar();
