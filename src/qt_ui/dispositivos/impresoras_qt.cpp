@@ -123,8 +123,10 @@ void DialogoImpresoras::detectar() {
       if (conocidas.count(nombre)) continue;
       try {
         db_.agregar_impresora(nombre, nombre, no_habia_ninguna && agregadas == 0);
-      } catch (const ErrorValidacion&) {
-        continue;  // un nombre que el almacén no acepta se salta
+      } catch (const ErrorValidacion& rechazo) {
+        // Un nombre que el almacén no acepta se salta; las demás impresoras sí se agregan.
+        anotar_falla(QStringLiteral("impresoras"), rechazo, QStringLiteral("Se saltó «%1»").arg(nombre));
+        continue;
       }
       conocidas.insert(nombre);
       ++agregadas;
