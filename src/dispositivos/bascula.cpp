@@ -9,6 +9,7 @@
 #include <string>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "nucleo/numeros.h"
 
 namespace bruvela {
@@ -203,7 +204,8 @@ std::vector<std::pair<QString, QString>> puertos_disponibles() {
       QString descripcion = p.description().trimmed();
       r.emplace_back(nombre, descripcion.isEmpty() ? nombre : descripcion);
     }
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudieron listar los puertos"));
     r.clear();
   }
   return r;
@@ -254,7 +256,8 @@ LectorContinuo::~LectorContinuo() {
     hilo_.join();
     try {
       bascula_->cerrar();
-    } catch (...) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudo cerrar el puerto"));
     }
   }
 }
@@ -272,7 +275,8 @@ void LectorContinuo::iniciar() {
     std::lock_guard l(candado_);
     estado_.error = e.mensaje();
     return;
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudo abrir"));
     std::lock_guard l(candado_);
     estado_.error = QString::fromStdString(e.what());
     return;
@@ -299,7 +303,8 @@ void LectorContinuo::detener(double espera) {
   }
   try {
     bascula_->cerrar();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudo cerrar el puerto"));
   }
 }
 
@@ -345,6 +350,8 @@ void LectorContinuo::bucle() {
       estado_.ultima_estable.reset();
       seguir = false;
     } catch (const std::exception& e) {
+      // La cima del hilo lector es su borde: lo inesperado se anota y detiene la lectura.
+      anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("Lectura detenida"));
       std::lock_guard l(candado_);
       estado_.error = QString::fromStdString(e.what());
       estado_.ultima_estable.reset();
@@ -392,7 +399,8 @@ ajustes_bascula ajustes_de(Database& db) {
     const auto& [clave, por_omision] = AJUSTES()[i];
     try {
       return db.get_config(clave, por_omision);
-    } catch (...) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("Ajuste por omisión"));
       return por_omision;
     }
   };

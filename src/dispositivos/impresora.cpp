@@ -1,7 +1,9 @@
 #include "dispositivos/impresora.h"
 
 #include <QBuffer>
-#include <exception>
+#include <stdexcept>
+
+#include "nucleo/errores.h"
 
 namespace bruvela {
 
@@ -28,10 +30,9 @@ ResultadoImpresion imprimir_imagen(const QImage& imagen, const std::optional<QSt
     if (!imagen.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
       return {false, QStringLiteral("Error al imprimir: no se pudo preparar la imagen")};
     return plataforma::imprimir_imagen_sistema(datos, nombre_impresora);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("impresora"), e, QStringLiteral("Error al imprimir"));
     return {false, QStringLiteral("Error al imprimir: %1").arg(QString::fromLocal8Bit(e.what()))};
-  } catch (...) {
-    return {false, QStringLiteral("Error al imprimir: falla desconocida")};
   }
 }
 
@@ -39,7 +40,8 @@ QStringList detectar_impresoras_sistema() {
   ultimo_motivo().clear();
   try {
     return plataforma::detectar_impresoras_sistema(&ultimo_motivo());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("impresora"), e, QStringLiteral("No se pudo consultar el sistema de impresión"));
     ultimo_motivo() =
         QStringLiteral("No se pudo consultar el sistema de impresión (%1).").arg(QString::fromLocal8Bit(e.what()));
     return {};

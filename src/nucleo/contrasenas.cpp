@@ -1,5 +1,7 @@
 #include "nucleo/contrasenas.h"
 
+#include "nucleo/errores.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -64,7 +66,8 @@ bool verificar_password(const QString& password, const std::optional<QString>& h
   QByteArray formado;
   try {
     formado = derivar(password, *sal).toLatin1();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("contrasenas"), e, QStringLiteral("No se pudo derivar la clave"));
     return false;  // quien inicia sesión ve "contraseña incorrecta", nunca una excepción
   }
   QByteArray guardado = hash_guardado->toUtf8();

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "plataforma/bitacora.h"
+
 namespace bruvela {
 
 bool ErrorBaseDatos::es_unique() const noexcept {
@@ -18,6 +20,14 @@ QString mensaje_de(const std::exception& e) {
   if (auto* b = dynamic_cast<const ErrorBaseDatos*>(&e)) return b->mensaje();
   if (auto* p = dynamic_cast<const ErrorProteccion*>(&e)) return p->mensaje();
   return QString::fromUtf8(e.what());
+}
+
+void anotar_falla(const QString& origen, const std::exception& e, const QString& que) noexcept {
+  try {
+    plataforma::anotar(origen, que.isEmpty() ? mensaje_de(e) : QStringLiteral("%1: %2").arg(que, mensaje_de(e)));
+  } catch (const std::bad_alloc&) {
+    // Sin memoria ni para armar el renglón: se pierde.
+  }
 }
 
 }  // namespace bruvela

@@ -53,4 +53,7 @@ class ErrorProteccion : public std::runtime_error {
 // Texto para mostrar de cualquier excepción (los errores propios llevan su oración en español).
 QString mensaje_de(const std::exception& e);
 
+// Anota en la bitácora una falla que no se muestra: "<que>: <mensaje_de(e)>" (o solo el mensaje).
+void anotar_falla(const QString& origen, const std::exception& e, const QString& que = {}) noexcept;
+
 }  // namespace bruvela

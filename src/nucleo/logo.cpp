@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "nucleo/rutas.h"
 
 namespace bruvela {
@@ -62,7 +63,8 @@ std::optional<QString> ruta_del_logo(Database& db, const QString& carpeta) {
   QString guardado;
   try {
     guardado = db.get_config(CLAVE_LOGO).trimmed();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("logo"), e, QStringLiteral("Logo del programa"));
     guardado.clear();
   }
   if (!guardado.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 
 namespace bruvela::version {
 
@@ -11,7 +12,8 @@ QString sitio_del_fabricante(Database& db) {
     QString s = db.get_config(CLAVE_SITIO).trimmed();
     while (s.endsWith(QLatin1Char('/'))) s.chop(1);
     return s;
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("version"), e, QStringLiteral("Sin sitio del fabricante"));
     return {};
   }
 }

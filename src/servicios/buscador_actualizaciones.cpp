@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include "nucleo/errores.h"
+#include "plataforma/bitacora.h"
+
 namespace bruvela {
 
 BuscadorDeActualizaciones::BuscadorDeActualizaciones(QObject* padre, Consulta consultar, const QString& instalada)
@@ -46,12 +49,18 @@ void BuscadorDeActualizaciones::buscar() {
   // Un hilo suelto: no retiene al proceso si el programa se cierra mientras consulta.
   std::thread([compartido = compartido_, consulta = consultar_, numero] {
     version::ResultadoVersion r;
+    // La cima del hilo es su borde: nada sale de aquí, y lo que no se esperaba queda anotado.
     try {
       r = consulta();
+    } catch (const std::runtime_error& e) {
+      r = {};
+      r.error = mensaje_de(e);
     } catch (const std::exception& e) {
+      anotar_falla(QStringLiteral("version"), e, QStringLiteral("Falla inesperada al buscar la versión"));
       r = {};
       r.error = QString::fromUtf8(e.what());
     } catch (...) {
+      plataforma::anotar(QStringLiteral("version"), QStringLiteral("Falla desconocida al buscar la versión"));
       r = {};
       r.error = QStringLiteral("Falla desconocida al buscar la versión.");
     }

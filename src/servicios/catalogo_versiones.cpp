@@ -1,5 +1,9 @@
 #include "servicios/catalogo_versiones.h"
 
+#include <stdexcept>
+
+#include "nucleo/errores.h"
+#include "nucleo/json.h"
 #include "servicios/http.h"
 
 namespace bruvela::version {
@@ -28,7 +32,13 @@ ResultadoVersion consultar_ultima_version(const QString& url_catalogo, const QSt
       return r;
     }
     return leer_catalogo(resp.cuerpo, id_sistema, url_descargas);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("version"), e, QStringLiteral("No se pudo consultar el catálogo"));
+    r.error = mensaje_de(e);
+    return r;
+  } catch (const nlohmann::json::exception& e) {
+    // Un catálogo con la forma equivocada es una respuesta mala del sitio, no un error nuestro.
+    anotar_falla(QStringLiteral("version"), e, QStringLiteral("Catálogo con forma inesperada"));
     r.error = QString::fromUtf8(e.what());
     return r;
   }

@@ -3,9 +3,24 @@
 #include <stdexcept>
 #include <string>
 
+#include <QTemporaryDir>
+
 #include "nucleo/esquema.h"
+#include "plataforma/bitacora.h"
 
 namespace bruvela::pruebas {
+
+namespace {
+
+// Las pruebas rompen bases a propósito: lo que anoten va a una carpeta del proceso, nunca a la
+// bitácora del usuario.
+struct BitacoraDePrueba {
+  BitacoraDePrueba() { plataforma::establecer_carpeta_bitacora(carpeta.path()); }
+  QTemporaryDir carpeta;
+};
+const BitacoraDePrueba bitacora_de_prueba;
+
+}  // namespace
 
 BaseTemporal::BaseTemporal(const QString& ahora) : ruta_(dir_.filePath(QStringLiteral("bruvela.db"))), ahora_(ahora) {
   if (!dir_.isValid()) throw std::runtime_error("no hay carpeta temporal");

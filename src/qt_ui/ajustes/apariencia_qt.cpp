@@ -34,7 +34,8 @@ void llenar(QComboBox* combo, const Opciones& opciones, const QString& guardada)
 QString leer(Database& db, const QString& clave, const QString& por_omision) {
   try {
     return db.get_config(clave, por_omision);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Valor por omisión"));
     return por_omision;
   }
 }
@@ -139,7 +140,7 @@ void DialogoApariencia::guardar() {
     db_.set_config(CLAVE_ESTILO_ZEBRA, e.estilo_zebra_tabla);
     db_.set_config(CLAVE_FUENTE, e.fuente_sistema);
     db_.set_config(CLAVE_COLOR_CAJA, e.color_ventas_fondo);
-  } catch (const std::exception& ex) {
+  } catch (const std::runtime_error& ex) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo guardar la apariencia:\n%1").arg(mensaje_de(ex)),
               this);
     return;

@@ -245,7 +245,8 @@ void TabVentas::refrescar_sucursal() {
   auto leer = [this](const QString& clave) {
     try {
       return db_.get_config(clave).trimmed();
-    } catch (...) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("caja"), e, QStringLiteral("No se pudo leer un dato de la sucursal"));
       return QString();
     }
   };
@@ -273,7 +274,7 @@ void TabVentas::buscar() {
   if (!texto.isEmpty()) {
     try {
       filas = db_.buscar_variantes(texto);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
       mostrar_error(e, this);
     }
     if (filas.size() > std::size_t(RESULTADOS_MAXIMOS)) filas.resize(RESULTADOS_MAXIMOS);
@@ -300,7 +301,7 @@ void TabVentas::al_pulsar_enter() {
         exacta = db_.obtener_variante(v->entero("id"));
         if (!exacta) return;  // desapareció entre las dos lecturas
       }
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
       mostrar_error(e, this);
       return;
     }
@@ -325,7 +326,7 @@ void TabVentas::agregar_elegido() {
   std::optional<Fila> variante;
   try {
     variante = db_.obtener_variante(f->entero("id"));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
     return;
   }
@@ -375,7 +376,8 @@ void TabVentas::mostrar_carrito(std::optional<std::size_t> elegir) {
   CarritoPreciado precios;
   try {
     precios = carrito_.preciar(db_);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("caja"), e, QStringLiteral("Carrito a precio de lista"));
     // Sin la regla del almacén se muestra el precio de lista; el cobro vuelve a preciar.
     precios = {};
     double suma = 0;
@@ -494,7 +496,7 @@ void TabVentas::finalizar_venta() {
                 QStringLiteral("No hay un turno de caja abierto. Abre un turno antes de cobrar."), this);
       return;
     }
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
     return;
   }
@@ -505,7 +507,7 @@ void TabVentas::finalizar_venta() {
   std::optional<std::int64_t> venta_id;
   try {
     if (puertas.cobrar) venta_id = puertas.cobrar(this, db_, carrito_.renglones(), empleado_getter_);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
     return;
   }
@@ -516,7 +518,7 @@ void TabVentas::finalizar_venta() {
   try {
     const VentaConDetalle venta = db_.obtener_venta(*venta_id);
     if (venta.existe() && puertas.ver_ticket) puertas.ver_ticket(this, db_, venta);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
   }
   if (al_vender_) al_vender_(venta_id);
@@ -527,7 +529,7 @@ void TabVentas::abrir_devolucion() {
   bool registrada = false;
   try {
     registrada = puertas.devolucion && puertas.devolucion(this, db_, empleado_getter_);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
   }
   if (!registrada) return;
@@ -539,7 +541,7 @@ void TabVentas::turno() {
   std::optional<Fila> abierto;
   try {
     abierto = db_.turno_abierto();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
     return;
   }
@@ -550,7 +552,7 @@ void TabVentas::turno() {
   bool abrio = false;
   try {
     abrio = puertas.abrir_turno && puertas.abrir_turno(this, db_, usuario());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
   }
   if (abrio) pedir_pintar_turno();
@@ -562,7 +564,7 @@ void TabVentas::cerrar_turno() {
     auto abierto = db_.turno_abierto();
     if (!abierto) return;
     cerro = puertas.corte_de_caja && puertas.corte_de_caja(this, db_, *abierto);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_error(e, this);
   }
   if (cerro) pedir_pintar_turno();

@@ -138,7 +138,7 @@ void DialogoClienteRapido::guardar() {
   } catch (const ErrorValidacion& e) {
     showerror(QStringLiteral("Error"), e.mensaje(), this);
     return;
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return;
   }
@@ -325,7 +325,8 @@ std::optional<Fila> DialogoFinalizarVenta::cliente_elegido() const {
 void DialogoFinalizarVenta::llenar_clientes() {
   try {
     clientes_ = db_.listar_clientes();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("cobro"), e, QStringLiteral("No se pudieron leer los clientes"));
     clientes_.clear();
   }
   QStringList nombres{CLIENTE_MOSTRADOR};
@@ -358,7 +359,8 @@ void DialogoFinalizarVenta::cambiar_metodo() {
   if (tarjeta && terminal_.configurada && terminal_.cobrar) {
     try {
       con_terminal = terminal_.configurada();
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("cobro"), e, QStringLiteral("Terminal no disponible"));
       con_terminal = false;
     }
   }
@@ -382,7 +384,8 @@ void DialogoFinalizarVenta::recalcular_total() {
     for (const RenglonCarrito& r : carrito_)
       suma +=
           db_.calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento_).subtotal;
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("cobro"), e, QStringLiteral("Total a precio de lista"));
     // Sin poder leer las promociones se cobra a precio de lista; el registro vuelve a calcular todo.
     suma = subtotal_;
   }
@@ -461,7 +464,7 @@ void DialogoFinalizarVenta::cobrar_en_terminal() {
   try {
     r = terminal_.cobrar(this, monto,
                          QStringLiteral("Venta de %1 producto(s)").arg(static_cast<qulonglong>(carrito_.size())));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     r = CobroEnTerminal{CobroEnTerminal::Fin::SinIniciar, std::nullopt, mensaje_de(e)};
   }
   boton_terminal->setEnabled(true);
@@ -561,7 +564,7 @@ void DialogoFinalizarVenta::registrar() {
   } catch (const ErrorValidacion& e) {
     showerror(QStringLiteral("Error"), e.mensaje(), this);
     return;
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo registrar la venta:\n%1").arg(mensaje_de(e)), this);
     return;
   }
@@ -570,7 +573,7 @@ void DialogoFinalizarVenta::registrar() {
   if (aprobado_ && cobro_id_) {
     try {
       db_.actualizar_cobro_terminal(*cobro_id_, QStringLiteral("aprobado"), id);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
       showwarning(QStringLiteral("Aviso"),
                   QStringLiteral("La venta quedó registrada, pero no se pudo ligar el cobro de la terminal:\n%1")
                       .arg(mensaje_de(e)),

@@ -198,7 +198,7 @@ void DialogoDevolucion::buscar() {
   try {
     if (*numero > 0) venta = db_.obtener_venta(*numero);
     if (venta.existe()) devueltas = db_.cantidades_devueltas(*numero);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return;
   }
@@ -332,7 +332,8 @@ void DialogoDevolucion::mostrar_devolucion() {
   if (venta_id_ && !devolucion_.empty()) {
     try {
       reembolso_ = db_.reembolso_devolucion(*venta_id_, devolucion_);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("devoluciones"), e, QStringLiteral("Reembolso en cero hasta registrar"));
       reembolso_ = 0;  // el registro vuelve a revisar y dice por qué
     }
   }
@@ -365,7 +366,7 @@ void DialogoDevolucion::registrar() {
   try {
     db_.registrar_devolucion(*venta_id_, devolucion_, motivo,
                              empleado_getter_ ? empleado_getter_() : std::optional<QString>());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     registrando_ = false;
     const auto* v = dynamic_cast<const ErrorValidacion*>(&e);
     showerror(QStringLiteral("No se pudo registrar"), v ? v->mensaje() : mensaje_de(e), this);

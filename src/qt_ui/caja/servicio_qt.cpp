@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/caja/caja_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -43,7 +44,8 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   setMinimumWidth(480);
   try {
     servicios_ = db_.listar_servicios();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("servicios"), e, QStringLiteral("No se pudieron leer los servicios"));
     servicios_.clear();  // sin servicios que ofrecer: el aviso lo dice
   }
 
@@ -187,7 +189,8 @@ void DialogoElegirServicio::al_cambiar_servicio() {
   std::unique_ptr<Bascula> bascula;
   try {
     bascula = fabrica_(db_);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudo preparar la báscula"));
     bascula.reset();
   }
   if (!bascula) {

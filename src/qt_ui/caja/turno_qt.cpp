@@ -87,14 +87,15 @@ bool abrir_turno(QWidget* padre, Database& db, const std::optional<QString>& usu
     return false;
   try {
     db.abrir_turno(*usuario, monto);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo abrir el turno"), mensaje_de(e), padre);
     return false;
   }
   // El balance lo lee como número; el turno ya quedó abierto aunque esto falle.
   try {
     db.set_config(CLAVE_MONTO_CAJA_INICIAL, QString::fromStdString(repr_python(monto)));
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("turno"), e, QStringLiteral("No se guardó el monto inicial para el balance"));
   }
   return true;
 }
@@ -139,7 +140,8 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
       vendido += suma;
       if (METODOS_FUERA_DEL_CAJON.contains(metodo)) fuera_del_cajon += suma;
     }
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("turno"), e, QStringLiteral("No se pudieron leer las ventas del turno"));
     vendido = fuera_del_cajon = 0;
   }
   if (fuera_del_cajon > TOLERANCIA_CUADRE) {
@@ -222,7 +224,7 @@ void DialogoCerrarTurno::cerrar() {
   }
   try {
     db_.cerrar_turno(corte_.turno_id, contado, notas_->text().trimmed());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo cerrar"), mensaje_de(e), this);
     return;
   }
@@ -233,7 +235,7 @@ bool hacer_corte(QWidget* padre, Database& db) {
   std::optional<Fila> turno;
   try {
     turno = db.turno_abierto();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo cerrar"), mensaje_de(e), padre);
     return false;
   }
@@ -241,7 +243,7 @@ bool hacer_corte(QWidget* padre, Database& db) {
   std::unique_ptr<DialogoCerrarTurno> dialogo;
   try {
     dialogo = std::make_unique<DialogoCerrarTurno>(padre, db, *turno);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo cerrar"), mensaje_de(e), padre);
     return false;
   }

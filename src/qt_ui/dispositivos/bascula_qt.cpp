@@ -311,7 +311,8 @@ void DialogoBascula::buscar_puertos() {
   std::vector<std::pair<QString, QString>> puertos;
   try {
     if (acceso_.puertos) puertos = acceso_.puertos();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("No se pudieron listar los puertos"));
     puertos.clear();
   }
   const QString actual = puerto_->currentText().trimmed();
@@ -351,7 +352,7 @@ void DialogoBascula::iniciar_prueba() {
     auto bascula = std::make_unique<Bascula>(acceso_.fuente(puerto, baudios_->currentText().toInt()),
                                              por_pregunta_->isChecked(), comando_en_bytes(comando), capacidad);
     lector_ = std::make_unique<LectorContinuo>(std::move(bascula));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     lector_.reset();
     showerror(TITULO, QStringLiteral("No se pudo abrir el puerto:\n%1").arg(mensaje_de(e)), this);
     return;
@@ -424,7 +425,7 @@ void DialogoBascula::guardar() {
   a.hacia_arriba = direccion_->currentData().toBool();
   try {
     guardar_ajustes(db_, a);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(TITULO, QStringLiteral("No se pudieron guardar los ajustes:\n%1").arg(mensaje_de(e)), this);
     return;
   }

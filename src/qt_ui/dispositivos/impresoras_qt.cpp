@@ -88,7 +88,7 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
 void DialogoImpresoras::refrescar() {
   try {
     modelo_->poner(db_.listar_impresoras());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     modelo_->poner({});
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
@@ -123,13 +123,15 @@ void DialogoImpresoras::detectar() {
       if (conocidas.count(nombre)) continue;
       try {
         db_.agregar_impresora(nombre, nombre, no_habia_ninguna && agregadas == 0);
-      } catch (const ErrorValidacion&) {
-        continue;  // un nombre que el almacén no acepta se salta
+      } catch (const ErrorValidacion& rechazo) {
+        // Un nombre que el almacén no acepta se salta; las demás impresoras sí se agregan.
+        anotar_falla(QStringLiteral("impresoras"), rechazo, QStringLiteral("Se saltó «%1»").arg(nombre));
+        continue;
       }
       conocidas.insert(nombre);
       ++agregadas;
     }
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     refrescar();
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return;
@@ -146,7 +148,7 @@ void DialogoImpresoras::usar_como_predeterminada() {
   if (!f) return;
   try {
     db_.establecer_impresora_predeterminada(f->entero(QStringLiteral("id")));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
   refrescar();
@@ -160,7 +162,7 @@ void DialogoImpresoras::eliminar() {
     return;
   try {
     db_.eliminar_impresora(f->entero(QStringLiteral("id")));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
   refrescar();

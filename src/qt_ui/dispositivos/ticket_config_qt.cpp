@@ -118,7 +118,8 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
   Json guardada;
   try {
     guardada = db_.get_ticket_config();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ticket"), e, QStringLiteral("Ticket de fábrica"));
     guardada = TICKET_CONFIG_DEFAULT();
   }
 
@@ -285,7 +286,7 @@ void DialogoConfigTicket::previa() {
     QImage img = generar_ticket_imagen(nombre_negocio_, venta_de_muestra(), detalle_de_muestra(), config_actual(),
                                        ruta_del_logo(db_));
     mostrar_en_caja(caja_, vista_, img);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     mostrar_texto_en_caja(caja_, vista_, QStringLiteral("No se pudo generar la vista previa:\n%1").arg(mensaje_de(e)));
   }
 }
@@ -320,7 +321,7 @@ void DialogoConfigTicket::quitar_campo() {
 void DialogoConfigTicket::guardar() {
   try {
     db_.set_ticket_config(config_actual());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo guardar el ticket:\n%1").arg(mensaje_de(e)), this);
     return;
   }

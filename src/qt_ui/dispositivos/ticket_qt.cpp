@@ -47,7 +47,8 @@ QString nombre_para_ticket(Database& db, const std::optional<QString>& nombre) {
   if (nombre) return *nombre;
   try {
     return db.nombre_negocio();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ticket"), e, QStringLiteral("Nombre del negocio de fábrica"));
     return NOMBRE_NEGOCIO_POR_OMISION;
   }
 }
@@ -122,7 +123,7 @@ DialogoTicket::DialogoTicket(QWidget* padre, Database& db, const Fila& venta, co
   try {
     imagen_ = generar_ticket_imagen(nombre_para_ticket(db_, nombre_negocio), venta, detalle, db_.get_ticket_config(),
                                     ruta_del_logo(db_));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     imagen_ = QImage();
     falla = mensaje_de(e);
   }
@@ -150,7 +151,7 @@ void DialogoTicket::imprimir() {
       showinfo(QStringLiteral("Enviado"), QStringLiteral("El ticket se mandó a la impresora."), this);
     else
       showerror(QStringLiteral("No se pudo imprimir"), r.mensaje + PISTA_IMPRESORAS, this);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo imprimir"), mensaje_de(e) + PISTA_IMPRESORAS, this);
   }
 }

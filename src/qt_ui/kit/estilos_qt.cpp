@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "plataforma/fuentes.h"
 
 namespace bruvela {
@@ -173,7 +174,8 @@ void cargar_color_guardado(Database& db) {
   QString guardado;
   try {
     guardado = db.get_config(CLAVE_COLOR_SISTEMA);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Color del sistema de fábrica"));
     guardado.clear();
   }
   aplicar_color(guardado);
@@ -186,7 +188,8 @@ void cargar_apariencia(Database& db) {
     QString zebra = color_zebra(db.get_config(CLAVE_ESTILO_ZEBRA, ESTILO_ZEBRA_POR_OMISION));
     QString familia = familia_de(db.get_config(CLAVE_FUENTE, FUENTE_POR_OMISION));
     aplicar_apariencia(fondo, texto, zebra, familia);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Aspecto de fábrica"));
     aplicar_apariencia();
   }
 }
@@ -194,7 +197,8 @@ void cargar_apariencia(Database& db) {
 bool preferencia_guardada(Database& db, const QString& clave) {
   try {
     return db.get_config(clave) == QLatin1String("1");
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Preferencia por omisión"));
     return false;
   }
 }
@@ -202,7 +206,8 @@ bool preferencia_guardada(Database& db, const QString& clave) {
 void guardar_preferencia(Database& db, const QString& clave, bool valor) {
   try {
     db.set_config(clave, valor ? QStringLiteral("1") : QStringLiteral("0"));
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("No se guardó una preferencia"));
     // Una preferencia cosmética que no se guarda no detiene nada.
   }
 }
@@ -211,7 +216,8 @@ QString color_de_la_caja(Database& db) {
   try {
     QString c = db.get_config(CLAVE_COLOR_CAJA).trimmed();
     if (es_color(c)) return c.toLower();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Color de la Caja de fábrica"));
   }
   return COLOR_VENTAS;
 }

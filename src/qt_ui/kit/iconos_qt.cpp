@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "nucleo/errores.h"
 #include "plataforma/fuentes.h"
 
 namespace bruvela {
@@ -31,7 +32,8 @@ QIcon icono_para_emoji(const QString& emoji) {
     p.drawText(QRect(0, 0, LIENZO, LIENZO), Qt::AlignCenter, emoji);
     p.end();
     icono = QIcon(lienzo);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("iconos"), e, QStringLiteral("Icono vacío"));
     icono = QIcon();
   }
   cache.insert(emoji, icono);
@@ -42,7 +44,8 @@ void poner_icono_ventana(QWidget* ventana, const QString& emoji) {
   if (!ventana) return;
   try {
     ventana->setWindowIcon(icono_para_emoji(emoji));
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("iconos"), e, QStringLiteral("Ventana sin icono"));
   }
 }
 

@@ -388,7 +388,7 @@ void PantallaTabla::construir() {
   connect(busqueda, &QLineEdit::textChanged, this, [this] {
     try {
       refrescar();
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
       showerror(QStringLiteral("Error"), mensaje_de(e), this);
     }
   });
@@ -438,7 +438,7 @@ QPushButton* PantallaTabla::boton(const QString& texto, const QString& fondo, co
     connect(b, &QPushButton::clicked, this, [this, al_pulsar] {
       try {
         al_pulsar();
-      } catch (const std::exception& e) {
+      } catch (const std::runtime_error& e) {
         showerror(QStringLiteral("Error"), mensaje_de(e), this);
       }
     });

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "nucleo/numeros.h"
 #include "nucleo/reloj.h"
+#include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
 
@@ -190,8 +192,12 @@ void DialogoHistorialPagosGlobal::cargar() {
       leidos_ = db_.historial_abonos(desde->date().toString(FORMATO_FECHA), hasta->date().toString(FORMATO_FECHA));
     else
       leidos_ = db_.historial_abonos();
-  } catch (const std::exception&) {
-    leidos_.clear();  // una lectura fallida no muestra pagos
+  } catch (const std::runtime_error& e) {
+    // Una lectura fallida no muestra pagos, y lo dice.
+    anotar_falla(QStringLiteral("pedidos"), e, QStringLiteral("No se pudieron leer los pagos"));
+    leidos_.clear();
+    showerror(QStringLiteral("No se pudieron leer los pagos"),
+              QStringLiteral("La lista queda vacía hasta que se puedan leer.\n\n%1").arg(mensaje_de(e)), this);
   }
   dibujar();
 }

@@ -401,8 +401,12 @@ void DialogoPedidosEspeciales::recargar() {
   std::vector<Fila> filas;
   try {
     filas = db_.listar_pedidos_especiales(estado_);
-  } catch (const std::exception&) {
-    filas.clear();  // una lectura fallida deja el tablero vacío
+  } catch (const std::runtime_error& e) {
+    // Una lectura fallida deja el tablero vacío, y lo dice: nunca una lista vieja como si fuera la de hoy.
+    anotar_falla(QStringLiteral("pedidos"), e, QStringLiteral("No se pudieron leer los pedidos"));
+    filas.clear();
+    showerror(QStringLiteral("No se pudieron leer los pedidos"),
+              QStringLiteral("El tablero queda vacío hasta que se puedan leer.\n\n%1").arg(mensaje_de(e)), this);
   }
   if (solo_los_que_deben->isChecked()) std::erase_if(filas, [](const Fila& f) { return !orden_debe(f); });
 
@@ -426,7 +430,7 @@ void DialogoPedidosEspeciales::ver_ticket(std::int64_t id) {
   try {
     VentaConDetalle v = db_.obtener_venta(id);
     if (v.existe() && mostrar_ticket) mostrar_ticket(this, db_, v);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
 }
@@ -440,7 +444,7 @@ bool DialogoPedidosEspeciales::cobrar(std::int64_t id, bool con_ticket) {
         venta = std::move(f);
         break;
       }
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return false;
   }
@@ -454,7 +458,7 @@ bool DialogoPedidosEspeciales::cobrar(std::int64_t id, bool con_ticket) {
   if (ejecutar(dialogo) != QDialog::Accepted || !dialogo.monto) return false;
   try {
     db_.registrar_abono(id, *dialogo.monto, usuario());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return false;
   }
@@ -479,7 +483,8 @@ double saldo_guardado(Database& db, std::int64_t id) {
   try {
     VentaConDetalle v = db.obtener_venta(id);
     return v.existe() ? saldo_de(v.venta) : 0.0;
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("pedidos"), e, QStringLiteral("Saldo en cero: no se pudo leer la venta"));
     return 0.0;
   }
 }
@@ -502,7 +507,7 @@ void DialogoPedidosEspeciales::avanzar_estado() {
   auto cambiar = [&](const QString& estado, bool aun_con_saldo) {
     try {
       db_.actualizar_estado_pedido(id, estado, usuario(), aun_con_saldo);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
       showerror(QStringLiteral("Error"), mensaje_de(e), this);
       return false;
     }

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/instancia.h"
 #include "nucleo/logo.h"
 #include "nucleo/rutas.h"
+#include "plataforma/bitacora.h"
 #include "qt_ui/caja/turno_qt.h"
 #include "qt_ui/kit/campos_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -50,7 +53,8 @@ int arrancar(const QString& ruta) {
   std::unique_ptr<Database> db;
   try {
     db = std::make_unique<Database>(ruta);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    plataforma::anotar(QStringLiteral("arranque"), QStringLiteral("%1: %2").arg(ruta, mensaje_de(e)));
     fallar(QStringLiteral("No se pudo abrir la base de datos"),
            QStringLiteral("No se pudo abrir ni preparar el archivo de datos:\n%1\n\n%2")
                .arg(QDir::toNativeSeparators(ruta), mensaje_de(e)));
@@ -60,8 +64,9 @@ int arrancar(const QString& ruta) {
   try {
     try {
       cargar_apariencia(*db);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& e) {
       // Lo cosmético nunca impide abrir: queda el aspecto de fábrica.
+      plataforma::anotar(QStringLiteral("apariencia"), QStringLiteral("Aspecto de fábrica: %1").arg(mensaje_de(e)));
     }
     if (!estrenar(*db)) return SALIDA_ABANDONO;
     VentanaLogin login(*db);
@@ -72,27 +77,89 @@ int arrancar(const QString& ruta) {
     ventana->buscador_actualizaciones()->iniciar();
     // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él).
     ventana->avisar_del_respaldo_externo();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
+    plataforma::anotar(QStringLiteral("arranque"), mensaje_de(e));
     fallar(QStringLiteral("No se pudo iniciar el sistema"), mensaje_de(e));
     return SALIDA_SIN_ALMACEN;
   }
   return QApplication::exec();
 }
 
+// Qué se anota y qué se muestra de una falla que llegó al borde.
+struct Descripcion {
+  QString anotada;
+  QString mostrada;
+};
+
+Descripcion describir(std::exception_ptr falla) {
+  try {
+    std::rethrow_exception(falla);
+  } catch (const std::logic_error& e) {
+    return {QStringLiteral("Error de lógica: %1").arg(QString::fromUtf8(e.what())),
+            QStringLiteral("Error del programa: %1").arg(QString::fromUtf8(e.what()))};
+  } catch (const std::bad_alloc&) {
+    return {QStringLiteral("Sin memoria"), QStringLiteral("La computadora se quedó sin memoria.")};
+  } catch (const std::exception& e) {
+    return {mensaje_de(e), mensaje_de(e)};
+  } catch (...) {
+    return {QStringLiteral("Falla desconocida"), QStringLiteral("Falla desconocida.")};
+  }
+}
+
+bool& mostrando_falla() {
+  static bool b = false;
+  return b;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::unique_ptr<QApplication> propia;
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) {
-    propia = std::make_unique<QApplication>(argc, argv);
-    app = propia.get();
-    preparar_aplicacion(*app);
+void atender_falla_del_borde(const QString& origen, std::exception_ptr falla) {
+  const Descripcion d = describir(falla);
+  plataforma::anotar(origen, d.anotada);
+  if (mostrando_falla() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  mostrando_falla() = true;
+  try {
+    showerror(QStringLiteral("Error inesperado"),
+              QStringLiteral("No se pudo completar la operación.\n\n%1\n\nEl detalle quedó anotado en:\n%2")
+                  .arg(d.mostrada, QDir::toNativeSeparators(plataforma::ruta_bitacora())));
+  } catch (...) {
+    plataforma::anotar(origen, QStringLiteral("No se pudo mostrar el aviso de la falla anterior"));
   }
-  que_las_cantidades_se_reemplacen(*app);
-  // Después de crear la aplicación: ella quita de argv las opciones que son suyas.
-  const QString ruta = argc > 1 && argv[1] ? QString::fromLocal8Bit(argv[1]) : rutas::DB_PATH();
-  return arrancar(ruta);
+  mostrando_falla() = false;
+}
+
+AplicacionBruvela::AplicacionBruvela(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool AplicacionBruvela::notify(QObject* receptor, QEvent* evento) {
+  try {
+    return QApplication::notify(receptor, evento);
+  } catch (...) {
+    atender_falla_del_borde(QStringLiteral("bucle de eventos"), std::current_exception());
+    return false;
+  }
+}
+
+int main(int argc, char** argv) {
+  try {
+    std::unique_ptr<QApplication> propia;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
+      propia = std::make_unique<AplicacionBruvela>(argc, argv);
+      app = propia.get();
+      preparar_aplicacion(*app);
+    }
+    que_las_cantidades_se_reemplacen(*app);
+    // Después de crear la aplicación: ella quita de argv las opciones que son suyas.
+    const QString ruta = argc > 1 && argv[1] ? QString::fromLocal8Bit(argv[1]) : rutas::DB_PATH();
+    return arrancar(ruta);
+  } catch (...) {
+    // El borde del arranque: lo que escapó de todo lo anterior (también un error de lógica).
+    const Descripcion d = describir(std::current_exception());
+    std::fprintf(stderr, "No se pudo iniciar el sistema\n%s\n", d.anotada.toUtf8().constData());
+    std::fflush(stderr);
+    atender_falla_del_borde(QStringLiteral("arranque"), std::current_exception());
+    return SALIDA_FALLA;
+  }
 }
 
 bool hace_falta_estrenar(Database& db) { return !db.hay_empleados(); }
@@ -105,7 +172,7 @@ std::pair<QString, std::optional<QString>> pedir_nombre_y_logo(QWidget* padre, G
   try {
     const QString nombre = guardar ? guardar(*bienvenida.logo_elegido) : guardar_logo(*bienvenida.logo_elegido);
     return {*bienvenida.resultado, nombre};
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo guardar el logo"),
               QStringLiteral("El nombre del negocio sí se guardó, pero la imagen no:\n%1\n\nLo puedes intentar "
                              "después en Configuración > Mi Sistema > Cambiar logo.")
@@ -121,7 +188,7 @@ bool crear_primer_admin(Database& db, QWidget* padre) {
   if (!dialogo.creado) return false;
   try {
     db.cargar_bd_ejemplo();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     // La carga se deshizo entera; la cuenta ya existe y se puede trabajar con el catálogo vacío.
     showerror(QStringLiteral("No se pudo cargar el catálogo de ejemplo"),
               QStringLiteral("La cuenta de administrador sí quedó creada; el catálogo empieza vacío.\n\n%1")
@@ -143,7 +210,9 @@ bool resolver_turno(Database& db, const Fila& empleado, QWidget* padre) {
   try {
     // El cajón se comparte entre quien sale y quien entra: un turno abierto por otro sigue en uso.
     if (db.turno_abierto()) return true;
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    // Sin saberlo no se pide un monto: la ventana principal vuelve a preguntar por el turno.
+    plataforma::anotar(QStringLiteral("turno"), QStringLiteral("No se pudo saber si hay turno: %1").arg(mensaje_de(e)));
     return true;
   }
   return abrir_turno(padre, db, empleado.texto("usuario"));

@@ -3,10 +3,12 @@
 // El arranque del programa: una sola copia por base, el almacén, la primera vez, la entrada,
 // el turno de caja y la ventana principal.
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include <QApplication>
 #include <QString>
 
 #include "nucleo/fila.h"
@@ -21,6 +23,19 @@ class Database;
 inline constexpr int SALIDA_ABANDONO = 0;     // primera vez, entrada o turno cancelados
 inline constexpr int SALIDA_YA_ABIERTO = 1;   // otra copia tiene la base
 inline constexpr int SALIDA_SIN_ALMACEN = 2;  // la base no abre o no se puede preparar
+inline constexpr int SALIDA_FALLA = 3;        // una falla llegó hasta el borde del arranque
+
+// El borde del bucle de eventos: lo que una ranura o un evento deja escapar se atrapa aquí, se anota
+// en la bitácora y se muestra en español; el programa sigue. Es el único `catch (...)` de la interfaz.
+class AplicacionBruvela : public QApplication {
+ public:
+  AplicacionBruvela(int& argc, char** argv);
+  bool notify(QObject* receptor, QEvent* evento) override;
+};
+
+// Anota la falla en curso (`falla`) y la muestra por el kit. Mientras se muestra una, las que
+// lleguen solo se anotan (un evento de pintura que falla no abre avisos sin fin).
+void atender_falla_del_borde(const QString& origen, std::exception_ptr falla);
 
 // Toma la aplicación de Qt que ya corre o crea una. El primer argumento es la ruta de la base.
 int main(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
@@ -102,7 +103,8 @@ DialogoAlertas::DialogoAlertas(QWidget* padre, Database& db, HorasEnEspera en_es
   int bajos = 0;
   try {
     bajos = static_cast<int>(db.productos_stock_bajo().size());
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("avisos"), e, QStringLiteral("No se pudo contar el stock bajo"));
     bajos = 0;
   }
   cuerpo->addWidget(tarjeta_aviso(
@@ -137,7 +139,8 @@ DialogoNotas::DialogoNotas(QWidget* padre, Database& db) : QDialog(padre), db_(d
   QStringList guardadas;
   try {
     guardadas = db.get_notas_personalizadas();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("avisos"), e, QStringLiteral("No se pudieron leer las notas"));
     guardadas = QStringList{QString(), QString(), QString()};
   }
   while (guardadas.size() < CUANTAS_NOTAS) guardadas << QString();
@@ -179,7 +182,7 @@ QStringList DialogoNotas::notas() const {
 void DialogoNotas::guardar() {
   try {
     db_.set_notas_personalizadas(notas());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo guardar"), mensaje_de(e), this);
     return;
   }
@@ -233,7 +236,8 @@ DialogoPromociones::DialogoPromociones(QWidget* padre, Database& db) : QDialog(p
   std::vector<Fila> hoy;
   try {
     hoy = db.promociones_activas_hoy();
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("avisos"), e, QStringLiteral("No se pudieron leer las promociones"));
     hoy.clear();
   }
   auto* cuantas = new QLabel(QStringLiteral("Vigentes hoy (%1)").arg(hoy.size()));

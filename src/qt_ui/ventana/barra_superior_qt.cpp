@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "nucleo/database.h"
+#include "nucleo/errores.h"
 #include "nucleo/respaldos.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
@@ -129,13 +130,15 @@ int BarraSuperior::contar_alertas() {
   int bajos = 0;
   try {
     bajos = static_cast<int>(db_.productos_stock_bajo().size());
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudo contar el stock bajo"));
     bajos = 0;
   }
   int espera = 0;
   try {
     espera = ganchos_.ventas_en_espera ? ganchos_.ventas_en_espera() : 0;
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar las ventas en espera"));
     espera = 0;
   }
   return bajos + espera;
@@ -147,7 +150,8 @@ int BarraSuperior::contar_pedidos() {
     for (const Fila& p : db_.listar_pedidos_especiales())
       if (p.texto(QStringLiteral("estado_pedido")) != QLatin1String("Entregado")) ++n;
     return n;
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar los pedidos"));
     return 0;
   }
 }
@@ -155,7 +159,8 @@ int BarraSuperior::contar_pedidos() {
 int BarraSuperior::contar_promociones() {
   try {
     return static_cast<int>(db_.promociones_activas_hoy().size());
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar las promociones"));
     return 0;
   }
 }
@@ -166,7 +171,8 @@ int BarraSuperior::contar_notas() {
     for (const QString& t : db_.get_notas_personalizadas())
       if (!t.trimmed().isEmpty()) ++n;
     return n;
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar las notas"));
     return 0;
   }
 }
@@ -176,7 +182,8 @@ void BarraSuperior::pintar_turno() {
     bool abierto = db_.turno_abierto().has_value();
     turno_->setText(abierto ? QStringLiteral("🔒 Cerrar turno") : QStringLiteral("💰 Abrir turno"));
     turno_->setStyleSheet(estilo_boton(abierto ? PELIGRO : EXITO));
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudo leer el turno"));
     // Sin poder leer el turno, el botón se queda como estaba.
   }
 }
@@ -218,12 +225,13 @@ void RespaldoPeriodico::correr(QWidget* padre) {
   if (avisando_) return;
   try {
     respaldos::crear_respaldo(db_);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     avisando_ = true;
     try {
       avisar_(QStringLiteral("Error al respaldar"),
               QStringLiteral("No se pudo generar el respaldo automático periódico:\n") + mensaje_de(e), padre);
-    } catch (...) {
+    } catch (const std::runtime_error& otra) {
+      anotar_falla(QStringLiteral("respaldo"), otra, QStringLiteral("No se pudo avisar de la falla del respaldo"));
     }
     avisando_ = false;
   }
@@ -234,7 +242,7 @@ void respaldo_al_salir(Database& db, QWidget* padre) {
            QStringLiteral("Se realizará una copia de seguridad de la base de datos antes de salir."), padre);
   try {
     respaldos::crear_respaldo(db);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error al respaldar"),
               QStringLiteral("No se pudo generar la copia de seguridad:\n") + mensaje_de(e), padre);
   }
@@ -244,7 +252,8 @@ void avisar_del_respaldo_externo(Database& db, QWidget* padre) {
   bool toca = false;
   try {
     toca = respaldos::toca_avisar_del_respaldo_externo(db);
-  } catch (...) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("respaldo"), e, QStringLiteral("No se pudo saber si toca avisar del respaldo externo"));
     return;
   }
   if (!toca) return;

@@ -57,7 +57,8 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   std::vector<Fila> activos;
   try {
     activos = db.listar_empleados_activos();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("entrada"), e, QStringLiteral("No se pudieron leer los empleados"));
     // Sin lista no entra nadie; "Entrar" lo dice.
   }
   for (const Fila& f : activos)
@@ -105,7 +106,7 @@ void VentanaLogin::entrar() {
   std::optional<Fila> registro;
   try {
     registro = db_.autenticar(usuarios_->currentData().toString(), password_->text());
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     error_->setText(QStringLiteral("No se pudo revisar la contraseña: %1").arg(mensaje_de(e)));
     return;
   }

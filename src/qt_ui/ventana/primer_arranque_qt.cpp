@@ -210,7 +210,7 @@ void DialogoPrimerAdmin::crear() {
   } catch (const ErrorValidacion& e) {
     showerror(QStringLiteral("Error"), e.mensaje(), this);
     return;
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo crear: ") + mensaje_de(e), this);
     return;
   }

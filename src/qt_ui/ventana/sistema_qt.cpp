@@ -48,13 +48,13 @@ bool cambiar_logo(QWidget* padre, Database& db, const QString& carpeta) {
   QString nombre;
   try {
     nombre = guardar_logo(*elegido, carpeta);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo copiar la imagen:\n%1").arg(mensaje_de(e)), padre);
     return false;
   }
   try {
     db.set_config(CLAVE_LOGO, nombre);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), QStringLiteral("No se pudo guardar el logo:\n%1").arg(mensaje_de(e)), padre);
     return false;
   }

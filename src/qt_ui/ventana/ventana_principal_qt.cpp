@@ -285,14 +285,16 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
 
   try {
     plegado_ = menu_plegado_guardado(db_);
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("Menú desplegado por omisión"));
     plegado_ = false;
   }
   if (!es_admin_) {
     // Sin poder leer los permisos, el cajero entra sin ninguno: nunca con más de los que tiene.
     try {
       permisos_ = db_.get_permisos_empleado(empleado_.entero("id"));
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("Cajero sin permisos: no se pudieron leer"));
       permisos_.clear();
     }
   }
@@ -354,7 +356,7 @@ void VentanaPrincipal::accion_turno() {
       hacer_corte(this, db_);
     else
       abrir_turno(this, db_, empleado_.texto(QStringLiteral("usuario")));
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
   }
   pintar_turno();
@@ -384,7 +386,8 @@ QString VentanaPrincipal::etiqueta_de(const QString& ident) {
 QString VentanaPrincipal::nombre_del_negocio() const {
   try {
     return db_.nombre_negocio();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("Nombre del negocio por omisión"));
     return NOMBRE_NEGOCIO_POR_OMISION;
   }
 }
@@ -419,8 +422,9 @@ QWidget* VentanaPrincipal::construir_pagina(const ElementoRail& e) {
                        [this] { actualizar_contadores(); }};
     try {
       if (QWidget* p = it->second(ctx)) return p;
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error& ex) {
       // Una página que no se construye no tumba la ventana: queda su aviso.
+      anotar_falla(QStringLiteral("ventana"), ex, QStringLiteral("No se pudo construir la página %1").arg(e.ident));
     }
   }
   return new PantallaPendiente(e.etiqueta);
@@ -478,19 +482,50 @@ void VentanaPrincipal::mostrar(const QString& ident) {
   paginas_->setCurrentWidget(marco->second);
   pantalla_actual_ = ident;
   if (auto* p = dynamic_cast<Pagina*>(pagina(ident))) {
-    try {
-      p->refrescar();
-    } catch (const std::exception&) {
+    if (auto falla = refrescar_pagina(*p, ident))
+      showwarning(QStringLiteral("No se pudo actualizar"),
+                  QStringLiteral("No se pudo actualizar «%1»; lo que ves puede no estar al día.\n\n%2")
+                      .arg(etiqueta_de(ident), *falla),
+                  this);
+  }
+}
+
+std::optional<QString> VentanaPrincipal::refrescar_pagina(Pagina& p, const QString& ident) {
+  try {
+    p.refrescar();
+    return std::nullopt;
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("No se pudo actualizar la página %1").arg(ident));
+    return mensaje_de(e);
+  }
+}
+
+void VentanaPrincipal::refrescar_todas() {
+  QStringList fallidas;
+  QString causa;
+  for (const auto& [ident, p] : por_ident_) {
+    auto* pagina = dynamic_cast<Pagina*>(p);
+    if (!pagina) continue;
+    if (auto falla = refrescar_pagina(*pagina, ident)) {
+      fallidas << etiqueta_de(ident);
+      if (causa.isEmpty()) causa = *falla;
     }
   }
+  // Un solo aviso por todas: una base dañada no abre uno por página.
+  if (!fallidas.isEmpty())
+    showwarning(QStringLiteral("No se pudo actualizar"),
+                QStringLiteral("No se pudo actualizar: %1; lo que muestran puede no estar al día.\n\n%2")
+                    .arg(fallidas.join(QStringLiteral(", ")), causa),
+                this);
 }
 
 void VentanaPrincipal::alternar_plegado() {
   plegado_ = !plegado_;
   try {
     guardar_menu_plegado(db_, plegado_);
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
     // Es solo una preferencia: el riel se pliega igual.
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("No se pudo guardar el menú plegado"));
   }
   aplicar_plegado();
 }
@@ -535,7 +570,8 @@ void VentanaPrincipal::aplicar_atajos() {
   QString valor;
   try {
     valor = db_.get_config(CLAVE_ATAJOS);
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("Sin atajos de teclado"));
     return;
   }
   if (valor.trimmed().isEmpty()) return;
@@ -560,7 +596,8 @@ void VentanaPrincipal::aplicar_atajos() {
 void VentanaPrincipal::repintar() {
   try {
     cargar_apariencia(db_);
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("apariencia"), e, QStringLiteral("Se queda el aspecto anterior"));
   }
   const QString hoja_nueva = hoja(oscuro_);
   setStyleSheet(hoja_nueva);
@@ -570,35 +607,24 @@ void VentanaPrincipal::repintar() {
   for (const BotonRail& b : botones_) pintar_boton(b, pantalla_actual_ && b.ident == *pantalla_actual_);
   pintar_rail();
   for (const auto& [ident, p] : por_ident_) {
-    auto* pagina = dynamic_cast<Pagina*>(p);
-    if (pagina) pagina->poner_oscuro(oscuro_);
+    if (auto* pagina = dynamic_cast<Pagina*>(p)) pagina->poner_oscuro(oscuro_);
     p->setStyleSheet(hoja_nueva);
-    if (!pagina) continue;
-    try {
-      pagina->refrescar();
-    } catch (const std::exception&) {
-    }
   }
+  refrescar_todas();
 }
 
 void VentanaPrincipal::tras_configurar() {
   setWindowTitle(titulo());
   if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
-  for (const auto& [ident, p] : por_ident_) {
-    if (auto* pagina = dynamic_cast<Pagina*>(p)) {
-      try {
-        pagina->refrescar();
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  refrescar_todas();
 }
 
 void VentanaPrincipal::cambiar_tema(bool oscuro) {
   oscuro_ = oscuro;
   try {
     guardar_tema_oscuro(db_, oscuro);
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("No se pudo guardar el tema"));
   }
   repintar();
 }
@@ -608,8 +634,9 @@ void VentanaPrincipal::cambiar_tema(bool oscuro) {
 bool VentanaPrincipal::hay_turno_abierto() {
   try {
     return db_.turno_abierto().has_value();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
     // Sin poder saberlo no se encierra a nadie: el turno, si lo hay, sigue en el archivo.
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("No se pudo saber si hay turno abierto"));
     return false;
   }
 }
@@ -629,7 +656,8 @@ bool VentanaPrincipal::se_puede_cerrar() {
   QStringList notas;
   try {
     notas = db_.get_notas_personalizadas();
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("No se pudieron leer las notas al cerrar"));
   }
   for (const QString& n : notas) {
     if (n.trimmed().isEmpty()) continue;

@@ -148,6 +148,10 @@ class VentanaPrincipal : public QWidget {
   void agregar_pagina(const QString& ident, QWidget* pagina);
   QWidget* construir_pagina(const ElementoRail& e);
   void pintar_boton(const BotonRail& b, bool activo);
+  // La causa cuando el refresco falló (queda anotado); nullopt cuando salió bien.
+  std::optional<QString> refrescar_pagina(Pagina& p, const QString& ident);
+  // Refresca todas y, si alguna falló, lo dice una sola vez.
+  void refrescar_todas();
   bool se_puede_cerrar();
   bool hay_turno_abierto();
   void respaldo_al_salir();

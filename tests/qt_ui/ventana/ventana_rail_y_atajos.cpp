@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 
+#include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "ventana_comun.h"
 
@@ -188,7 +189,7 @@ TEST_F(Registro, LasPaginasSeHacenConSuContextoYSeRefrescanAlMostrarse) {
     visto.emplace(ctx);
     return caja;
   });
-  // Una página que no se puede construir queda como pendiente; una que falla al refrescar no estorba.
+  // Una página que no se puede construir queda como pendiente; una que falla al refrescar lo avisa.
   FabricaDePrueba inventario(QStringLiteral("inventario"),
                              [](const ContextoPagina&) -> QWidget* { throw std::runtime_error("sin catálogo"); });
   struct Quejosa : QWidget, Pagina {
@@ -209,12 +210,20 @@ TEST_F(Registro, LasPaginasSeHacenConSuContextoYSeRefrescanAlMostrarse) {
   EXPECT_EQ(caja->busquedas, 1);
 
   EXPECT_TRUE(qobject_cast<PantallaPendiente*>(w.pagina(QStringLiteral("inventario"))));
-  w.mostrar(QStringLiteral("clientes"));
+  {
+    Silenciar s;
+    w.mostrar(QStringLiteral("clientes"));
+    ASSERT_EQ(s.mensajes().size(), 1u);
+    EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("No se pudo actualizar"));
+    EXPECT_TRUE(s.mensajes()[0].texto.endsWith(QStringLiteral("\n\nno")));
+  }
   EXPECT_EQ(w.pantalla_actual(), QStringLiteral("clientes"));
   w.mostrar(QStringLiteral("ventas"));
   EXPECT_EQ(caja->refrescos, 2);
+  Silenciar s;
   w.tras_configurar();
   EXPECT_EQ(caja->refrescos, 3);
+  EXPECT_EQ(s.mensajes().size(), 1u);
 }
 
 TEST_F(Registro, ElTemaOscuroSeGuardaYLlegaALasPaginas) {

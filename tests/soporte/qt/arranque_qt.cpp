@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/ventana/app_qt.h"
 
 namespace bruvela::pruebas {
 
@@ -44,7 +45,8 @@ void VigilanteModal::revisar() {
 int correr_pruebas_qt(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
+  // El mismo borde del bucle de eventos que el programa.
+  AplicacionBruvela app(argc, argv);
   preparar_aplicacion(app);
   ::testing::InitGoogleTest(&argc, argv);
   VigilanteModal vigilante;
