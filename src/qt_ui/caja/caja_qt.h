@@ -35,7 +35,7 @@ QPushButton* boton_caja(const QString& texto, const QString& fondo,
                         const QString& color_texto = QStringLiteral("white"), bool grande = false,
                         QWidget* parent = nullptr);
 
-class TabVentas : public QWidget, public Pagina, public PaginaCaja {
+class TabVentas : public QWidget, public PaginaCaja {
   Q_OBJECT
  public:
   using ObtenerEmpleado = std::function<std::optional<QString>()>;

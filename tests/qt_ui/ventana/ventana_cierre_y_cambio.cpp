@@ -21,6 +21,7 @@
 #include "qt_ui/caja/turno_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/ventana_viva_prueba.h"
 #include "soporte/qt/guion_qt.h"
 #include "ventana_comun.h"
 
@@ -195,7 +196,7 @@ TEST_F(CambioDeUsuario, SoloCambiarDejaElTurnoAbiertoParaElSiguiente) {
   vieja->cambiar_usuario();
   EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", QStringLiteral("Iniciar sesión")}));
   EXPECT_TRUE(s.mensajes().empty());
-  VentanaPrincipal* nueva = VentanaPrincipal::viva();
+  VentanaPrincipal* nueva = pruebas::ventana_viva();
   ASSERT_TRUE(nueva);
   EXPECT_NE(nueva, vieja.data());
   EXPECT_EQ(nueva->empleado().texto("usuario"), "beto");
@@ -217,7 +218,7 @@ TEST_F(CambioDeUsuario, SoloCorteCierraElTurnoYSeQuedaElMismo) {
   w.cambiar_usuario();
   EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", "Cerrar turno de caja"}));
   EXPECT_FALSE(base->turno_abierto());
-  EXPECT_EQ(VentanaPrincipal::viva(), &w);
+  EXPECT_EQ(pruebas::ventana_viva(), &w);
 }
 
 TEST_F(CambioDeUsuario, CorteCanceladoOEntradaCanceladaDejanTodoIgual) {
@@ -242,7 +243,7 @@ TEST_F(CambioDeUsuario, CorteCanceladoOEntradaCanceladaDejanTodoIgual) {
     EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", QStringLiteral("Iniciar sesión")}));
   }
   EXPECT_TRUE(base->turno_abierto());
-  EXPECT_EQ(VentanaPrincipal::viva(), &w);
+  EXPECT_EQ(pruebas::ventana_viva(), &w);
 }
 
 TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
@@ -257,7 +258,7 @@ TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
     EXPECT_EQ(s.guion_pendiente(), 0u);
   }
   EXPECT_FALSE(base->turno_abierto());
-  VentanaPrincipal* caro = VentanaPrincipal::viva();
+  VentanaPrincipal* caro = pruebas::ventana_viva();
   ASSERT_NE(caro, vieja.data());
   EXPECT_EQ(caro->empleado().texto("usuario"), "caro");
   {
@@ -266,7 +267,7 @@ TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
     caro->cambiar_usuario();
     EXPECT_EQ(s.dialogos(), QStringList{QStringLiteral("Iniciar sesión")});
   }
-  VentanaPrincipal* ana = VentanaPrincipal::viva();
+  VentanaPrincipal* ana = pruebas::ventana_viva();
   EXPECT_EQ(ana->empleado().texto("usuario"), "ana");
   delete ana;
 }
