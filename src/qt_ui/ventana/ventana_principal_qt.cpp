@@ -197,10 +197,9 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     }
   }
   lr->addStretch(1);
-  plegar_ = new QPushButton(rail_);
+  // Su aspecto lo pone pintar_rail, según el tema.
+  plegar_ = crear_boton(QString(), QStringLiteral("transparent"), TEXTO_TENUE, rail_, {.alto = 28});
   plegar_->setObjectName(QStringLiteral("plegar"));
-  plegar_->setMinimumHeight(28);
-  plegar_->setCursor(Qt::PointingHandCursor);
   connect(plegar_, &QPushButton::clicked, this, [this] { alternar_plegado(); });
   lr->addWidget(plegar_);
 
@@ -267,9 +266,8 @@ QString VentanaPrincipal::nombre_del_negocio() const {
 QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bruvela - %1").arg(nombre_del_negocio()); }
 
 void VentanaPrincipal::agregar_boton(const EntradaPagina& e, const QString& fondo, const QString& texto) {
-  auto* b = new QPushButton(e.etiqueta, rail_);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(38);
+  // Su hoja la pone pintar_boton: la del botón más el borde del que está a la vista.
+  QPushButton* b = crear_boton(e.etiqueta, fondo, texto, rail_, {.alto = 38});
   b->setProperty(PROPIEDAD_ID, e.ident);
   const QString ident = e.ident;
   connect(b, &QPushButton::clicked, this, [this, ident] { mostrar(ident); });
