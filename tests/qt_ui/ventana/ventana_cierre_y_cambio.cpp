@@ -154,6 +154,49 @@ TEST_F(Cierre, UnaVentaEnEsperaVuelveAlCarritoYNoDejaCerrar) {
   EXPECT_EQ(w.pantalla_actual(), QStringLiteral("ventas"));
 }
 
+// Lo que impide cerrar lo declara la página misma: la ventana no sabe de qué se trata.
+TEST_F(Cierre, UnaPaginaNuevaDeclaraSuPropioPendiente) {
+  struct ConLavadoraOcupada : QWidget, Pagina {
+    bool ocupada = true;
+    int resueltas = 0;
+    void refrescar() override {}
+    std::optional<PendienteDePagina> pendiente() override {
+      if (!ocupada) return std::nullopt;
+      return PendienteDePagina{QStringLiteral("Lavadora ocupada"), QStringLiteral("Saca la ropa antes de cerrar."),
+                               QStringLiteral("Saca la ropa antes de cambiar de usuario."), [this] { ++resueltas; }};
+    }
+  };
+  ConLavadoraOcupada* pagina = nullptr;
+  pruebas::PaginaDePrueba lavadoras(
+      {.ident = QStringLiteral("lavadoras"),
+       .etiqueta = QStringLiteral("🫧 Lavadoras"),
+       .grupo = QStringLiteral("administracion"),
+       .orden = 25,
+       .permiso = QStringLiteral("admin"),
+       .fabrica = [&](const ContextoPagina&) { return pagina = new ConLavadoraOcupada; }});
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  ASSERT_TRUE(pagina);
+  {
+    Silenciar s(true, true);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(s.mensajes(),
+              (std::vector<MensajeRegistrado>{{TIPO_AVISO, "Lavadora ocupada", "Saca la ropa antes de cerrar."}}));
+    EXPECT_EQ(w.pantalla_actual(), QStringLiteral("lavadoras"));
+    EXPECT_EQ(pagina->resueltas, 1);
+  }
+  {
+    Silenciar s(true, true);
+    w.cambiar_usuario();
+    EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
+                                {TIPO_AVISO, "Lavadora ocupada", "Saca la ropa antes de cambiar de usuario."}}));
+    EXPECT_TRUE(s.dialogos().isEmpty());  // ni la entrada se pide
+    EXPECT_EQ(pagina->resueltas, 2);
+  }
+  pagina->ocupada = false;
+  Silenciar s;
+  EXPECT_TRUE(w.close());
+}
+
 TEST_F(Cierre, RespaldoFallidoSeAvisaYElCierreSigue) {
   QFile estorbo(QDir(base.carpeta()).filePath(QStringLiteral("respaldos")));  // un archivo donde iría la carpeta
   ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
