@@ -58,7 +58,9 @@ class Persona : public QObject {
  private:
   void mirar() {
     QWidget* frente = QApplication::activeModalWidget();
-    VentanaPrincipal* ventana = VentanaPrincipal::viva();
+    VentanaPrincipal* ventana = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<VentanaPrincipal*>(w); v && !v->retirada()) ventana = v;
     if (!frente && ventana && ventana->isVisible()) frente = ventana;
     if (frente != visto_) {
       visto_ = frente;

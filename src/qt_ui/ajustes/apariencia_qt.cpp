@@ -49,9 +49,7 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 16);
-  auto* encabezado = new QLabel(QStringLiteral("🎨  Apariencia"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("🎨"), QStringLiteral("Apariencia"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 12, 20, 0);
   cuerpo->setSpacing(12);

@@ -91,18 +91,6 @@ std::vector<Columna> columnas_carrito() {
 
 }  // namespace
 
-QPushButton* boton_caja(const QString& texto, const QString& fondo, const QString& color_texto, bool grande,
-                        QWidget* parent) {
-  auto* b = new QPushButton(texto, parent);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(grande ? 46 : 34);
-  QString hoja_boton = estilo_boton(fondo, color_texto);
-  if (grande) hoja_boton += QStringLiteral("QPushButton { font-size: %1pt; padding: 10px 24px; }\n").arg(PT_MEDIANA);
-  b->setStyleSheet(hoja_boton);
-  poner_ayuda(b);
-  return b;
-}
-
 TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_, AlVender al_vender, QWidget* parent)
     : QWidget(parent),
       oscuro(oscuro_),
@@ -138,7 +126,7 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(crear_etiqueta(QStringLiteral("🛒  Caja"), "encabezado", this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("🛒"), QStringLiteral("Caja"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 14, 20, 14);
   cuerpo->setSpacing(8);
@@ -176,10 +164,14 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   sucursal_ = new EtiquetaQueSeEncoge(QString(), this);
   sucursal_->setObjectName(QStringLiteral("sucursal"));
   tira->addWidget(sucursal_, 1);
-  auto* servicio_b = boton_caja(QStringLiteral("✨ Servicio"), VIOLETA, QStringLiteral("white"), false, this);
-  boton_en_espera_ = boton_caja(QStringLiteral("📋 En espera (0)"), AZUL_SUAVE, PRIMARIO_OSCURO(), false, this);
-  auto* apartar_b = boton_caja(QStringLiteral("⏸ Venta en espera"), PRIMARIO(), QStringLiteral("white"), false, this);
-  auto* devolucion_b = boton_caja(QStringLiteral("↩ Devolución"), PELIGRO, QStringLiteral("white"), false, this);
+  auto* servicio_b =
+      crear_boton(QStringLiteral("✨ Servicio"), VIOLETA, QStringLiteral("white"), this, {.con_ayuda = true});
+  boton_en_espera_ =
+      crear_boton(QStringLiteral("📋 En espera (0)"), AZUL_SUAVE, PRIMARIO_OSCURO(), this, {.con_ayuda = true});
+  auto* apartar_b = crear_boton(QStringLiteral("⏸ Venta en espera"), PRIMARIO(), QStringLiteral("white"), this,
+                                {.con_ayuda = true});
+  auto* devolucion_b =
+      crear_boton(QStringLiteral("↩ Devolución"), PELIGRO, QStringLiteral("white"), this, {.con_ayuda = true});
   for (auto* b : {servicio_b, boton_en_espera_, apartar_b, devolucion_b}) tira->addWidget(b);
   cuerpo->addLayout(tira);
 
@@ -194,16 +186,17 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   total_->setStyleSheet(QStringLiteral("QLabel { font-size: 26pt; font-weight: bold; background: transparent; }"));
   pie->addWidget(total_);
   pie->addStretch(1);
-  auto* quitar_b = boton_caja(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
-  auto* vaciar_b = boton_caja(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
-  auto* menos_b = boton_caja(QStringLiteral("－"), PELIGRO, QStringLiteral("white"), false, this);
-  auto* mas_b = boton_caja(QStringLiteral("＋"), EXITO, QStringLiteral("white"), false, this);
+  auto* quitar_b = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
+  auto* vaciar_b = crear_boton(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
+  auto* menos_b = crear_boton(QStringLiteral("－"), PELIGRO, QStringLiteral("white"), this, {.con_ayuda = true});
+  auto* mas_b = crear_boton(QStringLiteral("＋"), EXITO, QStringLiteral("white"), this, {.con_ayuda = true});
   for (auto* b : {menos_b, mas_b}) {  // el signo solo, a letra chica, casi no se ve
     b->setMinimumWidth(52);
     b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { font-size: %1pt; }\n").arg(PT_MEDIANA + 4));
   }
   // El color de la Caja se lee una vez: un cambio llega cuando se vuelve a armar la ventana.
-  auto* finalizar_b = boton_caja(QStringLiteral("Finalizar venta"), color_de_la_caja(db_), TEXTO_VENTAS, true, this);
+  auto* finalizar_b = crear_boton(QStringLiteral("Finalizar venta"), color_de_la_caja(db_), TEXTO_VENTAS, this,
+                                  {.grande = true, .con_ayuda = true});
   for (auto* b : {quitar_b, vaciar_b, menos_b, mas_b, finalizar_b}) pie->addWidget(b);
   cuerpo->addLayout(pie);
 

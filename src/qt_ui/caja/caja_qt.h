@@ -30,12 +30,7 @@ class ModeloTabla;
 class OrdenPython;
 class TablaProporcional;
 
-// Botón de la caja y de sus diálogos: mano al apuntar, 34 px de alto (46 el grande) y su ayuda.
-QPushButton* boton_caja(const QString& texto, const QString& fondo,
-                        const QString& color_texto = QStringLiteral("white"), bool grande = false,
-                        QWidget* parent = nullptr);
-
-class TabVentas : public QWidget, public Pagina, public PaginaCaja {
+class TabVentas : public QWidget, public PaginaCaja {
   Q_OBJECT
  public:
   using ObtenerEmpleado = std::function<std::optional<QString>()>;

@@ -35,20 +35,9 @@ namespace {
 constexpr int ANCHO_MINIMO_COBRO = 880;
 constexpr int ANCHO_CAPTURA = 260;
 const QString ORDEN = ETIQUETA_PEDIDO.toLower();
-
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto = QStringLiteral("white"),
-                   bool grande = false, QWidget* parent = nullptr) {
-  auto* b = new QPushButton(texto, parent);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(grande ? 46 : 34);
-  QString hoja_boton = estilo_boton(fondo, color_texto);
-  if (grande) hoja_boton += QStringLiteral("QPushButton { font-size: %1pt; padding: 10px 24px; }\n").arg(PT_MEDIANA);
-  b->setStyleSheet(hoja_boton);
-  // Enter confirma la venta y nada más: ningún otro botón se vuelve el de omisión por tener el foco.
-  b->setAutoDefault(false);
-  poner_ayuda(b);
-  return b;
-}
+// Enter confirma la venta y nada más: ningún otro botón se vuelve el de omisión por tener el foco.
+const FormaBoton BOTON{.sin_omision = true, .con_ayuda = true};
+const FormaBoton BOTON_GRANDE{.grande = true, .sin_omision = true, .con_ayuda = true};
 
 QLabel* captura(const QString& texto, QWidget* parent) {
   auto* e = new QLabel(texto, parent);
@@ -57,18 +46,13 @@ QLabel* captura(const QString& texto, QWidget* parent) {
   return e;
 }
 
-QLabel* encabezado(const QString& texto, QWidget* parent) {
-  auto* e = new QLabel(texto, parent);
-  e->setObjectName(QStringLiteral("encabezado"));
-  return e;
-}
-
 // Cuerpo con sus márgenes bajo la banda del encabezado.
-QVBoxLayout* armar_marco(QDialog* d, const QString& titulo, int izq, int arriba, int der, int abajo) {
+QVBoxLayout* armar_marco(QDialog* d, const QString& emoji, const QString& titulo, int izq, int arriba, int der,
+                         int abajo) {
   auto* raiz = new QVBoxLayout(d);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(encabezado(titulo, d));
+  raiz->addWidget(crear_encabezado(emoji, titulo, d));
   auto* cuerpo = new QVBoxLayout();
   cuerpo->setContentsMargins(izq, arriba, der, abajo);
   raiz->addLayout(cuerpo, 1);
@@ -91,7 +75,7 @@ DialogoClienteRapido::DialogoClienteRapido(QWidget* parent, Database& db, const 
   setWindowTitle(QStringLiteral("Cliente nuevo"));
   poner_icono_ventana(this, QStringLiteral("👤"));
   setMinimumWidth(440);
-  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("👤  Cliente nuevo"), 28, 20, 28, 24);
+  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("👤"), QStringLiteral("Cliente nuevo"), 28, 20, 28, 24);
 
   auto campo = [&](const QString& titulo, QLineEdit*& destino) {
     auto* e = new QLabel(titulo, this);
@@ -108,9 +92,9 @@ DialogoClienteRapido::DialogoClienteRapido(QWidget* parent, Database& db, const 
 
   auto* botones = new QHBoxLayout();
   botones->addStretch(1);
-  boton_guardar = boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), false, this);
+  boton_guardar = crear_boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this, BOTON);
   boton_guardar->setDefault(true);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this, BOTON);
   botones->addWidget(boton_guardar);
   botones->addWidget(cancelar);
   cuerpo->addSpacing(8);
@@ -160,7 +144,7 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   setMinimumWidth(ANCHO_MINIMO_COBRO);
   for (const RenglonCarrito& r : carrito_) subtotal_ += r.cantidad * r.precio_unitario;
 
-  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("💰  Finalizar venta"), 24, 14, 24, 16);
+  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("💰"), QStringLiteral("Finalizar venta"), 24, 14, 24, 16);
 
   // Total al centro aunque haya logo: del otro lado queda un hueco del mismo ancho.
   auto* fila_total = new QHBoxLayout();
@@ -190,7 +174,7 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   caja_cliente = new QComboBox(this);
   caja_cliente->setEditable(true);
   caja_cliente->setInsertPolicy(QComboBox::NoInsert);
-  auto* boton_nuevo = boton(QStringLiteral("+ Nuevo"), PRIMARIO(), QStringLiteral("white"), false, this);
+  auto* boton_nuevo = crear_boton(QStringLiteral("+ Nuevo"), PRIMARIO(), QStringLiteral("white"), this, BOTON);
   rejilla->addWidget(etiqueta_cliente, 0, 0);
   rejilla->addWidget(caja_cliente, 0, 1);
   rejilla->addWidget(boton_nuevo, 0, 2);
@@ -198,7 +182,8 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   caja_metodo = new QComboBox(this);
   for (const QString& m : METODOS_PAGO) caja_metodo->addItem(etiqueta_metodo_pago(m));
   for (const QString& m : METODOS_PAGO_SALDO_PENDIENTE) caja_metodo->addItem(etiqueta_metodo_pago(m));
-  boton_terminal = boton(QStringLiteral("💳 Cobrar en terminal"), PRIMARIO(), QStringLiteral("white"), false, this);
+  boton_terminal =
+      crear_boton(QStringLiteral("💳 Cobrar en terminal"), PRIMARIO(), QStringLiteral("white"), this, BOTON);
   rejilla->addWidget(captura(QStringLiteral("Método de pago"), this), 1, 0);
   rejilla->addWidget(caja_metodo, 1, 1);
   rejilla->addWidget(boton_terminal, 1, 2);
@@ -253,10 +238,10 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
 
   auto* botones = new QHBoxLayout();
   botones->addStretch(1);
-  boton_confirmar = boton(QStringLiteral("Confirmar venta"), EXITO, QStringLiteral("white"), true, this);
+  boton_confirmar = crear_boton(QStringLiteral("Confirmar venta"), EXITO, QStringLiteral("white"), this, BOTON_GRANDE);
   boton_confirmar->setAutoDefault(true);
   boton_confirmar->setDefault(true);
-  boton_cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, true, this);
+  boton_cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this, BOTON_GRANDE);
   botones->addWidget(boton_confirmar);
   botones->addWidget(boton_cancelar);
   cuerpo->addSpacing(16);

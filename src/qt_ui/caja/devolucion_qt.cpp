@@ -24,15 +24,6 @@ namespace bruvela {
 
 namespace {
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* parent) {
-  auto* b = new QPushButton(texto, parent);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLabel* captura(const QString& texto, QWidget* parent) {
   auto* e = new QLabel(texto, parent);
   e->setObjectName(QStringLiteral("etiqueta"));
@@ -94,9 +85,7 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  auto* banda = new QLabel(QStringLiteral("↩  Devolución"), this);
-  banda->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(banda);
+  raiz->addWidget(crear_encabezado(QStringLiteral("↩"), QStringLiteral("Devolución"), this));
   auto* cuerpo = new QVBoxLayout();
   cuerpo->setContentsMargins(24, 18, 24, 20);
   cuerpo->setSpacing(10);
@@ -106,7 +95,8 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   campo_ticket = new QLineEdit(this);
   campo_ticket->setMaximumWidth(160);
   campo_ticket->setPlaceholderText(QStringLiteral("000123"));
-  auto* boton_buscar = boton(QStringLiteral("Buscar"), PRIMARIO(), QStringLiteral("white"), this);
+  auto* boton_buscar =
+      crear_boton(QStringLiteral("Buscar"), PRIMARIO(), QStringLiteral("white"), this, {.sin_omision = true});
   fila_ticket->addWidget(captura(QStringLiteral("No. de ticket"), this));
   fila_ticket->addWidget(campo_ticket);
   fila_ticket->addWidget(boton_buscar);
@@ -127,7 +117,8 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   auto* fila_cantidad = new QHBoxLayout();
   campo_cantidad = new QSpinBox(this);
   campo_cantidad->setRange(1, 100000);
-  auto* boton_agregar = boton(QStringLiteral("Agregar a la devolución"), PRIMARIO(), QStringLiteral("white"), this);
+  auto* boton_agregar = crear_boton(QStringLiteral("Agregar a la devolución"), PRIMARIO(), QStringLiteral("white"),
+                                    this, {.sin_omision = true});
   fila_cantidad->addWidget(captura(QStringLiteral("Cantidad a devolver"), this));
   fila_cantidad->addWidget(campo_cantidad);
   fila_cantidad->addWidget(boton_agregar);
@@ -151,9 +142,10 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   campo_motivo = new QLineEdit(this);
   campo_motivo->setMinimumWidth(260);
   campo_motivo->setPlaceholderText(QStringLiteral("Por qué se devuelve"));
-  auto* boton_quitar = boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  boton_registrar = boton(QStringLiteral("Registrar devolución"), PELIGRO, QStringLiteral("white"), this);
-  auto* boton_cerrar = boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* boton_quitar = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this, {.sin_omision = true});
+  boton_registrar = crear_boton(QStringLiteral("Registrar devolución"), PELIGRO, QStringLiteral("white"), this,
+                                {.sin_omision = true});
+  auto* boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this, {.sin_omision = true});
   // El total va en su propio renglón: en una pantalla angosta no le quita lugar al motivo.
   cuerpo->addWidget(etiqueta_reembolso);
   pie->addWidget(captura(QStringLiteral("Motivo *"), this));

@@ -14,7 +14,6 @@
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/numeros.h"
-#include "qt_ui/caja/caja_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
@@ -52,7 +51,7 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(crear_etiqueta(QStringLiteral("✨  Agregar servicio"), "encabezado", this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("✨"), QStringLiteral("Agregar servicio"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(4);
@@ -68,7 +67,7 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
     cuerpo->addSpacing(18);
     auto* fila = new QHBoxLayout;
     fila->addStretch(1);
-    auto* cerrar = boton_caja(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
+    auto* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
     fila->addWidget(cerrar);
     cuerpo->addLayout(fila);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,7 +108,8 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   linea_bascula_->setStyleSheet(
       QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; background: transparent; }").arg(PT_MEDIANA));
   lb->addWidget(linea_bascula_, 1);
-  usar_ = boton_caja(QStringLiteral("Usar este peso"), PRIMARIO(), QStringLiteral("white"), false, marco_bascula_);
+  usar_ = crear_boton(QStringLiteral("Usar este peso"), PRIMARIO(), QStringLiteral("white"), marco_bascula_,
+                      {.con_ayuda = true});
   usar_->setEnabled(false);
   lb->addWidget(usar_);
   cuerpo->addWidget(marco_bascula_);
@@ -118,8 +118,9 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   auto* botones = new QHBoxLayout;
   botones->setContentsMargins(0, 12, 0, 0);
   botones->addStretch(1);
-  auto* agregar_b = boton_caja(QStringLiteral("Agregar a la venta"), EXITO, QStringLiteral("white"), false, this);
-  auto* cancelar = boton_caja(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, false, this);
+  auto* agregar_b =
+      crear_boton(QStringLiteral("Agregar a la venta"), EXITO, QStringLiteral("white"), this, {.con_ayuda = true});
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
   botones->addWidget(agregar_b);
   botones->addWidget(cancelar);
   cuerpo->addLayout(botones);

@@ -27,11 +27,11 @@ namespace {
 bool con_hoja_oscura(const QWidget* padre) { return padre && padre->styleSheet() == hoja(true); }
 
 // Encabezado y cuerpo con los márgenes de los diálogos del turno; devuelve el cuerpo.
-QVBoxLayout* armar_marco(QDialog* d, const QString& encabezado, Database& db, QWidget* padre) {
+QVBoxLayout* armar_marco(QDialog* d, const QString& emoji, const QString& titulo, Database& db, QWidget* padre) {
   auto* raiz = new QVBoxLayout(d);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(crear_etiqueta(encabezado, "encabezado", d));
+  raiz->addWidget(crear_encabezado(emoji, titulo, d));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(6);
@@ -51,7 +51,7 @@ DialogoAbrirTurno::DialogoAbrirTurno(QWidget* padre, Database& db) : QDialog(pad
   setWindowTitle(QStringLiteral("Abrir turno de caja"));
   poner_icono_ventana(this, QStringLiteral("💰"));
   setMinimumWidth(440);
-  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("💰  Abrir turno de caja"), db, padre);
+  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("💰"), QStringLiteral("Abrir turno de caja"), db, padre);
   cuerpo->addWidget(crear_etiqueta(QStringLiteral("¿Con cuánto dinero abre la caja?"), "etiqueta", this));
   monto_ = campo_dinero(this);
   monto_->setObjectName(QStringLiteral("monto"));
@@ -107,7 +107,7 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
   setWindowTitle(QStringLiteral("Cerrar turno de caja"));
   poner_icono_ventana(this, QStringLiteral("🔒"));
   setMinimumWidth(520);
-  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("🔒  Cerrar turno de caja"), db, padre);
+  QVBoxLayout* cuerpo = armar_marco(this, QStringLiteral("🔒"), QStringLiteral("Cerrar turno de caja"), db, padre);
 
   auto* rejilla = new QGridLayout;
   rejilla->setObjectName(QStringLiteral("desglose"));

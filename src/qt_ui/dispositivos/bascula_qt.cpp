@@ -37,15 +37,6 @@ const QString SIN_PUERTOS = QStringLiteral(
     "No se encontró ningún puerto serie en esta computadora.\nSi la báscula es USB, puede faltar su driver: al "
     "instalarlo\naparece como COM3, COM4, etc.");
 
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(36);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLabel* etiqueta(const QString& texto, const char* rol, QWidget* padre) {
   auto* e = new QLabel(texto, padre);
   e->setObjectName(QString::fromLatin1(rol));
@@ -127,9 +118,7 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 16);
-  auto* encabezado = new QLabel(QStringLiteral("⚖  Báscula"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("⚖"), QStringLiteral("Báscula"), this));
 
   // El cuerpo se desplaza si la pantalla es chica; el encabezado y los botones quedan a la vista.
   auto* interior = new QWidget;
@@ -158,7 +147,8 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
   puerto_->setInsertPolicy(QComboBox::NoInsert);
   puerto_->setMinimumWidth(220);
   puerto_->setEditText(a.puerto);
-  buscar_ = boton(QStringLiteral("🔄 Buscar"), FONDO_ALT, TEXTO_NEUTRO, interior);
+  buscar_ =
+      crear_boton(QStringLiteral("🔄 Buscar"), FONDO_ALT, TEXTO_NEUTRO, interior, {.alto = 36, .sin_omision = true});
   r_puerto->addWidget(puerto_);
   r_puerto->addWidget(buscar_);
   r_puerto->addStretch(1);
@@ -238,7 +228,7 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
   cuerpo->addWidget(raya(interior));
   auto* r_prueba = new QHBoxLayout;
   r_prueba->setSpacing(16);
-  probar_ = boton(TEXTO_PROBAR, PRIMARIO(), QStringLiteral("white"), interior);
+  probar_ = crear_boton(TEXTO_PROBAR, PRIMARIO(), QStringLiteral("white"), interior, {.alto = 36, .sin_omision = true});
   peso_ = new QLabel(interior);
   peso_->setObjectName(QStringLiteral("peso"));
   pintar_peso(peso_, QStringLiteral("—"));
@@ -257,8 +247,10 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
 
   auto* botones = new QHBoxLayout;
   botones->setContentsMargins(20, 8, 20, 0);
-  auto* guardar_b = boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this);
-  auto* cancelar = boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* guardar_b =
+      crear_boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this, {.alto = 36, .sin_omision = true});
+  auto* cancelar =
+      crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this, {.alto = 36, .sin_omision = true});
   botones->addStretch(1);
   botones->addWidget(guardar_b);
   botones->addWidget(cancelar);

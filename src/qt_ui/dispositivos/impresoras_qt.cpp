@@ -27,9 +27,7 @@ DialogoImpresoras::DialogoImpresoras(QWidget* padre, Database& db) : QDialog(pad
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 16);
-  auto* encabezado = new QLabel(QStringLiteral("🖨  Impresoras"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("🖨"), QStringLiteral("Impresoras"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 12, 20, 0);
   cuerpo->setSpacing(12);

@@ -125,9 +125,7 @@ DialogoConfigTicket::DialogoConfigTicket(QWidget* padre, Database& db, const std
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 16);
-  auto* encabezado = new QLabel(QStringLiteral("🧾  Configuración del ticket"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("🧾"), QStringLiteral("Configuración del ticket"), this));
   auto* columnas = new QHBoxLayout;
   columnas->setContentsMargins(20, 12, 20, 0);
   columnas->setSpacing(16);

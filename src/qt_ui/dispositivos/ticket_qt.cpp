@@ -96,9 +96,7 @@ DialogoTicket::DialogoTicket(QWidget* padre, Database& db, const Fila& venta, co
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 16);
-  auto* encabezado = new QLabel(QStringLiteral("🧾  ") + titulo, this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("🧾"), titulo, this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 12, 20, 0);
   cuerpo->setSpacing(12);

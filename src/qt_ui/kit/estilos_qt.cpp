@@ -17,6 +17,7 @@
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "plataforma/fuentes.h"
+#include "qt_ui/kit/ayudas_qt.h"
 
 namespace bruvela {
 
@@ -317,12 +318,24 @@ QString hoja_de(const QWidget* padre) {
   return hoja();
 }
 
-QPushButton* crear_boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
+QPushButton* crear_boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre,
+                         const FormaBoton& forma) {
   auto* b = new QPushButton(texto, padre);
   b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
+  b->setMinimumHeight(forma.grande ? 46 : forma.alto);
+  QString hoja_boton = estilo_boton(fondo, color_texto, forma.hover, forma.borde);
+  if (forma.grande)
+    hoja_boton += QStringLiteral("QPushButton { font-size: %1pt; padding: 10px 24px; }\n").arg(PT_MEDIANA);
+  b->setStyleSheet(hoja_boton);
+  if (forma.sin_omision) b->setAutoDefault(false);
+  if (forma.con_ayuda) poner_ayuda(b);
   return b;
+}
+
+QLabel* crear_encabezado(const QString& emoji, const QString& titulo, QWidget* padre) {
+  QLabel* e = crear_etiqueta(emoji.isEmpty() ? titulo : emoji + QStringLiteral("  ") + titulo, "encabezado", padre);
+  e->setTextFormat(Qt::PlainText);
+  return e;
 }
 
 QLabel* crear_etiqueta(const QString& texto, const char* rol, QWidget* padre) {

@@ -121,9 +121,25 @@ QString estilo_boton(const QString& fondo, const QString& color_texto = QStringL
                      const std::optional<QString>& hover = std::nullopt,
                      const std::optional<QString>& borde = std::nullopt);
 
-// Botón de una pantalla o diálogo: mano al apuntar, 34 px de alto como mínimo y estilo_boton.
+// Lo que cambia de un botón a otro; lo de siempre es la mano al apuntar y estilo_boton.
+struct FormaBoton {
+  int alto = 34;  // alto mínimo (36 en los diálogos de configuración; 0: el de Qt)
+  // El botón principal de una pantalla: 46 px, letra mediana y más relleno.
+  bool grande = false;
+  // No se vuelve el de omisión de su diálogo por tener el foco: Enter no lo pulsa.
+  bool sin_omision = false;
+  // Lleva como tooltip su ayuda (poner_ayuda).
+  bool con_ayuda = false;
+  std::optional<QString> hover;
+  std::optional<QString> borde;
+};
+
+// El botón de todas las pantallas y diálogos.
 QPushButton* crear_boton(const QString& texto, const QString& fondo,
-                         const QString& color_texto = QStringLiteral("white"), QWidget* padre = nullptr);
+                         const QString& color_texto = QStringLiteral("white"), QWidget* padre = nullptr,
+                         const FormaBoton& forma = {});
+// La banda de arriba de un diálogo o pantalla: el emoji, dos blancos y el título (sin emoji, solo el título).
+QLabel* crear_encabezado(const QString& emoji, const QString& titulo, QWidget* padre = nullptr);
 // Etiqueta con el nombre de objeto de su papel en la hoja ("encabezado", "etiqueta", "ayuda", "aviso", "cuenta").
 QLabel* crear_etiqueta(const QString& texto, const char* rol, QWidget* padre = nullptr);
 

@@ -343,10 +343,7 @@ void PantallaTabla::construir() {
   raiz->setSpacing(0);
   const QString t = titulo();
   if (!t.isEmpty()) {
-    auto* encabezado = new QLabel(t, this);
-    encabezado->setObjectName(QStringLiteral("encabezado"));
-    encabezado->setTextFormat(Qt::PlainText);
-    raiz->addWidget(encabezado);
+    raiz->addWidget(crear_encabezado(QString(), t, this));  // el título ya trae su emoji
   }
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 16, 20, 16);
@@ -429,11 +426,7 @@ std::optional<Fila> PantallaTabla::fila_elegida() const {
 
 QPushButton* PantallaTabla::boton(const QString& texto, const QString& fondo, const QString& color_texto,
                                   const std::optional<QString>& hover, std::function<void()> al_pulsar) {
-  auto* b = new QPushButton(texto, this);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setStyleSheet(estilo_boton(fondo, color_texto, hover));
-  poner_ayuda(b);
+  QPushButton* b = crear_boton(texto, fondo, color_texto, this, {.con_ayuda = true, .hover = hover});
   if (al_pulsar)
     connect(b, &QPushButton::clicked, this, [this, al_pulsar] {
       try {

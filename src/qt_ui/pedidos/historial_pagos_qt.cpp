@@ -130,7 +130,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(crear_etiqueta(QStringLiteral("📜  Historial de pagos"), "encabezado", this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("📜"), QStringLiteral("Historial de pagos"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 16, 20, 16);
   cuerpo->setSpacing(8);

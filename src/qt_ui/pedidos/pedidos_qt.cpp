@@ -29,8 +29,6 @@ namespace {
 const QString& ENTREGADO() { return Database::ESTADOS_PEDIDO.last(); }
 const QString CLIENTE_MOSTRADOR = QStringLiteral("Cliente Mostrador");
 
-QLabel* encabezado(const QString& texto, QWidget* padre) { return crear_etiqueta(texto, "encabezado", padre); }
-
 QString o_raya(const std::optional<QString>& texto) {
   return (texto && !texto->isEmpty()) ? *texto : QStringLiteral("—");
 }
@@ -113,7 +111,7 @@ DialogoRegistrarAbono::DialogoRegistrarAbono(QWidget* parent, const std::optiona
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(encabezado(QStringLiteral("💵  Registrar abono"), this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("💵"), QStringLiteral("Registrar abono"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(6);
@@ -176,7 +174,7 @@ DialogoEntregarConSaldo::DialogoEntregarConSaldo(QWidget* parent, const Fila& or
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(encabezado(QStringLiteral("💰  La orden todavía debe"), this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("💰"), QStringLiteral("La orden todavía debe"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(24, 20, 24, 24);
   cuerpo->setSpacing(0);
@@ -234,7 +232,7 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(encabezado(QStringLiteral("🧺  %1").arg(ETIQUETA_PEDIDO_PLURAL), this));
+  raiz->addWidget(crear_encabezado(QStringLiteral("🧺"), ETIQUETA_PEDIDO_PLURAL, this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 16, 20, 16);
   cuerpo->setSpacing(0);
@@ -244,9 +242,8 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   fila_estados->setSpacing(8);
   fila_estados->addWidget(crear_etiqueta(QStringLiteral("Estado:"), "etiqueta", this));
   for (const QString& e : Database::ESTADOS_PEDIDO) {
-    auto* b = new QPushButton(e, this);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(34);
+    // Su color lo pone pintar_estados, según cuál esté elegido.
+    QPushButton* b = crear_boton(e, COLORES_ESTADO().at(e).palido, TEXTO_ESTADO, this);
     connect(b, &QPushButton::clicked, this, [this, e] { elegir_estado(e); });
     botones_estado[e] = b;
     fila_estados->addWidget(b);

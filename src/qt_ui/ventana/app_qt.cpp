@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 #include <cstdio>
 #include <memory>
@@ -38,7 +39,10 @@ void fallar(const QString& titulo, const QString& texto) {
 struct SinVentanasAlSalir {
   ~SinVentanasAlSalir() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete VentanaPrincipal::viva();
+    QList<QPointer<VentanaPrincipal>> ventanas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<VentanaPrincipal*>(w)) ventanas << v;
+    for (const QPointer<VentanaPrincipal>& v : ventanas) delete v.data();
   }
 };
 

@@ -20,13 +20,6 @@ namespace bruvela {
 
 namespace {
 
-QLabel* encabezado(const QString& emoji, const QString& titulo) {
-  auto* l = new QLabel(emoji + QStringLiteral("  ") + titulo);
-  l->setObjectName(QStringLiteral("encabezado"));
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
-
 QLabel* texto_llano(const QString& t) {
   auto* l = new QLabel(t);
   l->setTextFormat(Qt::PlainText);
@@ -53,7 +46,7 @@ QVBoxLayout* armar(QDialog& d, QWidget* padre, const QString& emoji, const QStri
   auto* raiz = new QVBoxLayout(&d);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(encabezado(emoji, titulo));
+  raiz->addWidget(crear_encabezado(emoji, titulo));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(24, 20, 24, 24);
   raiz->addLayout(cuerpo);

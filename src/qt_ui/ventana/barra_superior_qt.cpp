@@ -63,9 +63,7 @@ BarraSuperior::BarraSuperior(Database& db, const Fila& empleado, Ganchos ganchos
   usuario_->setObjectName(QStringLiteral("ayuda"));
   fila_->addWidget(usuario_);
 
-  turno_ = new QPushButton(QStringLiteral("💰 Abrir turno"));
-  turno_->setCursor(Qt::PointingHandCursor);
-  turno_->setStyleSheet(estilo_boton(EXITO));
+  turno_ = crear_boton(QStringLiteral("💰 Abrir turno"), EXITO, QStringLiteral("white"), nullptr, {.alto = 0});
   fila_->addWidget(turno_);
   cambiar_ = boton_barra(QStringLiteral("Cambiar de usuario"));
 
@@ -86,10 +84,9 @@ BarraSuperior::BarraSuperior(Database& db, const Fila& empleado, Ganchos ganchos
 }
 
 QPushButton* BarraSuperior::boton_barra(const QString& texto) {
-  auto* b = new QPushButton(texto);
+  QPushButton* b =
+      crear_boton(texto, QStringLiteral("white"), TEXTO_NEUTRO, nullptr, {.alto = 0, .borde = BORDE_BOTON});
   b->setProperty(kTextoLargo, texto);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(estilo_boton(QStringLiteral("white"), TEXTO_NEUTRO, std::nullopt, BORDE_BOTON));
   fila_->addWidget(b);
   plegables_.push_back(b);
   return b;

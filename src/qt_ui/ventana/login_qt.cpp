@@ -19,14 +19,6 @@ namespace {
 
 const QString USUARIO_O_PASSWORD = QStringLiteral("Usuario o contraseña incorrectos.");
 
-QPushButton* boton(const QString& texto, const QString& estilo, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(38);
-  b->setStyleSheet(estilo);
-  return b;
-}
-
 }  // namespace
 
 VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(padre), db_(db) {
@@ -37,9 +29,7 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  auto* encabezado = new QLabel(QStringLiteral("🔐  Iniciar sesión"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("🔐"), QStringLiteral("Iniciar sesión"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(30, 24, 30, 24);
   cuerpo->setSpacing(6);
@@ -82,10 +72,10 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   cuerpo->addSpacing(18);
   auto* fila = new QHBoxLayout;
   fila->addStretch(1);
-  auto* entrar_b =
-      boton(QStringLiteral("Entrar"), estilo_boton(PRIMARIO(), QStringLiteral("white"), PRIMARIO_OSCURO()), this);
-  auto* cancelar =
-      boton(QStringLiteral("Cancelar"), estilo_boton(FONDO_ALT, TEXTO_NEUTRO, QStringLiteral("#dcdcdc")), this);
+  auto* entrar_b = crear_boton(QStringLiteral("Entrar"), PRIMARIO(), QStringLiteral("white"), this,
+                               {.alto = 38, .hover = PRIMARIO_OSCURO()});
+  auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this,
+                               {.alto = 38, .hover = QStringLiteral("#dcdcdc")});
   // Intro en la contraseña lo atiende el botón por omisión.
   entrar_b->setDefault(true);
   cancelar->setAutoDefault(false);

@@ -22,15 +22,6 @@ namespace {
 const QString SIN_LOGO = QStringLiteral("Sin logo todavía");
 
 // Los botones no son "por omisión": Intro lo atiende cada campo, no el primer botón que encuentre.
-QPushButton* boton(const QString& texto, const QString& fondo, const QString& color_texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(34);
-  b->setAutoDefault(false);
-  b->setStyleSheet(estilo_boton(fondo, color_texto));
-  return b;
-}
-
 QLabel* centrada(const QString& texto, const QString& estilo, QWidget* padre) {
   auto* e = new QLabel(texto, padre);
   e->setAlignment(Qt::AlignCenter);
@@ -91,15 +82,15 @@ DialogoBienvenida::DialogoBienvenida(QWidget* padre) : QDialog(padre) {
   cuerpo->addWidget(previa_);
   auto* fila = new QHBoxLayout;
   fila->addStretch(1);
-  auto* elegir = boton(QStringLiteral("Elegir logo…"), FONDO_ALT, TEXTO_NEUTRO, this);
-  quitar_ = boton(QStringLiteral("Quitar logo"), FONDO_ALT, TEXTO_NEUTRO, this);
+  auto* elegir = crear_boton(QStringLiteral("Elegir logo…"), FONDO_ALT, TEXTO_NEUTRO, this, {.sin_omision = true});
+  quitar_ = crear_boton(QStringLiteral("Quitar logo"), FONDO_ALT, TEXTO_NEUTRO, this, {.sin_omision = true});
   quitar_->setEnabled(false);
   fila->addWidget(elegir);
   fila->addWidget(quitar_);
   fila->addStretch(1);
   cuerpo->addLayout(fila);
   cuerpo->addSpacing(18);
-  comenzar_ = boton(QStringLiteral("Comenzar"), EXITO, QStringLiteral("white"), this);
+  comenzar_ = crear_boton(QStringLiteral("Comenzar"), EXITO, QStringLiteral("white"), this, {.sin_omision = true});
   comenzar_->setEnabled(false);
   cuerpo->addWidget(comenzar_);
 
@@ -158,9 +149,7 @@ DialogoPrimerAdmin::DialogoPrimerAdmin(Database& db, QWidget* padre) : QDialog(p
   setMinimumWidth(520);
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
-  auto* encabezado = new QLabel(QStringLiteral("👤  Crear cuenta de administrador"), this);
-  encabezado->setObjectName(QStringLiteral("encabezado"));
-  raiz->addWidget(encabezado);
+  raiz->addWidget(crear_encabezado(QStringLiteral("👤"), QStringLiteral("Crear cuenta de administrador"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(28, 20, 28, 24);
   cuerpo->setSpacing(10);
@@ -186,7 +175,8 @@ DialogoPrimerAdmin::DialogoPrimerAdmin(Database& db, QWidget* padre) : QDialog(p
   confirmacion_ = campo(3, QStringLiteral("Confirmar contraseña:"), "confirmacion", true);
   cuerpo->addLayout(rejilla);
   cuerpo->addSpacing(8);
-  auto* crear_b = boton(QStringLiteral("Crear administrador"), EXITO, QStringLiteral("white"), this);
+  auto* crear_b =
+      crear_boton(QStringLiteral("Crear administrador"), EXITO, QStringLiteral("white"), this, {.sin_omision = true});
   cuerpo->addWidget(crear_b, 0, Qt::AlignHCenter);
   connect(crear_b, &QPushButton::clicked, this, [this] { crear(); });
   connect(confirmacion_, &QLineEdit::returnPressed, this, [this] { crear(); });

@@ -21,11 +21,7 @@
 #include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "nucleo/version.h"
-#include "qt_ui/caja/caja_qt.h"
-#include "qt_ui/caja/checkout_qt.h"
-#include "qt_ui/caja/devolucion_qt.h"
 #include "qt_ui/caja/turno_qt.h"
-#include "qt_ui/dispositivos/ticket_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
@@ -46,11 +42,6 @@ const QString ID_VENTAS = QStringLiteral("ventas");
 // La página y su marco llevan su identificador, para quien recorra la pila.
 constexpr const char* PROPIEDAD_ID = "id_pantalla";
 
-QPointer<VentanaPrincipal>& ventana_viva() {
-  static QPointer<VentanaPrincipal> v;
-  return v;
-}
-
 // Lo que se ve del botón con el riel plegado: el emoji, entero aunque sean varios puntos de código.
 QString icono_de(const QString& etiqueta) {
   const QString antes = etiqueta.section(QLatin1Char(' '), 0, 0);
@@ -64,128 +55,6 @@ bool es_tecla_de_funcion(const QString& tecla) {
 }
 
 }  // namespace
-
-bool ContextoPagina::puede(const QString& permiso) const {
-  if (es_admin) return true;
-  auto it = permisos.find(permiso);
-  return it != permisos.end() && it->second;
-}
-
-namespace {
-
-QWidget* pagina_caja(const ContextoPagina& ctx) {
-  VentanaPrincipal* ventana = ctx.ventana;
-  auto getter = ctx.empleado_getter;
-  auto* caja = new TabVentas(
-      ctx.db, [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-      ctx.oscuro,
-      [ventana](std::optional<std::int64_t>) {
-        if (ventana) ventana->actualizar_contadores();
-      });
-  caja->puertas.abrir_turno = [](QWidget* padre, Database& db, const std::optional<QString>& usuario) {
-    return abrir_turno(padre, db, usuario);
-  };
-  caja->puertas.corte_de_caja = [](QWidget* padre, Database& db, const Fila&) { return hacer_corte(padre, db); };
-  caja->puertas.cobrar = cobrar_carrito;
-  caja->puertas.devolucion = abrir_devoluciones;
-  caja->puertas.ver_ticket = [](QWidget* padre, Database& db, const VentaConDetalle& venta) {
-    DialogoTicket d(padre, db, venta);
-    ejecutar(d);
-  };
-  caja->puertas.pintar_turno = [ventana] {
-    if (ventana) ventana->pintar_turno();
-  };
-  return caja;
-}
-
-}  // namespace
-
-std::map<QString, FabricaPagina>& fabricas_de_paginas() {
-  static std::map<QString, FabricaPagina> f{{QStringLiteral("ventas"), pagina_caja}};
-  return f;
-}
-
-const std::vector<GrupoRail>& GRUPOS() {
-  static const QString ADMIN = QStringLiteral("admin");
-  static const std::vector<GrupoRail> g{
-      {QStringLiteral("catalogo"),
-       QStringLiteral("Catálogo"),
-       QStringLiteral("📦"),
-       QStringLiteral("#1565c0"),
-       {{QStringLiteral("inventario"), QStringLiteral("📦 Inventario"), std::nullopt},
-        {QStringLiteral("proveedores"), QStringLiteral("🚚 Proveedores"), ADMIN},
-        {QStringLiteral("compras"), QStringLiteral("📥 Compras"), ADMIN}}},
-      {QStringLiteral("personas"),
-       QStringLiteral("Personas"),
-       QStringLiteral("👥"),
-       QStringLiteral("#00897b"),
-       {{QStringLiteral("clientes"), QStringLiteral("👥 Clientes"), std::nullopt},
-        {QStringLiteral("empleados"), QStringLiteral("👤 Empleados"), ADMIN}}},
-      {QStringLiteral("cobros"),
-       QStringLiteral("Cobros y servicios"),
-       QStringLiteral("💳"),
-       QStringLiteral("#6a4c93"),
-       {{QStringLiteral("movimientos"), QStringLiteral("🔄 Entradas y Salidas"), std::nullopt},
-        {QStringLiteral("servicios"), QStringLiteral("✨ Servicios"), std::nullopt},
-        {QStringLiteral("promociones"), QStringLiteral("🏷 Promociones"), std::nullopt}}},
-      {QStringLiteral("administracion"),
-       QStringLiteral("Administración"),
-       QStringLiteral("📊"),
-       QStringLiteral("#8d6e63"),
-       {{QStringLiteral("tickets"), QStringLiteral("🧾 Tickets"), std::nullopt},
-        {QStringLiteral("reportes"), QStringLiteral("📊 Reportes / Balance"), QStringLiteral("ver_reportes")},
-        {QStringLiteral("auditoria"), QStringLiteral("🔍 Auditoría"), ADMIN},
-        {QStringLiteral("app_movil"), QStringLiteral("📱 Bruvela Móvil"), ADMIN}}},
-  };
-  return g;
-}
-
-const ElementoRail& VENTAS() {
-  static const ElementoRail v{ID_VENTAS, QStringLiteral("🛒 Caja"), std::nullopt};
-  return v;
-}
-
-const std::map<QString, QString>& AYUDAS() {
-  static const std::map<QString, QString> a{
-      {QStringLiteral("ventas"),
-       QStringLiteral("Cobrar: se busca el producto, se arma el ticket y se cierra la venta con su método de pago y su "
-                      "cambio.")},
-      {QStringLiteral("inventario"),
-       QStringLiteral("El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto.")},
-      {QStringLiteral("proveedores"),
-       QStringLiteral("A quién se le compra. De aquí salen los costos y las listas de compra.")},
-      {QStringLiteral("compras"),
-       QStringLiteral("Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia.")},
-      {QStringLiteral("clientes"),
-       QStringLiteral("Quién compra. Guarda su descuento, su saldo pendiente y todo lo que se le ha vendido.")},
-      {QStringLiteral("empleados"),
-       QStringLiteral("Quién entra al sistema, con qué contraseña y qué puede hacer cada uno.")},
-      {QStringLiteral("movimientos"),
-       QStringLiteral("El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos.")},
-      {QStringLiteral("servicios"),
-       QStringLiteral("Lo que se cobra sin ser un producto del inventario: mano de obra, arreglos, extras.")},
-      {QStringLiteral("promociones"),
-       QStringLiteral("2x1, 3x2, descuentos y cambios de precio, cada uno con sus días y su vigencia.")},
-      {QStringLiteral("tickets"),
-       QStringLiteral("Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución.")},
-      {QStringLiteral("reportes"),
-       QStringLiteral("Cuánto entró, cuánto se ganó y en qué se fue: el balance del día o del periodo que se pida.")},
-      {QStringLiteral("auditoria"),
-       QStringLiteral("Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
-                      "hizo.")},
-      {QStringLiteral("app_movil"),
-       QStringLiteral("El teléfono de la lavandería: con la app se reciben órdenes de lavado pesando la ropa, se ven "
-                      "las existencias, se dan de alta productos y clientes, y se cobra.")},
-  };
-  return a;
-}
-
-bool puede_ver(const std::optional<QString>& permiso, bool es_admin, const PermisosCajero& permisos) {
-  if (!permiso || es_admin) return true;
-  if (*permiso == QLatin1String("admin")) return false;
-  auto it = permisos.find(*permiso);
-  return it != permisos.end() && it->second;
-}
 
 // ----- Pantalla pendiente -----
 
@@ -214,7 +83,6 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     : QWidget(nullptr), db_(db), empleado_(empleado) {
   oscuro_ = oscuro ? *oscuro : tema_oscuro_guardado(db);
   es_admin_ = empleado_.bandera("es_admin");
-  ventana_viva() = this;
   // Aquí se hará el servidor del teléfono (sin encender).
 
   setWindowTitle(titulo());
@@ -299,13 +167,21 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     }
   }
 
-  agregar_boton(ID_VENTAS, VENTAS().etiqueta, color_de_la_caja(db_), TEXTO_VENTAS);
-  lr->addWidget(botones_.back().boton);
-  agregar_pagina(ID_VENTAS, construir_pagina(VENTAS()));
+  const std::vector<const EntradaPagina*> entradas = paginas_en_orden();
+  auto visible = [this](const EntradaPagina& e) { return puede_ver(e.permiso, es_admin_, permisos_); };
+  // Las fijas (la Caja) van arriba, con su propio color y fuera de todo grupo.
+  for (const EntradaPagina* e : entradas) {
+    if (!e->grupo.isEmpty() || !visible(*e)) continue;
+    const auto [fondo, texto] =
+        e->colores ? e->colores(db_) : std::pair<QString, QString>{PRIMARIO(), QStringLiteral("white")};
+    agregar_boton(*e, fondo, texto);
+    lr->addWidget(botones_.back().boton);
+    agregar_pagina(e->ident, construir_pagina(*e));
+  }
   for (const GrupoRail& g : GRUPOS()) {
-    std::vector<const ElementoRail*> visibles;
-    for (const ElementoRail& e : g.elementos)
-      if (puede_ver(e.permiso, es_admin_, permisos_)) visibles.push_back(&e);
+    std::vector<const EntradaPagina*> visibles;
+    for (const EntradaPagina* e : entradas)
+      if (e->grupo == g.ident && visible(*e)) visibles.push_back(e);
     if (visibles.empty()) continue;
     lr->addSpacing(10);
     auto* t = new QLabel(QStringLiteral("%1  %2").arg(g.icono, g.titulo), rail_);
@@ -313,17 +189,16 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     lr->addWidget(t);
     titulos_.push_back(t);
     colores_titulos_.push_back(g.color);
-    for (const ElementoRail* e : visibles) {
-      agregar_boton(e->ident, e->etiqueta, g.color, QStringLiteral("white"));
+    for (const EntradaPagina* e : visibles) {
+      agregar_boton(*e, g.color, QStringLiteral("white"));
       lr->addWidget(botones_.back().boton);
       agregar_pagina(e->ident, construir_pagina(*e));
     }
   }
   lr->addStretch(1);
-  plegar_ = new QPushButton(rail_);
+  // Su aspecto lo pone pintar_rail, según el tema.
+  plegar_ = crear_boton(QString(), QStringLiteral("transparent"), TEXTO_TENUE, rail_, {.alto = 28});
   plegar_->setObjectName(QStringLiteral("plegar"));
-  plegar_->setMinimumHeight(28);
-  plegar_->setCursor(Qt::PointingHandCursor);
   connect(plegar_, &QPushButton::clicked, this, [this] { alternar_plegado(); });
   lr->addWidget(plegar_);
 
@@ -373,14 +248,9 @@ void VentanaPrincipal::resizeEvent(QResizeEvent* evento) {
 
 VentanaPrincipal::~VentanaPrincipal() = default;
 
-VentanaPrincipal* VentanaPrincipal::viva() { return ventana_viva(); }
-
 QString VentanaPrincipal::etiqueta_de(const QString& ident) {
-  if (ident == ID_VENTAS) return VENTAS().etiqueta;
-  for (const GrupoRail& g : GRUPOS())
-    for (const ElementoRail& e : g.elementos)
-      if (e.ident == ident) return e.etiqueta;
-  return ident;
+  const EntradaPagina* e = pagina_registrada(ident);
+  return e ? e->etiqueta : ident;
 }
 
 QString VentanaPrincipal::nombre_del_negocio() const {
@@ -394,34 +264,33 @@ QString VentanaPrincipal::nombre_del_negocio() const {
 
 QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bruvela - %1").arg(nombre_del_negocio()); }
 
-void VentanaPrincipal::agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo,
-                                     const QString& texto) {
-  auto* b = new QPushButton(etiqueta, rail_);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(38);
-  b->setProperty(PROPIEDAD_ID, ident);
+void VentanaPrincipal::agregar_boton(const EntradaPagina& e, const QString& fondo, const QString& texto) {
+  // Su hoja la pone pintar_boton: la del botón más el borde del que está a la vista.
+  QPushButton* b = crear_boton(e.etiqueta, fondo, texto, rail_, {.alto = 38});
+  b->setProperty(PROPIEDAD_ID, e.ident);
+  const QString ident = e.ident;
   connect(b, &QPushButton::clicked, this, [this, ident] { mostrar(ident); });
-  botones_.push_back({ident, etiqueta, fondo, texto, b});
+  botones_.push_back({e.ident, e.etiqueta, e.ayuda, fondo, texto, b, e.colores});
   pintar_boton(botones_.back(), false);
 }
 
-QWidget* VentanaPrincipal::construir_pagina(const ElementoRail& e) {
-  auto& fabricas = fabricas_de_paginas();
-  auto it = fabricas.find(e.ident);
-  if (it != fabricas.end() && it->second) {
-    const QString usuario = empleado_.texto("usuario");
-    ContextoPagina ctx{db_,
-                       [usuario] { return usuario; },
-                       oscuro_,
-                       es_admin_,
-                       permisos_,
-                       this,
-                       [this] {
-                         if (PaginaCaja* c = caja()) c->buscar();
-                       },
-                       [this] { actualizar_contadores(); }};
+ContextoPagina VentanaPrincipal::contexto() {
+  const QString usuario = empleado_.texto("usuario");
+  // La página recibe lo que cada gancho hace, nunca la ventana.
+  ContextoPagina ctx{db_, [usuario] { return usuario; }, oscuro_, es_admin_, permisos_};
+  ctx.al_cambiar_catalogo = [this] {
+    for (const auto& [ident, p] : por_ident_)
+      if (auto* pagina = dynamic_cast<Pagina*>(p)) pagina->tras_cambio_del_catalogo();
+  };
+  ctx.actualizar_contadores = [this] { actualizar_contadores(); };
+  ctx.pintar_turno = [this] { pintar_turno(); };
+  return ctx;
+}
+
+QWidget* VentanaPrincipal::construir_pagina(const EntradaPagina& e) {
+  if (e.fabrica) {
     try {
-      if (QWidget* p = it->second(ctx)) return p;
+      if (QWidget* p = e.fabrica(contexto())) return p;
     } catch (const std::runtime_error& ex) {
       // Una página que no se construye no tumba la ventana: queda su aviso.
       anotar_falla(QStringLiteral("ventana"), ex, QStringLiteral("No se pudo construir la página %1").arg(e.ident));
@@ -463,7 +332,25 @@ QPushButton* VentanaPrincipal::boton_de(const QString& ident) const {
   return nullptr;
 }
 
-PaginaCaja* VentanaPrincipal::caja() const { return dynamic_cast<PaginaCaja*>(pagina(ID_VENTAS)); }
+PaginaCaja* VentanaPrincipal::caja() const {
+  for (const BotonRail& b : botones_)
+    if (auto* c = dynamic_cast<PaginaCaja*>(pagina(b.ident))) return c;
+  return nullptr;
+}
+
+bool VentanaPrincipal::atender_pendiente(QString PendienteDePagina::*aviso) {
+  for (const BotonRail& b : botones_) {
+    auto* p = dynamic_cast<Pagina*>(pagina(b.ident));
+    if (!p) continue;
+    std::optional<PendienteDePagina> pendiente = p->pendiente();
+    if (!pendiente) continue;
+    showwarning(pendiente->titulo, (*pendiente).*aviso, this);
+    mostrar(b.ident);
+    if (pendiente->resolver) pendiente->resolver();
+    return true;
+  }
+  return false;
+}
 
 void VentanaPrincipal::pintar_boton(const BotonRail& b, bool activo) {
   QString hoja_b = estilo_boton(b.fondo, b.texto) + QStringLiteral("QPushButton { text-align: left; }\n");
@@ -542,8 +429,7 @@ void VentanaPrincipal::aplicar_plegado() {
       b.boton->setToolTip(b.etiqueta);
     } else {
       b.boton->setText(b.etiqueta);
-      auto ayuda = AYUDAS().find(b.ident);
-      b.boton->setToolTip(ayuda == AYUDAS().end() ? QString() : ayuda->second);
+      b.boton->setToolTip(b.ayuda);
     }
   }
   for (QLabel* t : titulos_) t->setVisible(!plegado_);
@@ -603,7 +489,8 @@ void VentanaPrincipal::repintar() {
   setStyleSheet(hoja_nueva);
   setWindowTitle(titulo());
   if (barra_) barra_->poner_nombre_negocio(nombre_del_negocio());
-  if (!botones_.empty() && botones_.front().ident == ID_VENTAS) botones_.front().fondo = color_de_la_caja(db_);
+  for (BotonRail& b : botones_)
+    if (b.colores) b.fondo = b.colores(db_).first;  // su texto se queda
   for (const BotonRail& b : botones_) pintar_boton(b, pantalla_actual_ && b.ident == *pantalla_actual_);
   pintar_rail();
   for (const auto& [ident, p] : por_ident_) {
@@ -646,13 +533,7 @@ void VentanaPrincipal::respaldo_al_salir() { bruvela::respaldo_al_salir(db_, thi
 bool VentanaPrincipal::se_puede_cerrar() {
   // Tras importar otra base la conexión ya se cerró: no hay a quién preguntarle ni qué respaldar.
   if (!db_.conn().abierta()) return true;
-  if (PaginaCaja* c = caja(); c && c->cuantas_en_espera() > 0) {
-    showwarning(QStringLiteral("Ventas en espera"),
-                QStringLiteral("Hay una venta pendiente. Finalízala o elimínala antes de cerrar el sistema."), this);
-    mostrar(ID_VENTAS);
-    c->ver_en_espera();
-    return false;
-  }
+  if (atender_pendiente(&PendienteDePagina::al_cerrar)) return false;
   QStringList notas;
   try {
     notas = db_.get_notas_personalizadas();
@@ -715,13 +596,7 @@ void VentanaPrincipal::retirar() {
 }
 
 void VentanaPrincipal::cambiar_usuario() {
-  if (PaginaCaja* c = caja(); c && c->cuantas_en_espera() > 0) {
-    showwarning(QStringLiteral("Ventas en espera"),
-                QStringLiteral("Hay una venta pendiente. Finalízala o elimínala antes de cambiar de usuario."), this);
-    mostrar(ID_VENTAS);
-    c->ver_en_espera();
-    return;
-  }
+  if (atender_pendiente(&PendienteDePagina::al_cambiar_usuario)) return;
   if (hay_turno_abierto()) {
     DialogoTurnoAbierto pregunta(this);
     ejecutar(pregunta);

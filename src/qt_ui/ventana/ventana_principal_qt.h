@@ -1,7 +1,7 @@
 #pragma once
 
-// La ventana principal: el riel de navegación, la pila de páginas hecha desde un registro por
-// identificador, las teclas de función, lo que se revisa antes de cerrar y el cambio de usuario.
+// La ventana principal: el riel de navegación y la pila de páginas, hechos desde el registro de
+// páginas, las teclas de función, lo que se revisa antes de cerrar y el cambio de usuario.
 
 #include <functional>
 #include <map>
@@ -18,6 +18,7 @@
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
 #include "qt_ui/kit/pagina_qt.h"
+#include "qt_ui/kit/registro_paginas_qt.h"
 
 class QAction;
 class QLabel;
@@ -32,47 +33,6 @@ class BarraSuperior;
 class BuscadorDeActualizaciones;
 class Database;
 class RespaldoPeriodico;
-class VentanaPrincipal;
-
-// Con qué se construye cada página.
-struct ContextoPagina {
-  Database& db;
-  std::function<QString()> empleado_getter;  // el `usuario` que el almacén anota como actor
-  bool oscuro = false;
-  bool es_admin = false;
-  PermisosCajero permisos;  // los del cajero; a un administrador no se le consultan
-  VentanaPrincipal* ventana = nullptr;
-  std::function<void()> al_cambiar_catalogo;
-  std::function<void()> actualizar_contadores;
-
-  // Un administrador puede todo; un cajero, lo que su mapa diga.
-  bool puede(const QString& permiso) const;
-};
-
-using FabricaPagina = std::function<QWidget*(const ContextoPagina&)>;
-
-// Identificador → cómo se construye su página. Cada página nueva se anota aquí, en
-// ventana_principal_qt.cpp; un identificador sin fábrica muestra PantallaPendiente.
-std::map<QString, FabricaPagina>& fabricas_de_paginas();
-
-// ----- El riel -----
-
-struct ElementoRail {
-  QString ident;
-  QString etiqueta;
-  std::optional<QString> permiso;  // nullopt: todos; "admin": solo administradores
-};
-
-struct GrupoRail {
-  QString ident, titulo, icono, color;
-  std::vector<ElementoRail> elementos;
-};
-
-const std::vector<GrupoRail>& GRUPOS();
-const ElementoRail& VENTAS();
-const std::map<QString, QString>& AYUDAS();
-
-bool puede_ver(const std::optional<QString>& permiso, bool es_admin, const PermisosCajero& permisos);
 
 // La red de seguridad de una página que no se pudo construir.
 class PantallaPendiente : public QWidget {
@@ -90,8 +50,6 @@ class VentanaPrincipal : public QWidget {
   VentanaPrincipal(Database& db, const Fila& empleado, std::optional<bool> oscuro = std::nullopt);
   ~VentanaPrincipal() override;
 
-  // La ventana principal en uso (la última construida que sigue viva).
-  static VentanaPrincipal* viva();
   static QString etiqueta_de(const QString& ident);
 
   void mostrar(const QString& ident);
@@ -108,6 +66,8 @@ class VentanaPrincipal : public QWidget {
   const Fila& empleado() const { return empleado_; }
   bool oscuro() const { return oscuro_; }
   bool plegado() const { return plegado_; }
+  // Retirada por un cambio de usuario: ya no es la ventana en uso.
+  bool retirada() const { return retirada_; }
   const std::optional<QString>& pantalla_actual() const { return pantalla_actual_; }
   QStackedWidget* paginas() const { return paginas_; }
   BuscadorDeActualizaciones* buscador_actualizaciones() const { return buscador_; }
@@ -117,6 +77,7 @@ class VentanaPrincipal : public QWidget {
   // Los identificadores del riel en su orden, y el botón de cada uno.
   QStringList idents() const;
   QPushButton* boton_de(const QString& ident) const;
+  // La página que lleva las ventas en espera (la Caja), para los contadores de la barra.
   PaginaCaja* caja() const;
 
   // ----- Barra superior, relojes y avisos -----
@@ -138,15 +99,20 @@ class VentanaPrincipal : public QWidget {
 
  private:
   struct BotonRail {
-    QString ident, etiqueta, fondo, texto;
+    QString ident, etiqueta, ayuda, fondo, texto;
     QPushButton* boton = nullptr;
+    // Solo las entradas fijas: de dónde sale su color al repintar.
+    std::function<std::pair<QString, QString>(Database&)> colores;
   };
 
   QString titulo() const;
   QString nombre_del_negocio() const;
-  void agregar_boton(const QString& ident, const QString& etiqueta, const QString& fondo, const QString& texto);
+  void agregar_boton(const EntradaPagina& e, const QString& fondo, const QString& texto);
   void agregar_pagina(const QString& ident, QWidget* pagina);
-  QWidget* construir_pagina(const ElementoRail& e);
+  QWidget* construir_pagina(const EntradaPagina& e);
+  ContextoPagina contexto();
+  // La primera página con algo pendiente lo avisa con `aviso` y lleva a resolverlo; false si no hay.
+  bool atender_pendiente(QString PendienteDePagina::*aviso);
   void pintar_boton(const BotonRail& b, bool activo);
   // La causa cuando el refresco falló (queda anotado); nullopt cuando salió bien.
   std::optional<QString> refrescar_pagina(Pagina& p, const QString& ident);

@@ -33,6 +33,7 @@
 #include "qt_ui/ventana/app_qt.h"
 #include "qt_ui/ventana/primer_arranque_qt.h"
 #include "qt_ui/ventana/ventana_principal_qt.h"
+#include "qt_ui/ventana/ventana_viva_prueba.h"
 #include "soporte/bascula_pty.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/arranque_qt.h"
@@ -116,7 +117,7 @@ TEST(VentaDePuntaAPunta, DeLaPrimeraVezAlTicket) {
   reloj.setInterval(20);
   QObject::connect(&reloj, &QTimer::timeout, [&] {
     if (QThread::currentThread()->loopLevel() < 1) return;
-    VentanaPrincipal* w = VentanaPrincipal::viva();
+    VentanaPrincipal* w = pruebas::ventana_viva();
     if (limite.hasExpired()) {
       reloj.stop();
       QApplication::exit(99);

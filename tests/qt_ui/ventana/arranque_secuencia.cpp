@@ -27,6 +27,7 @@
 #include "qt_ui/ventana/login_qt.h"
 #include "qt_ui/ventana/primer_arranque_qt.h"
 #include "qt_ui/ventana/ventana_principal_qt.h"
+#include "qt_ui/ventana/ventana_viva_prueba.h"
 #include "soporte/base_temporal.h"
 #include "soporte/esperar.h"
 #include "soporte/qt/guion_qt.h"
@@ -58,7 +59,7 @@ class AlVerLaVentana {
     reloj_.setInterval(20);
     QObject::connect(&reloj_, &QTimer::timeout, [this, revisar, estado] {
       if (QThread::currentThread()->loopLevel() < 1) return;
-      VentanaPrincipal* w = VentanaPrincipal::viva();
+      VentanaPrincipal* w = pruebas::ventana_viva();
       if (limite_.hasExpired()) {
         reloj_.stop();
         QApplication::exit(99);
@@ -148,7 +149,7 @@ TEST_F(Arranque, AbandonarCualquierPasoSaleConCero) {
     EXPECT_EQ(arrancar(ruta()), SALIDA_ABANDONO);
     EXPECT_EQ(s.mensajes().size(), 1u);
   }
-  EXPECT_EQ(VentanaPrincipal::viva(), nullptr);
+  EXPECT_EQ(pruebas::ventana_viva(), nullptr);
   EXPECT_FALSE(Database(ruta()).turno_abierto());
 }
 
@@ -171,7 +172,7 @@ TEST_F(Arranque, DeLaPrimeraVezALaVentanaConSuTurno) {
   EXPECT_EQ(s.guion_pendiente(), 0u);
   EXPECT_EQ(titulo, QStringLiteral("Sistema de Bruvela - Lavandería Sol"));
   EXPECT_TRUE(maximizada);
-  EXPECT_EQ(VentanaPrincipal::viva(), nullptr);  // la ventana se fue antes que el almacén
+  EXPECT_EQ(pruebas::ventana_viva(), nullptr);  // la ventana se fue antes que el almacén
   Database db(ruta());
   ASSERT_TRUE(db.turno_abierto());
   EXPECT_EQ(db.turno_abierto()->texto("empleado_usuario"), "ana");

@@ -21,6 +21,7 @@
 #include "qt_ui/caja/turno_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/ventana_viva_prueba.h"
 #include "soporte/qt/guion_qt.h"
 #include "ventana_comun.h"
 
@@ -153,6 +154,49 @@ TEST_F(Cierre, UnaVentaEnEsperaVuelveAlCarritoYNoDejaCerrar) {
   EXPECT_EQ(w.pantalla_actual(), QStringLiteral("ventas"));
 }
 
+// Lo que impide cerrar lo declara la página misma: la ventana no sabe de qué se trata.
+TEST_F(Cierre, UnaPaginaNuevaDeclaraSuPropioPendiente) {
+  struct ConLavadoraOcupada : QWidget, Pagina {
+    bool ocupada = true;
+    int resueltas = 0;
+    void refrescar() override {}
+    std::optional<PendienteDePagina> pendiente() override {
+      if (!ocupada) return std::nullopt;
+      return PendienteDePagina{QStringLiteral("Lavadora ocupada"), QStringLiteral("Saca la ropa antes de cerrar."),
+                               QStringLiteral("Saca la ropa antes de cambiar de usuario."), [this] { ++resueltas; }};
+    }
+  };
+  ConLavadoraOcupada* pagina = nullptr;
+  pruebas::PaginaDePrueba lavadoras(
+      {.ident = QStringLiteral("lavadoras"),
+       .etiqueta = QStringLiteral("🫧 Lavadoras"),
+       .grupo = QStringLiteral("administracion"),
+       .orden = 25,
+       .permiso = QStringLiteral("admin"),
+       .fabrica = [&](const ContextoPagina&) { return pagina = new ConLavadoraOcupada; }});
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  ASSERT_TRUE(pagina);
+  {
+    Silenciar s(true, true);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(s.mensajes(),
+              (std::vector<MensajeRegistrado>{{TIPO_AVISO, "Lavadora ocupada", "Saca la ropa antes de cerrar."}}));
+    EXPECT_EQ(w.pantalla_actual(), QStringLiteral("lavadoras"));
+    EXPECT_EQ(pagina->resueltas, 1);
+  }
+  {
+    Silenciar s(true, true);
+    w.cambiar_usuario();
+    EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
+                                {TIPO_AVISO, "Lavadora ocupada", "Saca la ropa antes de cambiar de usuario."}}));
+    EXPECT_TRUE(s.dialogos().isEmpty());  // ni la entrada se pide
+    EXPECT_EQ(pagina->resueltas, 2);
+  }
+  pagina->ocupada = false;
+  Silenciar s;
+  EXPECT_TRUE(w.close());
+}
+
 TEST_F(Cierre, RespaldoFallidoSeAvisaYElCierreSigue) {
   QFile estorbo(QDir(base.carpeta()).filePath(QStringLiteral("respaldos")));  // un archivo donde iría la carpeta
   ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
@@ -195,7 +239,7 @@ TEST_F(CambioDeUsuario, SoloCambiarDejaElTurnoAbiertoParaElSiguiente) {
   vieja->cambiar_usuario();
   EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", QStringLiteral("Iniciar sesión")}));
   EXPECT_TRUE(s.mensajes().empty());
-  VentanaPrincipal* nueva = VentanaPrincipal::viva();
+  VentanaPrincipal* nueva = pruebas::ventana_viva();
   ASSERT_TRUE(nueva);
   EXPECT_NE(nueva, vieja.data());
   EXPECT_EQ(nueva->empleado().texto("usuario"), "beto");
@@ -217,7 +261,7 @@ TEST_F(CambioDeUsuario, SoloCorteCierraElTurnoYSeQuedaElMismo) {
   w.cambiar_usuario();
   EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", "Cerrar turno de caja"}));
   EXPECT_FALSE(base->turno_abierto());
-  EXPECT_EQ(VentanaPrincipal::viva(), &w);
+  EXPECT_EQ(pruebas::ventana_viva(), &w);
 }
 
 TEST_F(CambioDeUsuario, CorteCanceladoOEntradaCanceladaDejanTodoIgual) {
@@ -242,7 +286,7 @@ TEST_F(CambioDeUsuario, CorteCanceladoOEntradaCanceladaDejanTodoIgual) {
     EXPECT_EQ(s.dialogos(), (QStringList{"Turno de caja abierto", QStringLiteral("Iniciar sesión")}));
   }
   EXPECT_TRUE(base->turno_abierto());
-  EXPECT_EQ(VentanaPrincipal::viva(), &w);
+  EXPECT_EQ(pruebas::ventana_viva(), &w);
 }
 
 TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
@@ -257,7 +301,7 @@ TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
     EXPECT_EQ(s.guion_pendiente(), 0u);
   }
   EXPECT_FALSE(base->turno_abierto());
-  VentanaPrincipal* caro = VentanaPrincipal::viva();
+  VentanaPrincipal* caro = pruebas::ventana_viva();
   ASSERT_NE(caro, vieja.data());
   EXPECT_EQ(caro->empleado().texto("usuario"), "caro");
   {
@@ -266,7 +310,7 @@ TEST_F(CambioDeUsuario, CambiarYHacerCorteSinTurnoYConVentaEnEspera) {
     caro->cambiar_usuario();
     EXPECT_EQ(s.dialogos(), QStringList{QStringLiteral("Iniciar sesión")});
   }
-  VentanaPrincipal* ana = VentanaPrincipal::viva();
+  VentanaPrincipal* ana = pruebas::ventana_viva();
   EXPECT_EQ(ana->empleado().texto("usuario"), "ana");
   delete ana;
 }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
 #include "nucleo/rutas.h"
+#include "qt_ui/kit/registro_paginas_qt.h"
 #include "qt_ui/ventana/ventana_principal_qt.h"
 #include "soporte/base_temporal.h"
 
@@ -42,7 +44,7 @@ class ConVentana : public ::testing::Test {
 };
 
 // Una Caja de mentira: cuenta lo que la ventana le pide.
-class CajaDePrueba : public QWidget, public Pagina, public PaginaCaja {
+class CajaDePrueba : public QWidget, public PaginaCaja {
  public:
   int en_espera = 0;
   int retomadas = 0;
@@ -57,18 +59,37 @@ class CajaDePrueba : public QWidget, public Pagina, public PaginaCaja {
   void buscar() override { ++busquedas; }
 };
 
-// Anota una fábrica mientras vive y la quita al final.
-class FabricaDePrueba {
+// Anota una página mientras vive y deja el registro como estaba al final.
+class PaginaDePrueba {
  public:
-  FabricaDePrueba(const QString& ident, FabricaPagina f) : ident_(ident) {
-    fabricas_de_paginas()[ident] = std::move(f);
+  explicit PaginaDePrueba(EntradaPagina entrada) : ident_(entrada.ident), anterior_(quitar_pagina(entrada.ident)) {
+    registrar_pagina(std::move(entrada));
   }
-  ~FabricaDePrueba() { fabricas_de_paginas().erase(ident_); }
-  FabricaDePrueba(const FabricaDePrueba&) = delete;
-  FabricaDePrueba& operator=(const FabricaDePrueba&) = delete;
+  ~PaginaDePrueba() {
+    quitar_pagina(ident_);
+    if (anterior_) registrar_pagina(std::move(*anterior_));
+  }
+  PaginaDePrueba(const PaginaDePrueba&) = delete;
+  PaginaDePrueba& operator=(const PaginaDePrueba&) = delete;
 
  private:
   QString ident_;
+  std::optional<EntradaPagina> anterior_;
+};
+
+// Cambia solo la fábrica de una página ya anotada: su lugar en el riel y quién la ve siguen iguales.
+class FabricaDePrueba {
+ public:
+  FabricaDePrueba(const QString& ident, FabricaPagina f) : pagina_(con_fabrica(ident, std::move(f))) {}
+
+ private:
+  static EntradaPagina con_fabrica(const QString& ident, FabricaPagina f) {
+    const EntradaPagina* e = pagina_registrada(ident);
+    EntradaPagina nueva = e ? *e : EntradaPagina{.ident = ident};
+    nueva.fabrica = std::move(f);
+    return nueva;
+  }
+  PaginaDePrueba pagina_;
 };
 
 }  // namespace bruvela::pruebas

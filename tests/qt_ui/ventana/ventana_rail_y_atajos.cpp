@@ -11,8 +11,10 @@
 #include <QShortcut>
 #include <QStackedWidget>
 
+#include "qt_ui/caja/caja_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/ventana/barra_superior_qt.h"
 #include "ventana_comun.h"
 
 using namespace bruvela;
@@ -22,6 +24,7 @@ namespace {
 using pruebas::CajaDePrueba;
 using pruebas::ConVentana;
 using pruebas::FabricaDePrueba;
+using pruebas::PaginaDePrueba;
 
 QStringList textos_del_rail(const VentanaPrincipal& w) {
   QStringList r;
@@ -88,6 +91,8 @@ TEST_F(Rail, LoQueVeCadaQuien) {
 
 TEST_F(Rail, LoQueNoTieneFabricaMuestraLaPantallaPendiente) {
   VentanaPrincipal w(base.db(), empleado("ana"));
+  // La Caja se anota desde su propio archivo, y llega aunque nadie nombre ese archivo.
+  EXPECT_TRUE(qobject_cast<TabVentas*>(w.pagina(QStringLiteral("ventas"))));
   auto* p = qobject_cast<PantallaPendiente*>(w.pagina(QStringLiteral("clientes")));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("titulo_pendiente"))->text(), QStringLiteral("👥 Clientes"));
@@ -113,7 +118,9 @@ TEST_F(Rail, PlegadoMuestraIconosYSeRecuerda) {
   {
     VentanaPrincipal w(base.db(), empleado("beto"));
     EXPECT_FALSE(w.plegado());
-    EXPECT_EQ(w.boton_de(QStringLiteral("inventario"))->toolTip(), AYUDAS().at(QStringLiteral("inventario")));
+    EXPECT_EQ(
+        w.boton_de(QStringLiteral("inventario"))->toolTip(),
+        QStringLiteral("El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto."));
     w.alternar_plegado();
     EXPECT_EQ(textos_del_rail(w), (QStringList{"🛒", "📦", "👥", "🔄", "✨", "🏷", "🧾"}));
     EXPECT_EQ(w.boton_de(QStringLiteral("movimientos"))->toolTip(), QStringLiteral("🔄 Entradas y Salidas"));
@@ -128,7 +135,10 @@ TEST_F(Rail, PlegadoMuestraIconosYSeRecuerda) {
   EXPECT_EQ(otra.boton_de(QStringLiteral("ventas"))->text(), QStringLiteral("🛒"));
   otra.findChild<QPushButton*>(QStringLiteral("plegar"))->click();
   EXPECT_EQ(textos_del_rail(otra).first(), QStringLiteral("🛒 Caja"));
-  EXPECT_EQ(otra.boton_de(QStringLiteral("ventas"))->toolTip(), AYUDAS().at(QStringLiteral("ventas")));
+  EXPECT_EQ(
+      otra.boton_de(QStringLiteral("ventas"))->toolTip(),
+      QStringLiteral("Cobrar: se busca el producto, se arma el ticket y se cierra la venta con su método de pago y "
+                     "su cambio."));
   EXPECT_EQ(otra.findChild<QPushButton*>(QStringLiteral("plegar"))->text(), QStringLiteral("‹  Ocultar menú"));
   EXPECT_EQ(base->get_config(CLAVE_MENU_PLEGADO), "0");
 }
@@ -205,9 +215,17 @@ TEST_F(Registro, LasPaginasSeHacenConSuContextoYSeRefrescanAlMostrarse) {
   EXPECT_FALSE(visto->es_admin);
   EXPECT_TRUE(visto->puede(QStringLiteral("ver_reportes")));
   EXPECT_FALSE(visto->puede(QStringLiteral("editar_precios")));
-  EXPECT_EQ(visto->ventana, &w);
   visto->al_cambiar_catalogo();
   EXPECT_EQ(caja->busquedas, 1);
+  // Los ganchos llegan a la barra superior sin que la página tenga la ventana.
+  base->set_notas_personalizadas({QStringLiteral("Surtir"), QString(), QString()});
+  ASSERT_TRUE(visto->actualizar_contadores);
+  visto->actualizar_contadores();
+  EXPECT_EQ(w.barra()->boton_notas()->property("texto_largo").toString(), QStringLiteral("📝 Notas (1)"));
+  base->abrir_turno(QStringLiteral("caro"), 0);
+  ASSERT_TRUE(visto->pintar_turno);
+  visto->pintar_turno();
+  EXPECT_EQ(w.barra()->boton_turno()->text(), QStringLiteral("🔒 Cerrar turno"));
 
   EXPECT_TRUE(qobject_cast<PantallaPendiente*>(w.pagina(QStringLiteral("inventario"))));
   {
@@ -224,6 +242,68 @@ TEST_F(Registro, LasPaginasSeHacenConSuContextoYSeRefrescanAlMostrarse) {
   w.tras_configurar();
   EXPECT_EQ(caja->refrescos, 3);
   EXPECT_EQ(s.mensajes().size(), 1u);
+}
+
+TEST_F(Registro, UnaPaginaNuevaEsUnaSolaAnotacion) {
+  struct Lavadoras : QLabel, Pagina {
+    int refrescos = 0;
+    void refrescar() override { ++refrescos; }
+  };
+  std::vector<QString> construidas_para;
+  const QString ayuda = QStringLiteral("Qué lavadora está libre y cuánto le falta a cada una.");
+  base->set_config(QStringLiteral("atajos_teclado"), QStringLiteral(R"({"F2": "tab:lavadoras"})"));
+  {
+    PaginaDePrueba lavadoras({.ident = QStringLiteral("lavadoras"),
+                              .etiqueta = QStringLiteral("🫧 Lavadoras"),
+                              .grupo = QStringLiteral("administracion"),
+                              .orden = 25,
+                              .permiso = QStringLiteral("ver_reportes"),
+                              .ayuda = ayuda,
+                              .fabrica = [&](const ContextoPagina& ctx) -> QWidget* {
+                                construidas_para.push_back(ctx.empleado_getter());
+                                return new Lavadoras;
+                              }});
+    struct Caso {
+      const char* usuario;
+      bool la_ve;
+    };
+    for (const Caso c : {Caso{"ana", true}, Caso{"beto", false}, Caso{"caro", true}}) {
+      SCOPED_TRACE(c.usuario);
+      construidas_para.clear();
+      VentanaPrincipal w(base.db(), empleado(c.usuario));
+      const QStringList ids = w.idents();
+      EXPECT_EQ(ids.contains(QStringLiteral("lavadoras")), c.la_ve);
+      if (!c.la_ve) {
+        // Quien no la puede ver no la tiene construida, ni en el riel ni detrás de una tecla.
+        EXPECT_TRUE(construidas_para.empty());
+        EXPECT_EQ(w.pagina(QStringLiteral("lavadoras")), nullptr);
+        EXPECT_TRUE(teclas(w).isEmpty());
+        continue;
+      }
+      // Entre las que se anotaron antes y después en su grupo, por su orden.
+      const qsizetype i = ids.indexOf(QStringLiteral("lavadoras"));
+      EXPECT_EQ(ids[i - 1], QStringLiteral("reportes"));
+      EXPECT_EQ(i + 1 < ids.size() ? ids[i + 1] : QString(), c.usuario == QLatin1String("ana") ? "auditoria" : "");
+      EXPECT_EQ(construidas_para, std::vector<QString>{QString::fromLatin1(c.usuario)});
+      QPushButton* b = w.boton_de(QStringLiteral("lavadoras"));
+      EXPECT_EQ(b->text(), QStringLiteral("🫧 Lavadoras"));
+      EXPECT_EQ(b->toolTip(), ayuda);
+      EXPECT_TRUE(b->styleSheet().contains(QStringLiteral("background: #8d6e63")));  // el color de su grupo
+      EXPECT_EQ(VentanaPrincipal::etiqueta_de(QStringLiteral("lavadoras")), QStringLiteral("🫧 Lavadoras"));
+      auto* pagina = dynamic_cast<Lavadoras*>(w.pagina(QStringLiteral("lavadoras")));
+      ASSERT_TRUE(pagina);
+      b->click();
+      EXPECT_EQ(w.pantalla_actual(), QStringLiteral("lavadoras"));
+      EXPECT_EQ(pagina->refrescos, 1);
+      w.mostrar(QStringLiteral("ventas"));
+      pulsar(w, QStringLiteral("F2"));
+      EXPECT_EQ(w.pantalla_actual(), QStringLiteral("lavadoras"));
+    }
+  }
+  // Sin su anotación no queda nada de ella.
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  EXPECT_FALSE(w.idents().contains(QStringLiteral("lavadoras")));
+  EXPECT_EQ(w.idents().size(), 13);
 }
 
 TEST_F(Registro, ElTemaOscuroSeGuardaYLlegaALasPaginas) {

@@ -1,0 +1,61 @@
+// Las páginas del riel que todavía no se construyen: cada una tiene aquí su lugar, quién la ve y su
+// ayuda, y en su pantalla queda PantallaPendiente. Cuando una página llega, su archivo la anota con
+// su fábrica y su renglón sale de aquí.
+
+#include "qt_ui/kit/registro_paginas_qt.h"
+
+namespace bruvela {
+
+namespace {
+
+const QString ADMIN = QStringLiteral("admin");
+
+EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* grupo, int orden,
+                        std::optional<QString> permiso, const char* ayuda) {
+  EntradaPagina e;
+  e.ident = QString::fromUtf8(ident);
+  e.etiqueta = QString::fromUtf8(etiqueta);
+  e.grupo = QString::fromUtf8(grupo);
+  e.orden = orden;
+  e.permiso = std::move(permiso);
+  e.ayuda = QString::fromUtf8(ayuda);
+  return e;
+}
+
+const bool anotadas = [] {
+  for (EntradaPagina e : {
+           pendiente("inventario", "📦 Inventario", "catalogo", 10, std::nullopt,
+                     "El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto."),
+           pendiente("proveedores", "🚚 Proveedores", "catalogo", 20, ADMIN,
+                     "A quién se le compra. De aquí salen los costos y las listas de compra."),
+           pendiente("compras", "📥 Compras", "catalogo", 30, ADMIN,
+                     "Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia."),
+           pendiente("clientes", "👥 Clientes", "personas", 10, std::nullopt,
+                     "Quién compra. Guarda su descuento, su saldo pendiente y todo lo que se le ha vendido."),
+           pendiente("empleados", "👤 Empleados", "personas", 20, ADMIN,
+                     "Quién entra al sistema, con qué contraseña y qué puede hacer cada uno."),
+           pendiente("movimientos", "🔄 Entradas y Salidas", "cobros", 10, std::nullopt,
+                     "El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos."),
+           pendiente("servicios", "✨ Servicios", "cobros", 20, std::nullopt,
+                     "Lo que se cobra sin ser un producto del inventario: mano de obra, arreglos, extras."),
+           pendiente("promociones", "🏷 Promociones", "cobros", 30, std::nullopt,
+                     "2x1, 3x2, descuentos y cambios de precio, cada uno con sus días y su vigencia."),
+           pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
+                     "Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
+           pendiente("reportes", "📊 Reportes / Balance", "administracion", 20, QStringLiteral("ver_reportes"),
+                     "Cuánto entró, cuánto se ganó y en qué se fue: el balance del día o del periodo que se pida."),
+           pendiente("auditoria", "🔍 Auditoría", "administracion", 30, ADMIN,
+                     "Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
+                     "hizo."),
+           pendiente("app_movil", "📱 Bruvela Móvil", "administracion", 40, ADMIN,
+                     "El teléfono de la lavandería: con la app se reciben órdenes de lavado pesando la ropa, se ven "
+                     "las existencias, se dan de alta productos y clientes, y se cobra."),
+       })
+    // La página de verdad gana aunque su archivo se haya anotado antes que este.
+    if (!pagina_registrada(e.ident)) registrar_pagina(std::move(e));
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace bruvela
