@@ -327,8 +327,9 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
   const int izq = a.izquierda(), der = a.derecha();
   QFontMetricsF medida_chica(chica);
   QFontMetricsF medida_titulo(chica_gruesa);
-  // Entre dos textos de un renglón, al menos un blanco (y nunca menos de 8 pixeles).
-  const double hueco = std::max(8.0, std::ceil(medida_chica.horizontalAdvance(QLatin1Char(' '))));
+  // Entre dos textos de un renglón, dos blancos (y nunca menos de 8 pixeles): con uno solo, dos
+  // importes seguidos se leen casi como uno.
+  const double hueco = std::max(8.0, std::ceil(2 * medida_chica.horizontalAdvance(QLatin1Char(' '))));
   // Logo.
   if (bandera_json(config, "mostrar_logo") && logo_path && !logo_path->isEmpty()) {
     int ancho_logo = std::max(40, redondear_par(160 * escala));
