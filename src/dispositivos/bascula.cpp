@@ -86,16 +86,17 @@ std::optional<Lectura> interpretar(const QString& linea) {
   QString texto = solo_ascii(linea).trimmed();
   if (texto.isEmpty()) return std::nullopt;
 
-  auto lectura = [&](const QString& numero, const QString& unidad, bool estable) -> std::optional<Lectura> {
+  auto lectura = [&](const QString& numero, const QString& unidad, bool estable,
+                     bool marcada = false) -> std::optional<Lectura> {
     auto v = leer_numero(numero);
     if (!v) return std::nullopt;
-    return Lectura{*v * factor_a_kg(unidad), estable, texto};
+    return Lectura{*v * factor_a_kg(unidad), estable, texto, marcada};
   };
 
   if (auto m = TOLEDO().match(texto); m.hasMatch()) {
     QString estado = m.captured(1);
     if (estado == QLatin1String("OL")) throw FueraDeRango(SOBRECARGA);
-    return lectura(m.captured(3), m.captured(4), estado == QLatin1String("ST"));
+    return lectura(m.captured(3), m.captured(4), estado == QLatin1String("ST"), true);
   }
   if (auto m = CON_SIGNO().match(texto); m.hasMatch())
     return lectura(m.captured(1) + m.captured(2), m.captured(3), false);
@@ -124,6 +125,11 @@ std::optional<Lectura> Estabilizador::alimentar(const std::optional<Lectura>& le
     throw FueraDeRango(QStringLiteral("La báscula reportó %1 kg, más que su capacidad de %2 kg.")
                            .arg(formato_fijo(lectura->kg, 2), formato_fijo(*capacidad_kg_, 0)));
   if (lectura->estable) return lectura;
+  // La báscula dice que se mueve: eso no lo cambia ninguna cantidad de renglones iguales.
+  if (lectura->marcada) {
+    reiniciar();
+    return std::nullopt;
+  }
 
   std::optional<Lectura> asentada;
   if (ultima_ && std::fabs(ultima_->kg - lectura->kg) < 1e-9) {
@@ -165,6 +171,14 @@ void FuenteSerial::escribir(const QByteArray& datos) {
 QByteArray FuenteSerial::leer_linea() {
   try {
     return puerto_serie_.leer_linea(static_cast<int>(std::lround(tiempo_espera_ * 1000)));
+  } catch (const plataforma::ErrorPuerto& e) {
+    throw BasculaError(QStringLiteral("Se perdió la conexión con la báscula en %1: %2.").arg(puerto_, e.causa()));
+  }
+}
+
+QByteArray FuenteSerial::leer_linea_esperando() {
+  try {
+    return puerto_serie_.leer_linea(0);
   } catch (const plataforma::ErrorPuerto& e) {
     throw BasculaError(QStringLiteral("Se perdió la conexión con la báscula en %1: %2.").arg(puerto_, e.causa()));
   }
@@ -221,6 +235,27 @@ Bascula::Bascula(std::unique_ptr<Fuente> fuente, bool por_pregunta, QByteArray c
       capacidad_kg_(capacidad_kg),
       iguales_para_estable_(iguales_para_estable),
       reloj_(segundos_monotonos) {}
+
+void Bascula::abrir() {
+  fuente_->abrir();
+  // Una báscula continua no espera a nadie: el puerto pudo abrirse a media trama.
+  if (!por_pregunta_) fuente_->descartar_renglon_a_medias();
+}
+
+std::vector<QByteArray> Bascula::leer_renglones() {
+  if (por_pregunta_) fuente_->escribir(comando_);
+  std::vector<QByteArray> r;
+  QByteArray linea = fuente_->leer_linea();
+  if (linea.isEmpty()) return r;
+  r.push_back(std::move(linea));
+  // Con tope: una fuente que nunca se vacía no debe dejar al lector sin publicar.
+  while (r.size() < 256) {
+    linea = fuente_->leer_linea_esperando();
+    if (linea.isEmpty()) break;
+    r.push_back(std::move(linea));
+  }
+  return r;
+}
 
 std::optional<Lectura> Bascula::leer() {
   if (por_pregunta_) fuente_->escribir(comando_);
@@ -321,44 +356,47 @@ EstadoLector LectorContinuo::estado() const {
 void LectorContinuo::bucle() {
   Estabilizador juez = bascula_->estabilizador();
   for (;;) {
+    EstadoLector nuevo;
     {
       std::lock_guard l(candado_);
       if (parar_) break;
+      nuevo = estado_;
     }
     bool seguir = true;
     try {
-      std::optional<Lectura> lectura = bascula_->leer();
-      if (lectura) {
-        std::lock_guard l(candado_);
-        estado_.ultima = lectura;
+      // Cada renglón pasa por el juez en su orden; la pantalla ve cómo quedó tras el último.
+      for (const QByteArray& linea : bascula_->leer_renglones()) {
         try {
-          estado_.ultima_estable = juez.alimentar(lectura);
-          estado_.error.reset();
+          std::optional<Lectura> lectura = interpretar(linea);
+          if (!lectura) continue;
+          nuevo.ultima = lectura;
+          try {
+            nuevo.ultima_estable = juez.alimentar(lectura);
+            nuevo.error.reset();
+          } catch (const FueraDeRango& e) {
+            nuevo.error = e.mensaje();
+            nuevo.ultima_estable.reset();
+          }
         } catch (const FueraDeRango& e) {
-          estado_.error = e.mensaje();
-          estado_.ultima_estable.reset();
+          nuevo.error = e.mensaje();
+          nuevo.ultima_estable.reset();
+          juez.reiniciar();
         }
       }
-    } catch (const FueraDeRango& e) {
-      std::lock_guard l(candado_);
-      estado_.error = e.mensaje();
-      estado_.ultima_estable.reset();
-      juez.reiniciar();
     } catch (const BasculaError& e) {
-      std::lock_guard l(candado_);
-      estado_.error = e.mensaje();
-      estado_.ultima_estable.reset();
+      nuevo.error = e.mensaje();
+      nuevo.ultima_estable.reset();
       seguir = false;
     } catch (const std::exception& e) {
       // La cima del hilo lector es su borde: lo inesperado se anota y detiene la lectura.
       anotar_falla(QStringLiteral("bascula"), e, QStringLiteral("Lectura detenida"));
-      std::lock_guard l(candado_);
-      estado_.error = QString::fromStdString(e.what());
-      estado_.ultima_estable.reset();
+      nuevo.error = QString::fromStdString(e.what());
+      nuevo.ultima_estable.reset();
       seguir = false;
     }
-    if (!seguir) break;
     std::unique_lock l(candado_);
+    estado_ = std::move(nuevo);
+    if (!seguir) break;
     if (senal_.wait_for(l, std::chrono::duration<double>(pausa_), [this] { return parar_; })) break;
   }
   std::lock_guard l(candado_);

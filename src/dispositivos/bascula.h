@@ -52,6 +52,8 @@ struct Lectura {
   double kg = 0.0;
   bool estable = false;
   QString crudo;
+  // La báscula misma dijo si estaba quieta (ST) o no (US); sin marca, lo juzga el Estabilizador.
+  bool marcada = false;
 
   bool operator==(const Lectura& o) const;
   // "12.500 kg estable"
@@ -86,8 +88,12 @@ class Fuente {
   virtual ~Fuente() = default;
   virtual void abrir() {}
   virtual void escribir(const QByteArray& datos) { (void)datos; }
-  // Un renglón en bytes; vacío si no llegó nada.
+  // Un renglón entero en bytes; vacío si no llegó nada.
   virtual QByteArray leer_linea() = 0;
+  // Un renglón entero que ya esté esperando, sin esperar a nada; vacío si no hay.
+  virtual QByteArray leer_linea_esperando() { return {}; }
+  // Lo que llegue antes del primer fin de línea puede ser la cola de una trama: se tira.
+  virtual void descartar_renglon_a_medias() {}
   virtual void cerrar() {}
 };
 
@@ -98,6 +104,8 @@ class FuenteSerial : public Fuente {
   void abrir() override;
   void escribir(const QByteArray& datos) override;
   QByteArray leer_linea() override;
+  QByteArray leer_linea_esperando() override;
+  void descartar_renglon_a_medias() override { puerto_serie_.descartar_hasta_fin_de_linea(); }
   void cerrar() override;
 
   const QString& puerto() const { return puerto_; }
@@ -144,10 +152,13 @@ class Bascula {
   explicit Bascula(std::unique_ptr<Fuente> fuente, bool por_pregunta = false, QByteArray comando = COMANDO_PEDIR_PESO,
                    double capacidad_kg = CAPACIDAD_MAXIMA_KG, int iguales_para_estable = LECTURAS_IGUALES_PARA_ESTABLE);
 
-  void abrir() { fuente_->abrir(); }
+  void abrir();
   void cerrar() { fuente_->cerrar(); }
   Estabilizador estabilizador() const { return Estabilizador(iguales_para_estable_, capacidad_kg_); }
   std::optional<Lectura> leer();
+  // Una vuelta del lector: el renglón que llegue en el plazo y los que ya esperaban tras él, en
+  // orden de llegada (una báscula que manda más rápido de lo que se lee no se queda atrás).
+  std::vector<QByteArray> leer_renglones();
   // Espera bloqueante hasta una lectura asentada; ninguna pantalla la usa.
   Lectura pesar(double espera_s = 6.0);
 

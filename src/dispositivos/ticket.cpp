@@ -123,8 +123,15 @@ class Acomodo {
       siguiente();
     }
   }
-  void par(const QString& etiqueta, const QString& monto, const QFont& f) {
-    poner(etiqueta, f, izquierda());
+  // Etiqueta a la izquierda y monto a la derecha; si no caben con su hueco en un renglón, el monto
+  // baja al siguiente.
+  void par(const QString& etiqueta, const QString& monto, const QFont& f, double hueco) {
+    QFontMetricsF m(f);
+    if (m.horizontalAdvance(etiqueta) + hueco + m.horizontalAdvance(monto) > util()) {
+      texto_izquierda(etiqueta, f);
+    } else {
+      poner(etiqueta, f, izquierda());
+    }
     poner_derecha(monto, f, derecha());
     siguiente();
   }
@@ -155,6 +162,8 @@ class Acomodo {
     while (inicio < texto.size() && texto.at(inicio) == QLatin1Char(' ')) ++inicio;
     QString sangria = texto.left(inicio);
     for (const QString& palabra : texto.mid(inicio).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      // La sangría cede antes que la palabra: "ENTREGA" no se parte por centrarla.
+      if (actual.isEmpty() && m.horizontalAdvance(sangria + palabra) > util()) sangria.clear();
       QString prueba = actual.isEmpty() ? sangria + palabra : actual + QLatin1Char(' ') + palabra;
       if (m.horizontalAdvance(prueba) <= util() || actual.isEmpty()) {
         actual = prueba;
@@ -317,10 +326,11 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
 
   Acomodo a(ancho, margen, lh);
   const int izq = a.izquierda(), der = a.derecha();
-  const double x_cant = izq + 0.55 * a.util();
-  const double x_punit = izq + 0.75 * a.util();
-  const double ancho_producto = (x_cant - 8) - izq;
-
+  QFontMetricsF medida_chica(chica);
+  QFontMetricsF medida_titulo(chica_gruesa);
+  // Entre dos textos de un renglón, dos blancos (y nunca menos de 8 pixeles): con uno solo, dos
+  // importes seguidos se leen casi como uno.
+  const double hueco = std::max(8.0, std::ceil(2 * medida_chica.horizontalAdvance(QLatin1Char(' '))));
   // Logo.
   if (bandera_json(config, "mostrar_logo") && logo_path && !logo_path->isEmpty()) {
     int ancho_logo = std::max(40, redondear_par(160 * escala));
@@ -346,52 +356,93 @@ DisenoTicket disenar_ticket(const QString& nombre_farmacia, const Fila& venta, c
     if (c.posicion == QLatin1String("arriba")) a.texto_izquierda(c.texto, chica);
   a.regla();
 
-  // Renglones de la venta.
-  a.poner(QStringLiteral("Producto"), chica_gruesa, izq);
-  a.poner_derecha(QStringLiteral("Cant"), chica_gruesa, x_cant);
-  a.poner_derecha(QStringLiteral("P.Unit"), chica_gruesa, x_punit);
-  a.poner_derecha(QStringLiteral("Subt."), chica_gruesa, der);
-  a.siguiente();
-  QFontMetricsF medida_chica(chica);
+  // Renglones de la venta. Cada columna mide lo que su título y su valor más ancho; las de
+  // valores se cargan a la derecha y el nombre ocupa lo que sobra antes de la cantidad.
+  struct Renglon {
+    QString nombre, cantidad, precio, subtotal;
+  };
+  std::vector<Renglon> renglones;
+  const QString t_producto = QStringLiteral("Producto"), t_cant = QStringLiteral("Cant"),
+                t_punit = QStringLiteral("P.Unit"), t_subt = QStringLiteral("Subt.");
+  double w_cant = medida_titulo.horizontalAdvance(t_cant);
+  double w_punit = medida_titulo.horizontalAdvance(t_punit);
+  double w_subt = medida_titulo.horizontalAdvance(t_subt);
   for (const Fila& d : detalle) {
-    QString nombre = texto_de(d, QStringLiteral("nombre_producto"));
+    Renglon r;
+    r.nombre = texto_de(d, QStringLiteral("nombre_producto"));
     QString variante = texto_de(d, QStringLiteral("variante_desc"));
-    if (!variante.isEmpty()) nombre += QStringLiteral(" (") + variante + QLatin1Char(')');
-    if (medida_chica.horizontalAdvance(nombre) > ancho_producto)
-      a.texto_izquierda(nombre, chica);
-    else
-      a.poner(nombre, chica, izq);
-    a.poner_derecha(cantidad_texto(real_de(d, QStringLiteral("cantidad")).value_or(0)), chica, x_cant);
-    a.poner_derecha(formato_miles(real_de(d, QStringLiteral("precio_unitario")).value_or(0)), chica, x_punit);
-    a.poner_derecha(formato_miles(real_de(d, QStringLiteral("subtotal")).value_or(0)), chica, der);
-    a.siguiente();
+    if (!variante.isEmpty()) r.nombre += QStringLiteral(" (") + variante + QLatin1Char(')');
+    r.cantidad = cantidad_texto(real_de(d, QStringLiteral("cantidad")).value_or(0));
+    r.precio = formato_miles(real_de(d, QStringLiteral("precio_unitario")).value_or(0));
+    r.subtotal = formato_miles(real_de(d, QStringLiteral("subtotal")).value_or(0));
+    w_cant = std::max(w_cant, medida_chica.horizontalAdvance(r.cantidad));
+    w_punit = std::max(w_punit, medida_chica.horizontalAdvance(r.precio));
+    w_subt = std::max(w_subt, medida_chica.horizontalAdvance(r.subtotal));
+    renglones.push_back(std::move(r));
+  }
+  if (w_cant + w_punit + w_subt + 2 * hueco <= a.util()) {
+    // En columnas: donde siempre (a 0.55 y 0.75 del ancho útil) si los valores caben ahí, si no
+    // recorridas a la izquierda lo justo.
+    const double x_punit = std::min(izq + 0.75 * a.util(), der - w_subt - hueco);
+    const double x_cant = std::min(izq + 0.55 * a.util(), x_punit - w_punit - hueco);
+    const double ancho_producto = x_cant - w_cant - hueco - izq;
+    auto valores = [&](const QString& c, const QString& p, const QString& st, const QFont& f) {
+      a.poner_derecha(c, f, x_cant);
+      a.poner_derecha(p, f, x_punit);
+      a.poner_derecha(st, f, der);
+      a.siguiente();
+    };
+    a.poner(t_producto, chica_gruesa, izq);
+    if (medida_titulo.horizontalAdvance(t_producto) > ancho_producto) a.siguiente();
+    valores(t_cant, t_punit, t_subt, chica_gruesa);
+    for (const Renglon& r : renglones) {
+      if (medida_chica.horizontalAdvance(r.nombre) <= ancho_producto)
+        a.poner(r.nombre, chica, izq);
+      else
+        a.texto_izquierda(r.nombre, chica);
+      valores(r.cantidad, r.precio, r.subtotal, chica);
+    }
+  } else {
+    // Papel angosto con letra grande: los tres valores no caben lado a lado. Cada venta en
+    // renglones: el nombre, "cantidad x precio" y el subtotal a la derecha.
+    a.texto_izquierda(t_producto, chica_gruesa);
+    a.par(t_cant + QStringLiteral(" x ") + t_punit, t_subt, chica_gruesa, hueco);
+    for (const Renglon& r : renglones) {
+      a.texto_izquierda(r.nombre, chica);
+      a.par(r.cantidad + QStringLiteral(" x ") + r.precio, r.subtotal, chica, hueco);
+    }
   }
   a.regla();
 
   // Total y pie.
-  a.poner_derecha(QStringLiteral("TOTAL: ") + formato_miles(real_de(venta, QStringLiteral("total")).value_or(0)),
-                  gruesa, der);
-  a.siguiente();
+  const QString total = formato_miles(real_de(venta, QStringLiteral("total")).value_or(0));
+  if (QFontMetricsF(gruesa).horizontalAdvance(QStringLiteral("TOTAL: ") + total) <= a.util()) {
+    a.poner_derecha(QStringLiteral("TOTAL: ") + total, gruesa, der);
+    a.siguiente();
+  } else {
+    a.par(QStringLiteral("TOTAL:"), total, gruesa, hueco);
+  }
   // Solo más allá de medio centavo: un residuo binario de la resta no es un redondeo.
   double descuento = real_de(venta, QStringLiteral("descuento_monto")).value_or(0);
   if (descuento < -TOLERANCIA_MONTO) {
-    a.par(QStringLiteral("Redondeo:"), formato_miles(-descuento), chica);
+    a.par(QStringLiteral("Redondeo:"), formato_miles(-descuento), chica, hueco);
   } else if (descuento > TOLERANCIA_MONTO) {
     QString pct = porcentaje_texto(venta);
     bool con_pct = !pct.isEmpty() && real_de(venta, QStringLiteral("descuento_porcentaje")).value_or(0) != 0;
     a.par(con_pct ? QStringLiteral("Ahorraste (") + pct + QStringLiteral("%):")
                   : QStringLiteral("Ahorraste (promoción):"),
-          formato_miles(descuento), chica);
+          formato_miles(descuento), chica, hueco);
   }
   QString metodo = texto_de(venta, QStringLiteral("metodo_pago"));
   if (!metodo.isEmpty()) a.texto_izquierda(QStringLiteral("Pago: ") + etiqueta_metodo_pago(metodo), chica);
   if (auto recibido = real_de(venta, QStringLiteral("recibido"))) {
-    a.par(QStringLiteral("Recibido:"), formato_miles(*recibido), chica);
+    a.par(QStringLiteral("Recibido:"), formato_miles(*recibido), chica, hueco);
     double saldo = real_de(venta, QStringLiteral("saldo_pendiente")).value_or(0);
     if (saldo > TOLERANCIA_MONTO)
-      a.par(QStringLiteral("Saldo pendiente:"), formato_miles(saldo), chica);
+      a.par(QStringLiteral("Saldo pendiente:"), formato_miles(saldo), chica, hueco);
     else
-      a.par(QStringLiteral("Cambio:"), formato_miles(real_de(venta, QStringLiteral("cambio")).value_or(0)), chica);
+      a.par(QStringLiteral("Cambio:"), formato_miles(real_de(venta, QStringLiteral("cambio")).value_or(0)), chica,
+            hueco);
   }
   double ancho_m = medida_chica.horizontalAdvance(QLatin1Char('M'));
   if (ancho_m <= 0) ancho_m = 6;

@@ -31,16 +31,57 @@ int milisegundos_restantes(Reloj::time_point limite) {
   return r > 0 ? static_cast<int>(r) : 0;
 }
 
-QByteArray tomar_linea(QByteArray& pendiente) {
-  qsizetype fin = pendiente.indexOf('\n');
-  QByteArray linea = fin >= 0 ? pendiente.left(fin + 1) : pendiente;
-  pendiente.remove(0, linea.size());
-  return linea;
+bool es_fin_de_linea(char c) { return c == '\n' || c == '\r'; }
+
+qsizetype primer_fin_de_linea(const QByteArray& b) {
+  for (qsizetype i = 0; i < b.size(); ++i)
+    if (es_fin_de_linea(b.at(i))) return i;
+  return -1;
 }
+
+// Un renglón de báscula mide unas decenas de bytes: tanto sin fin de línea es ruido (una
+// velocidad equivocada) y no se deja crecer.
+constexpr qsizetype LARGO_MAXIMO = 512;
 
 }  // namespace
 
 PuertoSerie::~PuertoSerie() { cerrar(); }
+
+QByteArray PuertoSerie::tomar_linea() {
+  for (;;) {
+    qsizetype fin = primer_fin_de_linea(pendiente_);
+    if (descartar_) {
+      if (fin < 0) {
+        pendiente_.clear();
+        return {};
+      }
+      pendiente_.remove(0, fin + 1);
+      descartar_ = false;
+      continue;
+    }
+    // Un fin de línea suelto al principio es la otra mitad de un \r\n partido entre lecturas.
+    if (fin == 0) {
+      pendiente_.remove(0, 1);
+      continue;
+    }
+    if (fin > LARGO_MAXIMO) {
+      pendiente_.remove(0, fin + 1);
+      continue;
+    }
+    if (fin < 0) {
+      if (pendiente_.size() > LARGO_MAXIMO) {
+        pendiente_.clear();
+        descartar_ = true;
+      }
+      return {};
+    }
+    qsizetype largo = fin + 1;
+    if (pendiente_.at(fin) == '\r' && largo < pendiente_.size() && pendiente_.at(largo) == '\n') ++largo;
+    QByteArray linea = pendiente_.left(largo);
+    pendiente_.remove(0, largo);
+    return linea;
+  }
+}
 
 #ifdef Q_OS_WIN
 
@@ -112,6 +153,7 @@ void PuertoSerie::abrir(const QString& nombre, int baudios, int bits, QChar pari
   PurgeComm(h, PURGE_RXCLEAR);
   manejador_ = h;
   pendiente_.clear();
+  descartar_ = false;
 }
 
 bool PuertoSerie::abierto() const { return manejador_ != nullptr; }
@@ -120,18 +162,20 @@ QByteArray PuertoSerie::leer_linea(int espera_ms) {
   if (!manejador_) return {};
   HANDLE h = como_handle(manejador_);
   auto limite = Reloj::now() + std::chrono::milliseconds(espera_ms);
-  while (pendiente_.indexOf('\n') < 0) {
+  for (;;) {
+    QByteArray linea = tomar_linea();
+    if (!linea.isEmpty()) return linea;
     int resta = milisegundos_restantes(limite);
-    if (resta <= 0) break;
-    // Vuelve en cuanto llega un byte, o al vencer el plazo.
-    COMMTIMEOUTS t{MAXDWORD, MAXDWORD, static_cast<DWORD>(resta), 0, 1000};
+    // Con plazo: vuelve en cuanto llega un byte, o al vencerse. Sin plazo: solo lo ya recibido.
+    COMMTIMEOUTS t = resta > 0 ? COMMTIMEOUTS{MAXDWORD, MAXDWORD, static_cast<DWORD>(resta), 0, 1000}
+                               : COMMTIMEOUTS{MAXDWORD, 0, 0, 0, 1000};
     if (!SetCommTimeouts(h, &t)) throw ErrorPuerto(texto_error_windows(GetLastError()));
-    char buf[256];
+    char buf[1024];
     DWORD leidos = 0;
     if (!ReadFile(h, buf, sizeof buf, &leidos, nullptr)) throw ErrorPuerto(texto_error_windows(GetLastError()));
+    if (leidos == 0) return {};
     pendiente_.append(buf, static_cast<qsizetype>(leidos));
   }
-  return tomar_linea(pendiente_);
 }
 
 void PuertoSerie::escribir(const QByteArray& datos) {
@@ -145,6 +189,7 @@ void PuertoSerie::cerrar() noexcept {
   if (manejador_) CloseHandle(como_handle(manejador_));
   manejador_ = nullptr;
   pendiente_.clear();
+  descartar_ = false;
 }
 
 #else
@@ -237,6 +282,7 @@ void PuertoSerie::abrir(const QString& nombre, int baudios, int bits, QChar pari
   ::tcflush(fd, TCIFLUSH);
   fd_ = fd;
   pendiente_.clear();
+  descartar_ = false;
 }
 
 bool PuertoSerie::abierto() const { return fd_ >= 0; }
@@ -244,18 +290,19 @@ bool PuertoSerie::abierto() const { return fd_ >= 0; }
 QByteArray PuertoSerie::leer_linea(int espera_ms) {
   if (fd_ < 0) return {};
   auto limite = Reloj::now() + std::chrono::milliseconds(espera_ms);
-  while (pendiente_.indexOf('\n') < 0) {
-    int resta = milisegundos_restantes(limite);
-    if (resta <= 0) break;
+  for (;;) {
+    QByteArray linea = tomar_linea();
+    if (!linea.isEmpty()) return linea;
+    // Con el plazo vencido, poll con 0 aún toma lo que ya llegó.
     pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, resta);
+    int r = ::poll(&p, 1, milisegundos_restantes(limite));
     if (r < 0) {
       if (errno == EINTR) continue;
       throw ErrorPuerto(texto_errno(errno));
     }
-    if (r == 0) continue;
+    if (r == 0) return {};
     if (p.revents & POLLIN) {
-      char buf[256];
+      char buf[1024];
       ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n > 0) {
         pendiente_.append(buf, n);
@@ -268,7 +315,6 @@ QByteArray PuertoSerie::leer_linea(int espera_ms) {
     // Colgado o con error sin nada que leer: el cable se desconectó; seguir sería girar en vacío.
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) throw ErrorPuerto(texto_errno(EIO));
   }
-  return tomar_linea(pendiente_);
 }
 
 void PuertoSerie::escribir(const QByteArray& datos) {
@@ -300,6 +346,7 @@ void PuertoSerie::cerrar() noexcept {
   }
   fd_ = -1;
   pendiente_.clear();
+  descartar_ = false;
 }
 
 #endif

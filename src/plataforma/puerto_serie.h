@@ -28,9 +28,14 @@ class PuertoSerie {
   // exclusiva y descarta lo que el sistema ya tenía recibido. ErrorPuerto si algo falla.
   void abrir(const QString& nombre, int baudios, int bits, QChar paridad, int parada);
   bool abierto() const;
-  // Los bytes hasta el salto de línea incluido, o lo que llegó al vencer el plazo (quizá nada).
-  // ErrorPuerto si el puerto se cayó (cable desconectado, falla del controlador).
+  // Un renglón completo (hasta su \n o \r, incluido) en cuanto llega; vacío si al vencer el plazo
+  // no llegó ninguno entero: el pedazo recibido se guarda y se junta con la lectura siguiente.
+  // Con espera 0 solo toma lo que ya llegó. ErrorPuerto si el puerto se cayó (cable
+  // desconectado, falla del controlador).
   QByteArray leer_linea(int espera_ms);
+  // Lo que llegue hasta el próximo fin de línea no es un renglón entero (el puerto se abrió a
+  // media trama) y se tira.
+  void descartar_hasta_fin_de_linea() { descartar_ = true; }
   void escribir(const QByteArray& datos);
   // Suelta el candado y cierra; olvida el puerto aunque el cierre falle.
   void cerrar() noexcept;
@@ -42,6 +47,9 @@ class PuertoSerie {
   int fd_ = -1;
 #endif
   QByteArray pendiente_;
+  bool descartar_ = false;
+
+  QByteArray tomar_linea();
 };
 
 }  // namespace bruvela::plataforma

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -43,6 +45,144 @@ TEST(BasculaSerial, RenglonesContinuosAsientanElPeso) {
   EXPECT_FALSE(e.error);
   lector->detener();
   EXPECT_FALSE(lector->en_marcha());
+}
+
+// Entre el puerto y el lector: anota cada renglón que el lector recibe y cuántas lecturas con
+// plazo terminaron, para que la prueba espere a eso en lugar de a un tiempo.
+class FuenteQueAnota : public Fuente {
+ public:
+  explicit FuenteQueAnota(std::unique_ptr<Fuente> f) : f_(std::move(f)) {}
+  void abrir() override { f_->abrir(); }
+  void escribir(const QByteArray& d) override { f_->escribir(d); }
+  void descartar_renglon_a_medias() override { f_->descartar_renglon_a_medias(); }
+  void cerrar() override { f_->cerrar(); }
+  QByteArray leer_linea() override {
+    QByteArray l = f_->leer_linea();
+    anotar(l, true);
+    return l;
+  }
+  QByteArray leer_linea_esperando() override {
+    QByteArray l = f_->leer_linea_esperando();
+    anotar(l, false);
+    return l;
+  }
+
+  QList<QByteArray> renglones() const {
+    std::lock_guard g(candado_);
+    return renglones_;
+  }
+  int lecturas() const {
+    std::lock_guard g(candado_);
+    return lecturas_;
+  }
+  // Espera (con tope) a que se cumpla `condicion` sobre (renglones, lecturas terminadas).
+  bool esperar(const std::function<bool(const QList<QByteArray>&, int)>& condicion, int ms = 10000) {
+    std::unique_lock g(candado_);
+    return cambio_.wait_for(g, std::chrono::milliseconds(ms), [&] { return condicion(renglones_, lecturas_); });
+  }
+
+ private:
+  void anotar(const QByteArray& l, bool con_plazo) {
+    {
+      std::lock_guard g(candado_);
+      if (!l.isEmpty()) renglones_ << l;
+      if (con_plazo) ++lecturas_;
+    }
+    cambio_.notify_all();
+  }
+
+  std::unique_ptr<Fuente> f_;
+  mutable std::mutex candado_;
+  std::condition_variable cambio_;
+  QList<QByteArray> renglones_;
+  int lecturas_ = 0;
+};
+
+struct LectorAnotado {
+  FuenteQueAnota* fuente;
+  std::unique_ptr<LectorContinuo> lector;
+};
+
+LectorAnotado lector_anotado(const QString& ruta, int baudios) {
+  auto fuente = std::make_unique<FuenteQueAnota>(std::make_unique<FuenteSerial>(ruta, baudios));
+  FuenteQueAnota* f = fuente.get();
+  return {f, std::make_unique<LectorContinuo>(std::make_unique<Bascula>(std::move(fuente)))};
+}
+
+// Una trama que llega partida por el plazo de lectura se junta con su resto: ni su cabeza ni su
+// cola se leen como peso. A 2400 baudios, una trama cada 0.45 s cae justo sobre el plazo de 0.4 s;
+// luego la prueba parte la trama a propósito: manda la cabeza, espera a que venza una lectura y
+// manda el resto.
+TEST(BasculaSerial, TramaPartidaPorElPlazoNoEsUnPeso) {
+  const QByteArray trama("ST,GS,+0012.50kg\r\n");
+  for (int baudios : {2400, 9600}) {
+    SCOPED_TRACE(testing::Message() << baudios << " baudios");
+    BasculaPty pty;
+    pty.transmitir(trama, 450ms, baudios);
+    auto [fuente, lector] = lector_anotado(pty.ruta(), baudios);
+    lector->iniciar();
+    ASSERT_TRUE(lector->en_marcha()) << lector->error().value_or(QString()).toStdString();
+    ASSERT_TRUE(fuente->esperar([](const QList<QByteArray>& r, int) { return r.size() >= 5; }));
+    pty.parar();
+
+    for (int i = 0; i < 3; ++i) {
+      const int antes = fuente->lecturas();
+      const qsizetype renglones = fuente->renglones().size();
+      pty.enviar(trama.left(10), baudios);  // "ST,GS,+001"
+      ASSERT_TRUE(fuente->esperar([&](const QList<QByteArray>&, int l) { return l > antes; }));
+      pty.enviar(trama.mid(10), baudios);  // "2.50kg\r\n"
+      ASSERT_TRUE(fuente->esperar([&](const QList<QByteArray>& r, int) { return r.size() > renglones; }));
+    }
+
+    for (const QByteArray& r : fuente->renglones()) {
+      SCOPED_TRACE(r.toStdString());
+      auto l = interpretar(r);
+      ASSERT_TRUE(l.has_value());
+      EXPECT_DOUBLE_EQ(l->kg, 12.5);
+      EXPECT_TRUE(l->estable);
+    }
+    EstadoLector e = lector->estado();
+    ASSERT_TRUE(e.ultima_estable);
+    EXPECT_DOUBLE_EQ(e.ultima_estable->kg, 12.5);
+    lector->detener();
+  }
+}
+
+// Lo que la báscula marca inestable no se asienta por repetirse; la misma trama marcada ST sí.
+TEST(BasculaSerial, MarcadoInestableNuncaSeAsienta) {
+  BasculaPty pty;
+  pty.transmitir(QByteArray("US,GS,+0012.50kg\r\n"), 20ms);
+  auto [fuente, lector] = lector_anotado(pty.ruta(), 9600);
+  lector->iniciar();
+  ASSERT_TRUE(fuente->esperar([](const QList<QByteArray>& r, int) { return r.size() >= 20; }));
+  EstadoLector e = lector->estado();
+  ASSERT_TRUE(e.ultima);
+  EXPECT_DOUBLE_EQ(e.ultima->kg, 12.5);
+  EXPECT_FALSE(e.ultima->estable);
+  EXPECT_FALSE(e.ultima_estable);
+
+  pty.transmitir(QByteArray("ST,GS,+0012.50kg\r\n"), 20ms);
+  ASSERT_TRUE(esperar([&] { return lector->ultima_estable().has_value(); }));
+  lector->detener();
+}
+
+// Una báscula que manda 100 renglones por segundo: el lector se pone al día en cada vuelta y
+// el peso nuevo aparece en menos de medio segundo, no cuando acabe de leer lo atrasado.
+TEST(BasculaSerial, AvalanchaDeRenglonesMuestraElPesoNuevoPronto) {
+  BasculaPty pty;
+  std::atomic<bool> cambio{false};
+  pty.transmitir([&cambio] { return QByteArray(cambio ? "ST,GS,+0020.00kg\r\n" : "ST,GS,+0010.00kg\r\n"); }, false,
+                 10ms);
+  auto [fuente, lector] = lector_anotado(pty.ruta(), 19200);
+  lector->iniciar();
+  ASSERT_TRUE(lector->en_marcha());
+  ASSERT_TRUE(esperar([&] { return pty.enviadas() >= 200 && lector->ultima().has_value(); }));
+  const auto inicio = std::chrono::steady_clock::now();
+  cambio = true;
+  ASSERT_TRUE(esperar([&] { return lector->ultima() && lector->ultima()->kg == 20.0; }));
+  const auto tardo = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+  EXPECT_LT(tardo.count(), 500);
+  lector->detener();
 }
 
 TEST(BasculaSerial, PorPreguntaUnRenglonPorCadaPedido) {

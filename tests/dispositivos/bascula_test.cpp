@@ -111,6 +111,27 @@ TEST(Estabilizador, LaMarcaDeLaBasculaPasaSinTocarLaCuenta) {
   EXPECT_EQ(alimentar(e, {2.0}), (std::vector<double>{2.0}));  // la tercera 2.0 seguida, pese a la marcada
 }
 
+// Lo que la báscula marca inestable (US) nunca asienta por repetirse, y corta la cuenta de los
+// renglones sin marca; solo esos asientan por la regla de las tres iguales.
+TEST(Estabilizador, LoMarcadoInestableNuncaAsienta) {
+  EXPECT_TRUE(interpretar(QByteArray("US,GS,+0003.20kg"))->marcada);
+  EXPECT_TRUE(interpretar(QByteArray("ST,GS,+0003.20kg"))->marcada);
+  EXPECT_FALSE(interpretar(QByteArray("3.20 kg"))->marcada);
+  EXPECT_FALSE(interpretar(QByteArray("st,gs,3.20kg"))->marcada);  // en minúsculas no es la marca
+
+  auto asentados = [](std::initializer_list<const char*> lineas) {
+    Estabilizador e;
+    std::vector<bool> r;
+    for (const char* l : lineas) r.push_back(e.alimentar(interpretar(QByteArray(l))).has_value());
+    return r;
+  };
+  const char* us = "US,GS,+0003.20kg";
+  EXPECT_EQ(asentados({us, us, us, us, us, us}), std::vector<bool>(6, false));
+  EXPECT_EQ(asentados({"3.20", "3.20", us, "3.20", "3.20", "3.20"}),
+            (std::vector<bool>{false, false, false, false, false, true}));
+  EXPECT_EQ(asentados({us, us, "ST,GS,+0003.20kg", us}), (std::vector<bool>{false, false, true, false}));
+}
+
 TEST(Estabilizador, CapacidadIncluyeElLimite) {
   Estabilizador e(3, 150.0);
   EXPECT_NO_THROW(e.alimentar(lect(150.00, false)));
@@ -231,6 +252,58 @@ TEST(LectorContinuo, EstadoTrasCadaGuion) {
       EXPECT_DOUBLE_EQ(e.ultima_estable->kg, *c.estable);
     }
     EXPECT_EQ(e.error.value_or(QString()), c.error);
+  }
+}
+
+// Una fuente con renglones atrasados: la lectura con plazo da el primero y los demás ya esperan.
+class FuenteAtrasada : public Fuente {
+ public:
+  explicit FuenteAtrasada(std::vector<QByteArray> lineas) : lineas_(std::move(lineas)) {}
+  QByteArray leer_linea() override {
+    ++con_plazo_;
+    if (siguiente_ < lineas_.size()) return lineas_[siguiente_++];
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {};
+  }
+  QByteArray leer_linea_esperando() override {
+    return siguiente_ < lineas_.size() ? lineas_[siguiente_++] : QByteArray();
+  }
+  std::atomic<int> con_plazo_{0};
+
+ private:
+  std::vector<QByteArray> lineas_;
+  std::size_t siguiente_ = 0;
+};
+
+// En una vuelta el lector se pone al día: publica el más nuevo, y el juez vio todos en su orden.
+TEST(LectorContinuo, CadaVueltaTomaTodoLoQueEspera) {
+  struct Caso {
+    std::vector<QByteArray> lineas;
+    double ultima;
+    std::optional<double> estable;
+  };
+  const Caso casos[] = {
+      {{"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0"}, 9.0, std::nullopt},
+      {{"3.20", "3.20", "3.20"}, 3.2, 3.2},
+      {{"ST,GS,5kg", "", "abc"}, 5.0, 5.0},  // los que no traen peso no tapan al último que sí
+      {{"OL,GS,+9999.99kg", "ST,GS,+0012.50kg"}, 12.5, 12.5},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lineas.front().constData());
+    auto fuente = std::make_unique<FuenteAtrasada>(c.lineas);
+    FuenteAtrasada* f = fuente.get();
+    LectorContinuo lector(std::make_unique<Bascula>(std::move(fuente)), 0.001);
+    lector.iniciar();
+    ASSERT_TRUE(esperar([&] { return f->con_plazo_ >= 2; }));  // terminó la primera vuelta
+    lector.detener();
+    EstadoLector e = lector.estado();
+    ASSERT_TRUE(e.ultima);
+    EXPECT_DOUBLE_EQ(e.ultima->kg, c.ultima);
+    ASSERT_EQ(e.ultima_estable.has_value(), c.estable.has_value());
+    if (c.estable) {
+      EXPECT_DOUBLE_EQ(e.ultima_estable->kg, *c.estable);
+    }
+    EXPECT_FALSE(e.error);
   }
 }
 

@@ -45,12 +45,15 @@ class BasculaPty {
 
   const QString& ruta() const { return ruta_; }
 
-  // Manda `linea` cada `cada` mientras corre; si `por_pedido`, solo una por cada byte recibido.
+  // Manda `linea` cada `cada` (de inicio a inicio) mientras corre; si `por_pedido`, solo una por
+  // cada byte recibido. Con `baudios`, cada byte sale al paso de esa velocidad (10 bits por byte,
+  // 8N1), como por un cable de verdad; con 0, todo el renglón de una vez.
   void transmitir(std::function<QByteArray()> linea, bool por_pedido,
-                  std::chrono::milliseconds cada = std::chrono::milliseconds(20)) {
+                  std::chrono::milliseconds cada = std::chrono::milliseconds(20), int baudios = 0) {
     parar();
     corre_ = true;
-    hilo_ = std::thread([this, linea = std::move(linea), por_pedido, cada] {
+    hilo_ = std::thread([this, linea = std::move(linea), por_pedido, cada, baudios] {
+      auto siguiente = std::chrono::steady_clock::now();
       while (corre_) {
         if (por_pedido) {
           pollfd p{maestro_, POLLIN, 0};
@@ -62,18 +65,37 @@ class BasculaPty {
               std::lock_guard l(candado_);
               pedidos_.append(buf[i]);
             }
-            enviar(linea());
+            enviar(linea(), baudios);
           }
         } else {
-          enviar(linea());
-          std::this_thread::sleep_for(cada);
+          enviar(linea(), baudios);
+          siguiente += cada;
+          std::this_thread::sleep_until(siguiente);
         }
       }
     });
   }
   // El mismo renglón una y otra vez.
-  void transmitir(QByteArray linea, std::chrono::milliseconds cada = std::chrono::milliseconds(40)) {
-    transmitir([linea] { return linea; }, false, cada);
+  void transmitir(QByteArray linea, std::chrono::milliseconds cada = std::chrono::milliseconds(40), int baudios = 0) {
+    transmitir([linea] { return linea; }, false, cada, baudios);
+  }
+  // Manda `datos` desde el hilo de quien llama, al paso de `baudios` (0: de una vez), y vuelve
+  // cuando salió el último byte. Solo con la transmisión parada.
+  void enviar(const QByteArray& datos, int baudios) {
+    if (maestro_ < 0) return;
+    if (baudios <= 0) {
+      if (::write(maestro_, datos.constData(), static_cast<size_t>(datos.size())) == datos.size()) ++enviadas_;
+      return;
+    }
+    const auto por_byte = std::chrono::nanoseconds(10'000'000'000LL / baudios);
+    auto siguiente = std::chrono::steady_clock::now();
+    bool completo = true;
+    for (char c : datos) {
+      siguiente += por_byte;
+      std::this_thread::sleep_until(siguiente);
+      completo = ::write(maestro_, &c, 1) == 1 && completo;
+    }
+    if (completo) ++enviadas_;
   }
   void parar() {
     corre_ = false;
@@ -92,11 +114,6 @@ class BasculaPty {
   int enviadas() const { return enviadas_; }
 
  private:
-  void enviar(const QByteArray& datos) {
-    if (maestro_ < 0) return;
-    if (::write(maestro_, datos.constData(), static_cast<size_t>(datos.size())) == datos.size()) ++enviadas_;
-  }
-
   int maestro_ = -1;
   int esclavo_ = -1;
   QString ruta_;

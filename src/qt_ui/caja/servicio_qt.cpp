@@ -23,6 +23,8 @@ namespace bruvela {
 namespace {
 
 constexpr double CASI_CERO = 1e-9;
+// Lo que la línea de la báscula muestra como 0.00 kg.
+constexpr double PLATO_VACIO_KG = 0.005;
 const QString AMBAR = QStringLiteral("#a06000");
 
 double minimo_de(const Fila& s) { return s.real_opt(QStringLiteral("minimo_kg")).value_or(0.0); }
@@ -238,10 +240,18 @@ void DialogoElegirServicio::redibujar_bascula() {
   if (e.error) {
     pintar(linea_bascula_, QStringLiteral("⚠ ") + e.error->left(52), PELIGRO);
   } else if (e.ultima_estable) {
-    if (auto c = cobro_de(e.ultima_estable->kg)) {
+    // Un plato vacío (un cero quieto) no es un peso: con mínimo se cobraría el mínimo por nada.
+    const double kg = e.ultima_estable->kg;
+    const auto c = kg >= PLATO_VACIO_KG ? cobro_de(kg) : std::nullopt;
+    if (c && c->peso_cobrado > CASI_CERO) {
       peso_estable_ = c->peso_cobrado;
       pintar(linea_bascula_,
              QStringLiteral("%1 kg   $%2").arg(formato_fijo(c->peso_cobrado, 2), formato_miles(c->importe)), EXITO);
+    } else if (kg < PLATO_VACIO_KG) {
+      pintar(linea_bascula_, QStringLiteral("%1 kg — sin ropa").arg(formato_fijo(kg, 2)), AMBAR);
+    } else {
+      // Sin mínimo, un peso chico redondea a cero: no hay renglón que vender.
+      pintar(linea_bascula_, QStringLiteral("%1 kg — se cobra 0 kg").arg(formato_fijo(kg, 2)), AMBAR);
     }
   } else if (e.ultima) {
     pintar(linea_bascula_, QStringLiteral("%1 kg — acomodando…").arg(formato_fijo(e.ultima->kg, 2)), AMBAR);

@@ -139,6 +139,17 @@ TEST(CapturaCaja, DialogoDeServicioConLaBascula) {
   EXPECT_GE(img.width(), 480);
   EXPECT_GT(pixeles_de(img, QColor(PELIGRO)), 50);  // la nota del mínimo
   EXPECT_GT(pixeles_de(img, QColor(EXITO)), 500);   // "Agregar a la venta" y el peso asentado
+
+  // Se bajó la ropa: la línea lo dice entera y el botón queda apagado.
+  cable->mandar("ST,GS,+0000.00kg");
+  auto* linea = d.findChild<QLabel*>(QStringLiteral("linea_bascula"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return linea->text().contains(QStringLiteral("sin ropa")); }, 3000));
+  QApplication::processEvents();
+  EXPECT_FALSE(usar->isEnabled());
+  EXPECT_LE(linea->sizeHint().width(), linea->width());
+  EXPECT_LE(linea->geometry().right(), usar->geometry().left());
+  const QString vacia = QDir(pruebas::carpeta_de_capturas()).filePath("servicio_bascula_vacia.png");
+  ASSERT_TRUE(d.grab().save(vacia)) << vacia.toStdString();
 }
 
 }  // namespace

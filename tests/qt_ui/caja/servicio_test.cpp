@@ -17,6 +17,7 @@
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "servicio_bascula_prueba.h"
+#include "soporte/bascula_pty.h"
 #include "soporte/base_temporal.h"
 
 using namespace bruvela;
@@ -283,6 +284,50 @@ TEST(DialogoElegirServicio, LineaDeLaBasculaSigueALaLectura) {
   EXPECT_TRUE(esperar_texto(p.linea, QStringLiteral("⚠ ") + largo.left(52)));
   EXPECT_TRUE(p.linea->styleSheet().contains(PELIGRO));
   EXPECT_FALSE(p.usar->isEnabled());
+}
+
+// Contra una báscula de verdad en una pseudo-terminal: al bajar la ropa (un cero quieto, marcado
+// o no) "Usar este peso" se apaga, aunque el servicio tenga mínimo; tampoco se ofrece un peso que
+// se cobra como 0 kg, ni lo que la báscula marca inestable, por más que se repita.
+TEST(DialogoElegirServicio, SinRopaOMoviendoseNoHayPesoQueUsar) {
+  struct Caso {
+    const char* servicio;
+    const char* con_ropa;  // lo que la línea muestra con 4.40 kg quietos
+    QByteArray despues;
+    const char* en_linea;
+  };
+  const Caso casos[] = {
+      {"Lavado por kilo", "4.00 kg   $100.00", "ST,GS,+0000.00kg\r\n", "0.00 kg — sin ropa"},  // mínimo 3
+      {"Lavado por kilo", "4.00 kg   $100.00", "  0.00 kg\r\n", "0.00 kg — sin ropa"},         // sin marca
+      {"Secado", "4.00 kg   $40.00", "ST,GS,+0000.00kg\r\n", "0.00 kg — sin ropa"},
+      {"Secado", "4.00 kg   $40.00", "ST,GS,+0000.30kg\r\n", "0.30 kg — se cobra 0 kg"},  // sin mínimo
+      {"Lavado por kilo", "4.00 kg   $100.00", "US,GS,+0004.40kg\r\n", "4.40 kg — acomodando…"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.despues.trimmed().toStdString() + " en " + caso.servicio);
+    Catalogo c;
+    pruebas::BasculaPty pty;
+    c.db().set_config(QStringLiteral("bascula_activa"), QStringLiteral("1"));
+    c.db().set_config(QStringLiteral("bascula_puerto"), pty.ruta());
+    pty.transmitir(QByteArray("ST,GS,+0004.40kg\r\n"), std::chrono::milliseconds(40));
+    DialogoElegirServicio d(nullptr, c.db());
+    Partes p = partes(d);
+    elegir(p.combo, QString::fromUtf8(caso.servicio));
+    ASSERT_TRUE(d.leyendo_bascula());
+    ASSERT_TRUE(esperar_texto(p.linea, QString::fromUtf8(caso.con_ropa))) << p.linea->text().toStdString();
+    ASSERT_TRUE(p.usar->isEnabled());
+
+    pty.transmitir(caso.despues, std::chrono::milliseconds(40));
+    EXPECT_TRUE(esperar_texto(p.linea, QString::fromUtf8(caso.en_linea))) << p.linea->text().toStdString();
+    EXPECT_FALSE(p.usar->isEnabled());
+    // Sigue así mientras la báscula lo sigue mandando.
+    const int enviadas = pty.enviadas();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pty.enviadas() >= enviadas + 10; }, 5000));
+    EXPECT_EQ(p.linea->text(), QString::fromUtf8(caso.en_linea));
+    EXPECT_FALSE(p.usar->isEnabled());
+    p.usar->click();
+    EXPECT_EQ(p.entrada->text(), QStringLiteral("1"));  // nada se escribió
+  }
 }
 
 // "Usar este peso" escribe el peso cobrado en su forma exacta más corta: aceptar vuelve a dar ese peso.

@@ -531,6 +531,12 @@ TEST(DialogoBascula, PruebaContraUnaPseudoTerminal) {
     EXPECT_TRUE(esperar_peso(dlg, QStringLiteral("3.200 kg  ✓ estable")))
         << hijo<QLabel>(dlg, "peso")->text().toStdString();
     EXPECT_EQ(renglones_crudos(dlg), QStringList{"3.20 kg"});
+    // Lo que la báscula marca inestable sigue "moviéndose" por más que se repita.
+    pty.transmitir("US,GS,+0003.20kg\r\n", std::chrono::milliseconds(20));
+    EXPECT_TRUE(esperar_peso(dlg, QStringLiteral("3.200 kg  (moviéndose)")));
+    const int enviadas = pty.enviadas();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pty.enviadas() >= enviadas + 20; }, 5000));
+    EXPECT_TRUE(esperar_peso(dlg, QStringLiteral("3.200 kg  (moviéndose)")));
     // Mientras corre la prueba el puerto está tomado.
     FuenteSerial otra(pty.ruta());
     EXPECT_THROW(otra.abrir(), BasculaError);
