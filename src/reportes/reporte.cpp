@@ -64,11 +64,22 @@ qsizetype puntos_de_codigo(const QString& t) {
   return n;
 }
 
+// Los anchos de las columnas de los reportes están pensados para Segoe UI. Donde no está, Liberation Sans
+// (métricas de Arial) es la instalada que más se le parece en ancho; con DejaVu Sans las fechas y los
+// métodos de pago se montan en la columna de al lado.
+std::optional<QString> archivo_de_letra(bool negrita) {
+  static const QStringList normal{QStringLiteral("segoeui.ttf"), QStringLiteral("LiberationSans-Regular.ttf")};
+  static const QStringList gruesa{QStringLiteral("segoeuib.ttf"), QStringLiteral("LiberationSans-Bold.ttf")};
+  for (const QString& archivo : negrita ? gruesa : normal)
+    if (auto ruta = plataforma::buscar_archivo_de_fuente(archivo)) return ruta;
+  return plataforma::archivo_de_fuente(QStringLiteral("Segoe UI"), negrita);
+}
+
 }  // namespace
 
 QFont fuente(int tamano, bool negrita) {
   QFont f;
-  if (auto ruta = plataforma::archivo_de_fuente(QStringLiteral("Segoe UI"), negrita)) {
+  if (auto ruta = archivo_de_letra(negrita)) {
     const QString familia = familia_de_archivo(*ruta);
     if (!familia.isEmpty()) f = QFont(familia);
   }

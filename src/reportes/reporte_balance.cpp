@@ -247,18 +247,26 @@ int dibujar_grafica_ganancias(Lienzo& l, const std::vector<GananciaDelDia>& seri
   l.pintor().fillRect(QRectF(area_x, y_cero, area_ancho, 1), GRIS_CERO);
 
   // Rótulos: el primero y el último siempre; los de en medio solo si no chocan (por la mitad de su tinta).
+  // El primero y el último no pasan de las orillas del área: a la izquierda está el $0 de la escala y a la
+  // derecha el margen de la hoja.
   const double y_rotulo = area_y + area_alto + 4;
   auto centro = [&](std::size_t i) { return x0 + static_cast<double>(i) * paso + ancho_barra / 2; };
   auto rotulo = [&](std::size_t i) { return rotulo_dia(g.barras[i].dia, g.unidad); };
+  auto dentro = [&](double c, const QString& t) {
+    const double medio = reporte::avance(t, f) / 2;
+    return std::max(area_x + medio, std::min(c, area_x + area_ancho - medio));
+  };
   const QString primero = rotulo(0);
-  l.texto_centro(primero, centro(0), y_rotulo, f, gris_rotulo);
-  double derecha_previa = centro(0) + reporte::ancho(primero, f) / 2;
+  const double centro_primero = dentro(centro(0), primero);
+  l.texto_centro(primero, centro_primero, y_rotulo, f, gris_rotulo);
+  double derecha_previa = centro_primero + reporte::ancho(primero, f) / 2;
   double izquierda_ultimo = area_x + area_ancho + AIRE_ROTULO;
   const std::size_t ultimo = g.barras.size() - 1;
   if (ultimo > 0) {
     const QString t = rotulo(ultimo);
-    l.texto_centro(t, centro(ultimo), y_rotulo, f, gris_rotulo);
-    izquierda_ultimo = centro(ultimo) - reporte::ancho(t, f) / 2;
+    const double c = dentro(centro(ultimo), t);
+    l.texto_centro(t, c, y_rotulo, f, gris_rotulo);
+    izquierda_ultimo = c - reporte::ancho(t, f) / 2;
   }
   for (std::size_t i = 1; i < ultimo; ++i) {
     const QString t = rotulo(i);

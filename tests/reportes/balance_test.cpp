@@ -141,6 +141,24 @@ TEST(GraficaGanancia, UnDiaEsUnaBarraDe46Centrada) {
   EXPECT_TRUE(dibujo(textos, QStringLiteral("$10")));
 }
 
+TEST(GraficaGanancia, RotulosDeDiaSinChoquesNiFueraDeLasOrillas) {
+  std::vector<TextoDibujado> textos;
+  Lienzo l(850, 260, &textos);
+  const QFont f = reporte::fuente(14);
+  dibujar_grafica_ganancias(l, serie(31), 300, 10, 500, 210, f, reporte::fuente(14, true));
+  std::vector<TextoDibujado> rotulos;
+  for (const auto& t : textos)
+    if (t.y == 36 + 166 + 4) rotulos.push_back(t);
+  ASSERT_GE(rotulos.size(), 3u);
+  EXPECT_EQ(rotulos[0].texto, QStringLiteral("01/01"));
+  EXPECT_EQ(rotulos[1].texto, QStringLiteral("31/01"));
+  // Ni el primero se mete bajo el $0 de la escala ni el último pasa del margen.
+  EXPECT_GE(rotulos[0].x, 362);
+  EXPECT_LE(rotulos[1].x + rotulos[1].ancho, 800 + 1e-9);
+  std::sort(rotulos.begin(), rotulos.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+  for (std::size_t i = 1; i < rotulos.size(); ++i) EXPECT_GT(rotulos[i].x, rotulos[i - 1].x + rotulos[i - 1].ancho);
+}
+
 TEST(GraficaGanancia, TodoPerdidaCuelgaDelTopeEnRojo) {
   std::vector<TextoDibujado> textos;
   Lienzo l(850, 260, &textos);
