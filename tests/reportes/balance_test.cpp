@@ -72,7 +72,9 @@ TEST(GraficaGanancia, AgrupacionPorDiaSemanaYMes) {
     // Cada barra lleva el primer día de su tramo y las sumas del tramo.
     EXPECT_EQ(g.barras[0].dia, QStringLiteral("2026-01-01"));
     EXPECT_DOUBLE_EQ(g.barras[0].ganancia, 10.0 * std::min(g.paso, c.dias));
-    if (c.barras > 1) EXPECT_EQ(g.barras[1].dia, texto_fecha(QDate(2026, 1, 1).addDays(g.paso)));
+    if (c.barras > 1) {
+      EXPECT_EQ(g.barras[1].dia, texto_fecha(QDate(2026, 1, 1).addDays(g.paso)));
+    }
   }
   EXPECT_TRUE(agrupar_serie({}).barras.empty());
 }
@@ -237,7 +239,9 @@ TEST(GraficaGanancia, SitioParaLaGrafica) {
     const SitioGrafica s = sitio_para_la_grafica(lineas, f, 30, c.x_der, c.serie);
     EXPECT_EQ(s.x.has_value(), c.hay) << c.x_der - x;
     EXPECT_EQ(s.alto, c.alto) << c.x_der - x;
-    if (s.x) EXPECT_DOUBLE_EQ(*s.x, x);
+    if (s.x) {
+      EXPECT_DOUBLE_EQ(*s.x, x);
+    }
   }
 }
 

@@ -305,6 +305,14 @@ TEST(ReportesTabla, InventarioBandaYColumnasALaDerecha) {
   EXPECT_EQ(columna(t, 370), QStringList{"—"});
   Fila incompleta = fila({{"codigo", "X"}, {"nombre_producto", "Cloro"}});
   EXPECT_THROW(generar_inventario_imagen(NEGOCIO, FILTRO, {incompleta}), std::logic_error);
+
+  // Un lienzo que no se puede crear es un error que dice por qué, no una hoja en blanco.
+  try {
+    generar_inventario_imagen(NEGOCIO, FILTRO, {}, {.ancho_px = 100'000'000});
+    ADD_FAILURE() << "se dibujó un inventario de 100 millones de pixeles de ancho";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("El reporte es demasiado grande"))) << e.what();
+  }
 }
 
 TEST(ReportesTabla, ReglasDeCadaReporte) {

@@ -52,7 +52,9 @@ void sembrar_mes(Database& db) {
   const std::vector<Fila> servicios = db.conn().consultar("SELECT * FROM servicios WHERE activo = 1 ORDER BY id");
   std::vector<Fila> clientes = db.listar_clientes();
   if (clientes.empty()) {
-    db.agregar_cliente({.nombre = QStringLiteral("María Fernanda Ruiz")});
+    DatosCliente nuevo;
+    nuevo.nombre = QStringLiteral("María Fernanda Ruiz");
+    db.agregar_cliente(nuevo);
     clientes = db.listar_clientes();
   }
   auto algun_cliente = [&]() -> const Fila& {
