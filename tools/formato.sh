@@ -8,7 +8,14 @@ if [ "${1:-}" = "--comprobar" ]; then comprobar=1; shift; fi
 formateador="${CLANG_FORMAT:-clang-format}"
 command -v "$formateador" >/dev/null || { echo "Falta $formateador (paquete clang-format)." >&2; exit 2; }
 if [ $# -gt 0 ]; then
-  archivos=("$@")
+  archivos=()
+  # Solo C++: clang-format destroza un README o un guion.
+  for a in "$@"; do
+    case "$a" in
+      *.h | *.cpp) archivos+=("$a") ;;
+      *) echo "No es C++, se deja como está: $a" >&2 ;;
+    esac
+  done
 else
   cd "$raiz"
   mapfile -t archivos < <(git ls-files -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' \

@@ -161,6 +161,9 @@ struct PagoDePedido {
   double venta_total = 0;
   double saldo_pendiente = 0;  // el de ahora
   std::int64_t orden = 0;
+  // Lo que la orden quedó debiendo después de este pago, contando todos sus pagos en orden de
+  // tiempo (el inicial primero), sin importar el periodo que se pidió.
+  double resta = 0;
 };
 
 // ----- Turnos de caja, movimientos de caja y devoluciones -----
@@ -326,6 +329,17 @@ struct ResumenCajaServicios {
   double caja_entradas = 0;
   double caja_salidas = 0;
   Json a_json() const;
+};
+
+// Lo que dibuja el reporte de ventas y balance: el resumen del periodo, el inventario a costo, la caja
+// inicial y, cuando se leyeron, los grupos de órdenes, movimientos y caja (un grupo ausente no se dibuja).
+struct ResumenBalance {
+  ResumenPeriodo periodo;
+  double valor_inventario = 0;
+  double caja_inicial = 0;
+  std::optional<ResumenAbonosPeriodo> abonos;
+  std::optional<ResumenMovimientosServicios> movimientos;
+  std::optional<ResumenCajaServicios> caja;
 };
 
 // Valor del inventario a costo y a precio de venta.

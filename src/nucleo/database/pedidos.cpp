@@ -125,9 +125,14 @@ std::vector<Fila> Database::listar_abonos_venta(std::int64_t venta_id) {
 std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString>& fecha_inicio,
                                                      const std::optional<QString>& fecha_fin) {
   // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo pagado menos los abonos.
+  // Lo que resta tras cada pago se suma sobre todos los pagos de la orden (el inicial primero y luego
+  // por fecha) antes de filtrar por periodo: la lista sale de la más nueva a la más vieja.
   const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
   std::vector<Fila> filas = conn_->consultar(
       "SELECT * FROM ("
+      " SELECT p.*, p.venta_total - SUM(p.monto) OVER (PARTITION BY p.venta_id"
+      "  ORDER BY p.orden <> 0, p.fecha, p.orden ROWS UNBOUNDED PRECEDING) AS resta"
+      " FROM ("
       " SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
       "  v.total - v.saldo_pendiente - COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)"
       "   AS monto,"
@@ -138,6 +143,7 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
       " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
       "  v.saldo_pendiente, a.id"
       " FROM abonos a JOIN ventas v ON v.id = a.venta_id"
+      " ) p"
       ") WHERE monto > ?2" +
           p.sql + " ORDER BY fecha DESC, orden DESC",
       unir({METODO_PEDIDO, TOLERANCIA_MONTO}, p.valores));
@@ -155,6 +161,7 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
         .venta_total = f.real("venta_total"),
         .saldo_pendiente = f.real("saldo_pendiente"),
         .orden = f.entero("orden"),
+        .resta = f.real("resta"),
     });
   }
   return pagos;
