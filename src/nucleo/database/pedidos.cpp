@@ -130,12 +130,13 @@ std::vector<Fila> Database::listar_abonos_venta(std::int64_t venta_id) {
 
 std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString>& fecha_inicio,
                                                      const std::optional<QString>& fecha_fin) {
-  // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo pagado menos los abonos.
+  // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo que ya no debe menos los
+  // abonos y menos lo que una devolución quitó del saldo (eso nadie lo pagó).
   std::vector<Fila> filas = conn_->consultar(
       "SELECT * FROM ("
       " SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
       "  v.total - v.saldo_pendiente - COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)"
-      "   AS monto,"
+      "   - COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) AS monto,"
       "  'Pago inicial' AS origen, v.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
       "  v.saldo_pendiente AS saldo_pendiente, 0 AS orden"
       " FROM ventas v WHERE v.metodo_pago = ?1"
