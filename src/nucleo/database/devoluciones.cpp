@@ -1,4 +1,5 @@
-// Devoluciones de lo vendido: la mercancía vuelve al inventario y el reembolso sale del cajón, juntos.
+// Devoluciones de lo vendido: la mercancía vuelve al inventario y, juntos, el reembolso sale del cajón o,
+// en una orden que todavía debe, lo no reembolsado baja su saldo.
 
 #include <algorithm>
 #include <cmath>
