@@ -159,8 +159,14 @@ void Conexion::lanzar(int codigo) const {
   throw ErrorBaseDatos(ext ? ext : codigo, QString::fromUtf8(sqlite3_errmsg(db_)));
 }
 
+void Conexion::revisar_alcance() const {
+  if (revertida_en_alcance_)
+    throw ErrorBaseDatos(SQLITE_ABORT, QStringLiteral("La transacción ya había sido revertida."));
+}
+
 void Conexion::ejecutar_guion(const char* sql) {
   if (!db_) lanzar(SQLITE_MISUSE);
+  revisar_alcance();
   char* err = nullptr;
   int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
@@ -172,6 +178,7 @@ void Conexion::ejecutar_guion(const char* sql) {
 
 Sentencia Conexion::preparar(const std::string& sql) {
   if (!db_) lanzar(SQLITE_MISUSE);
+  revisar_alcance();
   auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second.en_uso) {
     it->second.en_uso = true;
@@ -236,6 +243,7 @@ void Conexion::commit() {
 void Conexion::rollback() {
   if (!en_transaccion()) return;
   ++reversiones_;
+  if (escrituras_abiertas_ > 0) revertida_en_alcance_ = true;
   char* err = nullptr;
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err);
   sqlite3_free(err);
@@ -256,12 +264,13 @@ Escritura::~Escritura() {
   if (terminada_) return;
   --c_.escrituras_abiertas_;
   c_.rollback();
+  if (c_.escrituras_abiertas_ == 0) c_.revertida_en_alcance_ = false;
 }
 
 void Escritura::terminar() {
   if (terminada_) return;
   terminada_ = true;
-  --c_.escrituras_abiertas_;
+  if (--c_.escrituras_abiertas_ == 0) c_.revertida_en_alcance_ = false;
 }
 
 void Escritura::confirmar() {

@@ -84,10 +84,14 @@ class Conexion {
   [[noreturn]] void lanzar(int codigo) const;
 
  private:
+  // Tras revertirse la transacción de una Escritura viva, nada más corre hasta que todas terminen:
+  // una sentencia suelta iría en modo automático y se guardaría sola.
+  void revisar_alcance() const;
   friend class Sentencia;
   friend class Escritura;
-  int escrituras_abiertas_ = 0;  // Escrituras vivas y sin terminar sobre esta conexión
-  long reversiones_ = 0;         // cuántas veces se revirtió una transacción
+  int escrituras_abiertas_ = 0;        // Escrituras vivas y sin terminar sobre esta conexión
+  long reversiones_ = 0;               // cuántas veces se revirtió una transacción
+  bool revertida_en_alcance_ = false;  // se revirtió con Escrituras vivas
   sqlite3* db_ = nullptr;
   QString ruta_;
   std::unordered_map<std::string, EntradaCache> cache_;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -54,6 +55,8 @@ class Database {
   void close();
   // Avisos de la apertura que no impidieron abrir (p. ej. un índice único que no se pudo crear).
   const QStringList& advertencias() const { return advertencias_; }
+  // Las entrega una sola vez: quien las muestra se las lleva.
+  QStringList tomar_advertencias() { return std::exchange(advertencias_, {}); }
 
   QDateTime ahora() const { return reloj_(); }
   QString ahora_texto() const { return texto_momento(reloj_()); }
@@ -233,8 +236,8 @@ class Database {
   std::vector<Fila> listar_turnos_caja(int limite = 50);
   // Cantidad ya devuelta por variante (sin variante: renglones de servicio), en todas las devoluciones de la venta.
   std::map<std::optional<std::int64_t>, double> cantidades_devueltas(std::int64_t venta_id);
-  // Lo que se reembolsaría por `items` sin registrar nada: la cifra que muestra la pantalla de devoluciones.
-  double reembolso_devolucion(std::int64_t venta_id, const std::vector<RenglonDevolucion>& items);
+  // Cómo se repartiría la devolución de `items`, sin registrar nada: lo que muestra la pantalla de devoluciones.
+  ReembolsoDevolucion reembolso_devolucion(std::int64_t venta_id, const std::vector<RenglonDevolucion>& items);
   std::int64_t registrar_devolucion(std::int64_t venta_id, const std::vector<RenglonDevolucion>& items,
                                     const QString& motivo, const std::optional<QString>& empleado_usuario);
 

@@ -42,7 +42,8 @@ const std::vector<Objeto>& objetos() {
        "id INTEGER PRIMARY KEY AUTOINCREMENT, venta_id INTEGER NOT NULL REFERENCES ventas(id), "
        "variante_id INTEGER REFERENCES variantes(id), servicio_id INTEGER REFERENCES servicios(id), "
        "empleado_atendio TEXT, nombre_producto TEXT NOT NULL, variante_desc TEXT, cantidad INTEGER NOT NULL, "
-       "precio_unitario REAL NOT NULL, costo_unitario REAL NOT NULL, subtotal REAL NOT NULL)",
+       "precio_unitario REAL NOT NULL, costo_unitario REAL NOT NULL, subtotal REAL NOT NULL, "
+       "stock_descontado INTEGER)",
        false},
       {"cobros_terminal",
        "CREATE TABLE IF NOT EXISTS cobros_terminal ("
@@ -113,7 +114,8 @@ const std::vector<Objeto>& objetos() {
       {"devoluciones",
        "CREATE TABLE IF NOT EXISTS devoluciones ("
        "id INTEGER PRIMARY KEY AUTOINCREMENT, venta_id INTEGER NOT NULL REFERENCES ventas(id), "
-       "fecha TEXT NOT NULL, motivo TEXT, monto_total REAL NOT NULL, empleado_usuario TEXT)",
+       "fecha TEXT NOT NULL, motivo TEXT, monto_total REAL NOT NULL, empleado_usuario TEXT, "
+       "saldo_descontado REAL NOT NULL DEFAULT 0)",
        false},
       {"devolucion_detalle",
        "CREATE TABLE IF NOT EXISTS devolucion_detalle ("

@@ -204,6 +204,16 @@ struct RenglonDevolucion {
   double precio_unitario = 0;  // precio de lista del renglón de la venta
 };
 
+// Cómo se reparte una devolución: lo que sale del cajón (sin pasar de lo que la venta recibió y no
+// se ha reembolsado) y, en una orden que todavía debe, lo que se quita de su saldo.
+struct ReembolsoDevolucion {
+  double reembolso = 0;           // sale de caja
+  double saldo_descontado = 0;    // se quita del saldo de la orden
+  double saldo_antes = 0;         // saldo de la venta antes de la devolución
+  double saldo_despues = 0;       // saldo que le queda
+  std::vector<double> renglones;  // la parte del reembolso de cada renglón; suman `reembolso`
+};
+
 // ----- Proveedores, compras y listas de compra -----
 
 // Los campos de texto de un proveedor, tal como los captura su formulario.
@@ -290,7 +300,8 @@ struct ResumenPeriodo {
   double ganancia_operativa = 0;
   double ganancia = 0;
   long long num_ventas = 0;
-  double devoluciones_monto = 0;
+  double devoluciones_monto = 0;  // dinero que salió del cajón por devoluciones
+  double devoluciones_saldo = 0;  // lo que las devoluciones quitaron del saldo de órdenes
   double faltantes_monto = 0;
   long long faltantes_num = 0;
   Json a_json() const;

@@ -120,9 +120,11 @@ TEST(Productos, EditarAuditaYQuitaMarcaDeEjemplo) {
             QStringLiteral("Los precios no pueden ser negativos."));
   EXPECT_EQ(error_de([&] { base->editar_producto(id, datos(" ")); }),
             QStringLiteral("El nombre del producto es obligatorio."));
-  // Un id sin producto no cambia nada pero queda auditado.
-  base->editar_producto(999, datos("Nadie"));
-  EXPECT_EQ(base->conn().escalar("SELECT entidad_id FROM auditoria ORDER BY id DESC LIMIT 1").entero(), 999);
+  // Un id sin producto es un error y no deja auditoría de algo que no pasó.
+  const long long auditadas = contar_filas(base.db(), "auditoria");
+  EXPECT_EQ(error_de([&] { base->editar_producto(999, datos("Fantasma")); }),
+            QStringLiteral("Ese producto ya no existe."));
+  EXPECT_EQ(contar_filas(base.db(), "auditoria"), auditadas);
 }
 
 TEST(Variantes, EditarRevisaRepetidasYPrecios) {
@@ -253,9 +255,6 @@ TEST(Productos, EliminarBorraORetiraSegunHistorial) {
   EXPECT_FALSE(base->obtener_producto(ejemplo));
   EXPECT_TRUE(base->listar_variantes_producto(ejemplo, false).empty());
   EXPECT_TRUE(h.linea_de_lista().es_nulo("variante_id"));
-
-  base->eliminar_producto(77);
-  EXPECT_EQ(ultimo_detalle(base.db()), QStringLiteral("Eliminó 'id 77'"));
 }
 
 TEST(Inventario, MovimientosManuales) {

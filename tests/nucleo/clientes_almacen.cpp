@@ -140,12 +140,10 @@ TEST(ClientesAlta, GuardaDescuentoDecimalDatosFiscalesYTarjeta) {
   EXPECT_EQ(f.texto("direccion"), "Av. Juárez 10");
   EXPECT_FALSE(f.bandera("es_ejemplo"));
 
-  // Un número de tarjeta vacío sin tarjeta se guarda nulo; un id que no existe no cambia nada.
+  // Un número de tarjeta vacío sin tarjeta se guarda nulo.
   DatosCliente sin = cliente(QStringLiteral("Carla"));
   sin.numero_tarjeta = QString();
   EXPECT_TRUE(base->obtener_cliente(base->agregar_cliente(sin))->es_nulo("numero_tarjeta"));
-  base->editar_cliente(999, cliente(QStringLiteral("Nadie")));
-  EXPECT_FALSE(base->obtener_cliente(999));
   EXPECT_EQ(contar_filas(base.db(), "clientes"), 2);
 }
 
@@ -180,7 +178,7 @@ TEST(ClientesBaja, RetiraYAudita) {
   BaseTemporal base;
   std::int64_t id = base->agregar_cliente(cliente(QStringLiteral("Ana")));
   base->eliminar_cliente(id, QStringLiteral("admin"));
-  base->eliminar_cliente(77);
+  base->eliminar_cliente(id);  // otra vez: ya retirado, sigue existiendo
   auto filas = base->conn().consultar("SELECT * FROM auditoria ORDER BY id");
   ASSERT_EQ(filas.size(), 2u);
   EXPECT_EQ(filas[0].texto("accion"), "ELIMINAR_CLIENTE");
@@ -189,7 +187,7 @@ TEST(ClientesBaja, RetiraYAudita) {
   EXPECT_EQ(filas[0].texto("empleado_usuario"), "admin");
   EXPECT_EQ(filas[0].texto("detalle"), "Eliminó al cliente 'Ana'");
   EXPECT_TRUE(filas[1].es_nulo("empleado_usuario"));
-  EXPECT_EQ(filas[1].texto("detalle"), "Eliminó al cliente 'id 77'");
+  EXPECT_EQ(filas[1].texto("detalle"), "Eliminó al cliente 'Ana'");
   EXPECT_EQ(contar_filas(base.db(), "clientes"), 1);
 }
 

@@ -70,6 +70,7 @@ TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {
     std::vector<std::vector<Pieza>> anteriores;
     std::vector<Pieza> devolver;
     double reembolso;
+    double descontado = 0;  // lo que baja el saldo de la orden
   };
   const std::vector<Caso> casos = {
       {"2x1: dos por $10 devuelven $5 por pieza", 1, {{0, 2, 10, 10}}, 10, "Efectivo", 0, {}, {{0, 1}}, 5},
@@ -93,8 +94,36 @@ TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {
        {{{0, 1}}},
        {{1, 1}},
        4.3},
-      {"orden sin pagar no reembolsa efectivo", 1, {{0, 2, 50, 100}}, 100, "Apartado", 100, {}, {{0, 1}}, 0},
-      {"orden con anticipo reembolsa hasta el anticipo", 1, {{0, 2, 50, 100}}, 100, "Apartado", 70, {}, {{0, 1}}, 30},
+      {"orden sin pagar: nada sale de caja, baja el saldo",
+       1,
+       {{0, 2, 50, 100}},
+       100,
+       "Apartado",
+       100,
+       {},
+       {{0, 1}},
+       0,
+       50},
+      {"orden con anticipo: reembolsa el anticipo, el resto baja el saldo",
+       1,
+       {{0, 2, 50, 100}},
+       100,
+       "Apartado",
+       70,
+       {},
+       {{0, 1}},
+       30,
+       20},
+      {"orden con anticipo ya reembolsado: todo baja el saldo",
+       1,
+       {{0, 2, 50, 100}},
+       100,
+       "Apartado",
+       70,
+       {{{0, 1}}},
+       {{0, 1}},
+       0,
+       50},
       {"orden pagada reembolsa lo cobrado", 1, {{0, 2, 50, 100}}, 100, "Apartado", 0, {}, {{0, 1}}, 50},
       {"dos renglones de la misma variante promedian",
        1,
@@ -125,11 +154,22 @@ TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {
     std::int64_t ultimo_movimiento = base->conn().escalar("SELECT COALESCE(MAX(id), 0) FROM movimientos_caja").entero();
 
     auto items = items_de(c.devolver);
-    double mostrado = base->reembolso_devolucion(venta, items);  // lo que verá la pantalla
+    ReembolsoDevolucion mostrado = base->reembolso_devolucion(venta, items);  // lo que verá la pantalla
     std::int64_t id = base->registrar_devolucion(venta, items, QStringLiteral("no le quedó"), QStringLiteral("caja2"));
     Fila d = *base->conn().consultar_uno("SELECT * FROM devoluciones WHERE id = ?", {id});
     EXPECT_NEAR(d.real("monto_total"), c.reembolso, 1e-9);
-    EXPECT_NEAR(mostrado, c.reembolso, 1e-9);
+    EXPECT_NEAR(d.real("saldo_descontado"), c.descontado, 1e-9);
+    EXPECT_NEAR(mostrado.reembolso, c.reembolso, 1e-9);
+    EXPECT_NEAR(mostrado.saldo_descontado, c.descontado, 1e-9);
+    // Lo que se había descontado antes y lo de ahora salen del saldo; nunca queda negativo.
+    const double descontado_antes =
+        base->conn().escalar("SELECT SUM(saldo_descontado) FROM devoluciones WHERE id <> ?", {id}).real();
+    EXPECT_NEAR(base->conn().escalar("SELECT saldo_pendiente FROM ventas WHERE id = ?", {venta}).real(),
+                c.saldo - descontado_antes - c.descontado, 1e-9);
+    // Los renglones llevan su parte de lo reembolsado: suman lo mismo que la devolución.
+    EXPECT_NEAR(
+        base->conn().escalar("SELECT SUM(subtotal) FROM devolucion_detalle WHERE devolucion_id = ?", {id}).real(),
+        c.reembolso, 1e-9);
 
     auto salidas = base->conn().consultar("SELECT * FROM movimientos_caja WHERE id > ?", {ultimo_movimiento});
     if (c.reembolso > 0) {
@@ -140,6 +180,137 @@ TEST(DevolucionesReembolso, LoCobradoPorUnidadTopadoPorLoRecibido) {
     } else {
       EXPECT_TRUE(salidas.empty());
     }
+  }
+}
+
+// Catálogo de verdad, por la tienda: las ventas de estas pruebas pasan por registrar_venta.
+struct Mostrador {
+  Database& db;
+  std::int64_t producto(const QString& nombre, double precio, double costo, int stock) {
+    std::int64_t p = db.agregar_producto_con_variantes(
+        DatosProducto{.nombre = nombre, .precio_costo = costo, .precio_venta = precio},
+        {DatosVariante{.stock = stock}});
+    return db.listar_variantes_producto(p).front().entero("id");
+  }
+  RenglonCarrito pieza(std::int64_t variante, const QString& nombre, double cantidad, double precio, double costo) {
+    return RenglonCarrito{.variante_id = variante,
+                          .producto_id = db.obtener_variante(variante)->entero("producto_id"),
+                          .nombre = nombre,
+                          .cantidad = cantidad,
+                          .precio_unitario = precio,
+                          .costo_unitario = costo};
+  }
+};
+
+// Una venta de $45.40 se cobra en $45: devolverla entera reembolsa $45.00 en la salida de caja, en
+// la devolución, en sus renglones y en el reporte, y el ingreso del periodo queda en cero.
+TEST(DevolucionesReembolso, LoQueSeCobroYNoLaSumaSinRedondear) {
+  BaseTemporal base;
+  Mostrador m{base.db()};
+  std::int64_t detergente = m.producto(QStringLiteral("Detergente"), 32.40, 20, 5);
+  std::int64_t bolsa = m.producto(QStringLiteral("Bolsa"), 13.00, 6, 5);
+  std::int64_t venta = base->registrar_venta({m.pieza(detergente, QStringLiteral("Detergente"), 1, 32.40, 20),
+                                              m.pieza(bolsa, QStringLiteral("Bolsa"), 1, 13, 6)},
+                                             QStringLiteral("Efectivo"), QStringLiteral("Cliente Mostrador"), 50.0,
+                                             QStringLiteral("caja1"));
+  ASSERT_DOUBLE_EQ(base->obtener_venta(venta).venta.real("total"), 45);
+
+  std::vector<RenglonDevolucion> todo = {renglon(detergente, 1, 32.40, QStringLiteral("Detergente")),
+                                         renglon(bolsa, 1, 13, QStringLiteral("Bolsa"))};
+  ReembolsoDevolucion previo = base->reembolso_devolucion(venta, todo);
+  EXPECT_DOUBLE_EQ(previo.reembolso, 45.00);
+  EXPECT_DOUBLE_EQ(previo.saldo_descontado, 0);
+  EXPECT_EQ(previo.renglones, (std::vector<double>{32.11, 12.89}));
+  std::int64_t id = base->registrar_devolucion(venta, todo, QStringLiteral("no era"), QStringLiteral("caja1"));
+
+  EXPECT_DOUBLE_EQ(base->conn().escalar("SELECT monto_total FROM devoluciones WHERE id = ?", {id}).real(), 45.00);
+  auto lineas =
+      base->conn().consultar("SELECT subtotal FROM devolucion_detalle WHERE devolucion_id = ? ORDER BY id", {id});
+  ASSERT_EQ(lineas.size(), 2u);
+  EXPECT_DOUBLE_EQ(lineas[0].real("subtotal"), 32.11);
+  EXPECT_DOUBLE_EQ(lineas[1].real("subtotal"), 12.89);
+  EXPECT_DOUBLE_EQ(lineas[0].real("subtotal") + lineas[1].real("subtotal"), 45.00);
+  Fila salida = *base->conn().consultar_uno("SELECT * FROM movimientos_caja");
+  EXPECT_EQ(salida.texto("tipo"), "SALIDA");
+  EXPECT_DOUBLE_EQ(salida.real("monto"), 45.00);
+
+  ResumenPeriodo r = base->resumen_periodo();
+  EXPECT_DOUBLE_EQ(r.devoluciones_monto, 45.00);
+  EXPECT_DOUBLE_EQ(r.devoluciones_saldo, 0);
+  EXPECT_DOUBLE_EQ(r.ingresos, 0);
+  EXPECT_DOUBLE_EQ(r.costos, 0);
+  EXPECT_DOUBLE_EQ(base->resumen_caja_servicios_periodo().caja_salidas, 45.00);
+}
+
+// Una orden de $200 ($100 de dos jabones y $100 de lavado) con $50 de anticipo: al devolver los dos
+// jabones salen $50 de caja y el saldo baja a $100; al pagarlo la orden queda saldada y el cliente
+// pagó justo los $100 del lavado que se quedó. Igual si devuelve las piezas de una en una.
+TEST(DevolucionesDeOrdenes, LoQueNoSaleDeCajaBajaElSaldo) {
+  struct Paso {
+    long long piezas;
+    double reembolso;
+    double descontado;
+  };
+  struct Caso {
+    const char* nombre;
+    std::vector<Paso> pasos;
+  };
+  const std::vector<Caso> casos = {
+      {"las dos piezas juntas", {{2, 50, 50}}},
+      {"una y luego la otra", {{1, 50, 0}, {1, 0, 50}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BaseTemporal base;
+    Mostrador m{base.db()};
+    std::int64_t jabon = m.producto(QStringLiteral("Jabón"), 50, 30, 10);
+    std::int64_t lavado = base->agregar_servicio(QStringLiteral("Lavado"), 25.0, false, QStringLiteral("kilo"), 8.0);
+    std::int64_t carla = base->agregar_cliente(DatosCliente{.nombre = QStringLiteral("Carla")});
+    std::int64_t orden = base->registrar_venta(
+        {m.pieza(jabon, QStringLiteral("Jabón"), 2, 50, 30), RenglonCarrito{.servicio_id = lavado,
+                                                                            .nombre = QStringLiteral("Lavado"),
+                                                                            .cantidad = 4,
+                                                                            .precio_unitario = 25,
+                                                                            .costo_unitario = 8}},
+        METODO_PEDIDO, QStringLiteral("Carla"), 50.0, QStringLiteral("caja1"),
+        OpcionesVenta{.cliente_id = carla, .fecha_entrega = QStringLiteral("2026-08-26 18:00")});
+    ASSERT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("total"), 200);
+    ASSERT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("saldo_pendiente"), 150);
+
+    for (const Paso& p : c.pasos) {
+      auto items = std::vector<RenglonDevolucion>{renglon(jabon, p.piezas, 50, QStringLiteral("Jabón"))};
+      ReembolsoDevolucion previo = base->reembolso_devolucion(orden, items);
+      EXPECT_DOUBLE_EQ(previo.reembolso, p.reembolso);
+      EXPECT_DOUBLE_EQ(previo.saldo_descontado, p.descontado);
+      std::int64_t id =
+          base->registrar_devolucion(orden, items, QStringLiteral("no las quiso"), QStringLiteral("caja1"));
+      Fila d = *base->conn().consultar_uno("SELECT * FROM devoluciones WHERE id = ?", {id});
+      EXPECT_DOUBLE_EQ(d.real("monto_total"), p.reembolso);
+      EXPECT_DOUBLE_EQ(d.real("saldo_descontado"), p.descontado);
+    }
+    EXPECT_DOUBLE_EQ(base->conn().escalar("SELECT SUM(monto) FROM movimientos_caja WHERE tipo = 'SALIDA'").real(), 50);
+    EXPECT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("saldo_pendiente"), 100);
+    EXPECT_EQ(base->obtener_variante(jabon)->entero("stock"), 10);
+
+    EXPECT_DOUBLE_EQ(base->registrar_abono(orden, 100, QStringLiteral("caja1")), 0);
+    Fila v = base->obtener_venta(orden).venta;
+    const double reembolsado = base->conn().escalar("SELECT SUM(monto_total) FROM devoluciones").real();
+    EXPECT_DOUBLE_EQ(v.real("recibido") - reembolsado, 100);  // lo que pagó: el lavado que se quedó
+    EXPECT_EQ(error_de([&] { base->registrar_abono(orden, 1, QStringLiteral("caja1")); }),
+              "Esta venta ya no tiene saldo pendiente.");
+
+    // El historial de pagos y los reportes cuentan el anticipo que de verdad se pagó.
+    auto pagos = base->historial_abonos();
+    ASSERT_EQ(pagos.size(), 2u);
+    EXPECT_EQ(pagos[1].origen, "Pago inicial");
+    EXPECT_DOUBLE_EQ(pagos[1].monto, 50);
+    EXPECT_EQ(pagos[0].origen, "Abono");
+    EXPECT_DOUBLE_EQ(pagos[0].monto, 100);
+    EXPECT_DOUBLE_EQ(base->resumen_abonos_periodo().abonos_cobrados_periodo, 150);
+    ResumenPeriodo r = base->resumen_periodo();
+    EXPECT_DOUBLE_EQ(r.devoluciones_monto, 50);
+    EXPECT_DOUBLE_EQ(r.devoluciones_saldo, 50);
+    EXPECT_DOUBLE_EQ(r.ingresos, 100);
   }
 }
 
@@ -209,6 +380,8 @@ TEST(DevolucionesReembolso, RechazosNoEscribenNada) {
   std::int64_t suavizante = sembrar_variante(base.db(), QStringLiteral("Suavizante"), 10);
   std::int64_t regalo = sembrar_variante(base.db(), QStringLiteral("Muestra"), 10);
   std::int64_t venta = sembrar_venta(base.db(), {jabon, suavizante, regalo}, {{0, 3, 20, 60}, {2, 1, 15, 0}}, 60);
+  // $0.40 cobrados como $0: no hay nada que reembolsar ni saldo que bajar.
+  std::int64_t redondeada = sembrar_venta(base.db(), {jabon, suavizante, regalo}, {{1, 1, 0.40, 0.40}}, 0);
   base->registrar_devolucion(venta, {renglon(jabon, 1, 20)}, QStringLiteral("roto"), std::nullopt);
   long long devoluciones = contar_filas(base.db(), "devoluciones");
   long long movimientos = contar_filas(base.db(), "movimientos_caja");
@@ -243,6 +416,10 @@ TEST(DevolucionesReembolso, RechazosNoEscribenNada) {
        {renglon(regalo, 1, 15)},
        QStringLiteral("roto"),
        QStringLiteral("El monto a reembolsar debe ser mayor a cero.")},
+      {redondeada,
+       {renglon(suavizante, 1, 0.40)},
+       QStringLiteral("roto"),
+       QStringLiteral("El monto a reembolsar debe ser mayor a cero.")},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.error.toStdString());
@@ -253,6 +430,7 @@ TEST(DevolucionesReembolso, RechazosNoEscribenNada) {
   EXPECT_EQ(contar_filas(base.db(), "devolucion_detalle"), 1);
   EXPECT_EQ(contar_filas(base.db(), "movimientos_caja"), movimientos);
   EXPECT_EQ(base->conn().escalar("SELECT stock FROM variantes WHERE id = ?", {jabon}).entero(), 11);
+  EXPECT_EQ(base->conn().escalar("SELECT stock FROM variantes WHERE id = ?", {suavizante}).entero(), 10);
   EXPECT_FALSE(base->conn().en_transaccion());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <map>
 
 #include "nucleo/database.h"
 #include "nucleo/esquema.h"
@@ -25,6 +26,50 @@ QStringList objetos(Database& db, const char* tipo) {
   return n;
 }
 
+// Cada columna con todo lo que la declara: "nombre TIPO NOT NULL DEFAULT x PK -> tabla(columna)".
+QStringList declaraciones(Database& db, const char* tabla) {
+  std::map<QString, QString> foraneas;
+  for (const Fila& f : db.conn().consultar("SELECT \"from\" AS de, \"table\" AS t, \"to\" AS a "
+                                           "FROM pragma_foreign_key_list(?)",
+                                           {tabla}))
+    foraneas[f.texto("de")] = QStringLiteral(" -> %1(%2)").arg(f.texto("t"), f.texto_opt("a").value_or("id"));
+  QStringList unicas;  // UNIQUE en la declaración de una sola columna
+  for (const Fila& i : db.conn().consultar("SELECT name FROM pragma_index_list(?) WHERE origin = 'u'", {tabla})) {
+    auto cols = db.conn().consultar("SELECT name FROM pragma_index_info(?)", {i.texto("name")});
+    if (cols.size() == 1) unicas << cols[0].texto("name");
+  }
+  QStringList c;
+  for (const Fila& f : db.conn().consultar(
+           "SELECT name, type, \"notnull\" AS nn, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid", {tabla})) {
+    QString d = f.texto("name") + " " + f.texto("type");
+    if (f.bandera("nn")) d += " NOT NULL";
+    if (auto omision = f.texto_opt("dflt_value")) d += " DEFAULT " + *omision;
+    if (f.bandera("pk")) d += " PK";
+    if (unicas.contains(f.texto("name"))) d += " UNIQUE";
+    d += foraneas[f.texto("name")];
+    c << d;
+  }
+  return c;
+}
+
+// Cada índice con su tabla, sus columnas en orden y si es único.
+QStringList indices_con_columnas(Database& db) {
+  QStringList r;
+  for (const Fila& i : db.conn().consultar("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name NOT "
+                                           "LIKE 'sqlite_%' ORDER BY rowid")) {
+    QStringList cols;
+    for (const Fila& c : db.conn().consultar("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {i.texto("name")}))
+      cols << c.texto("name");
+    const bool unico = db.conn()
+                           .escalar("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?",
+                                    {i.texto("tbl_name"), i.texto("name")})
+                           .entero() != 0;
+    r << QStringLiteral("%1 %2(%3)%4")
+             .arg(i.texto("name"), i.texto("tbl_name"), cols.join(", "), unico ? " UNIQUE" : "");
+  }
+  return r;
+}
+
 // Todo lo que hay en el archivo: definiciones y contenido de cada tabla.
 QString volcado(Database& db) {
   QString s;
@@ -36,90 +81,150 @@ QString volcado(Database& db) {
   return s;
 }
 
-const std::vector<std::pair<const char*, const char*>> kColumnas = {
+// Cada tabla con la declaración completa de sus columnas, en orden: tipo, NOT NULL, valor por
+// omisión, llave primaria, UNIQUE y clave foránea.
+const std::vector<std::pair<const char*, std::vector<const char*>>> kDeclaraciones = {
     {"productos",
-     "id nombre descripcion categoria tipo_producto precio_costo precio_venta proveedor proveedor_id activo "
-     "es_ejemplo clave_prod_serv clave_unidad"},
+     {"id INTEGER PK", "nombre TEXT NOT NULL", "descripcion TEXT", "categoria TEXT", "tipo_producto TEXT",
+      "precio_costo REAL NOT NULL DEFAULT 0", "precio_venta REAL NOT NULL DEFAULT 0", "proveedor TEXT",
+      "proveedor_id INTEGER -> proveedores(id)", "activo INTEGER NOT NULL DEFAULT 1",
+      "es_ejemplo INTEGER NOT NULL DEFAULT 0", "clave_prod_serv TEXT", "clave_unidad TEXT"}},
     {"variantes",
-     "id producto_id tamano sabor codigo stock stock_minimo controla_stock alerta_stock precio_venta "
-     "precio_costo activo es_ejemplo"},
+     {"id INTEGER PK", "producto_id INTEGER NOT NULL -> productos(id)", "tamano TEXT", "sabor TEXT",
+      "codigo TEXT UNIQUE", "stock INTEGER NOT NULL DEFAULT 0", "stock_minimo INTEGER NOT NULL DEFAULT 5",
+      "controla_stock INTEGER NOT NULL DEFAULT 1", "alerta_stock INTEGER NOT NULL DEFAULT 1", "precio_venta REAL",
+      "precio_costo REAL", "activo INTEGER NOT NULL DEFAULT 1", "es_ejemplo INTEGER NOT NULL DEFAULT 0"}},
     {"ventas",
-     "id fecha total costo_total metodo_pago cliente cliente_id recibido cambio descuento_porcentaje "
-     "descuento_monto saldo_pendiente fecha_entrega instrucciones estado_pedido empleado_usuario"},
-    {"abonos", "id venta_id fecha monto empleado_usuario"},
+     {"id INTEGER PK", "fecha TEXT NOT NULL", "total REAL NOT NULL", "costo_total REAL NOT NULL", "metodo_pago TEXT",
+      "cliente TEXT", "cliente_id INTEGER -> clientes(id)", "recibido REAL", "cambio REAL",
+      "descuento_porcentaje INTEGER NOT NULL DEFAULT 0", "descuento_monto REAL NOT NULL DEFAULT 0",
+      "saldo_pendiente REAL NOT NULL DEFAULT 0", "fecha_entrega TEXT", "instrucciones TEXT", "estado_pedido TEXT",
+      "empleado_usuario TEXT"}},
+    {"abonos",
+     {"id INTEGER PK", "venta_id INTEGER NOT NULL -> ventas(id)", "fecha TEXT NOT NULL", "monto REAL NOT NULL",
+      "empleado_usuario TEXT"}},
     {"venta_detalle",
-     "id venta_id variante_id servicio_id empleado_atendio nombre_producto variante_desc cantidad "
-     "precio_unitario costo_unitario subtotal"},
+     {"id INTEGER PK", "venta_id INTEGER NOT NULL -> ventas(id)", "variante_id INTEGER -> variantes(id)",
+      "servicio_id INTEGER -> servicios(id)", "empleado_atendio TEXT", "nombre_producto TEXT NOT NULL",
+      "variante_desc TEXT", "cantidad INTEGER NOT NULL", "precio_unitario REAL NOT NULL",
+      "costo_unitario REAL NOT NULL", "subtotal REAL NOT NULL", "stock_descontado INTEGER"}},
     {"cobros_terminal",
-     "id venta_id fecha estado proveedor order_id terminal_id monto respuesta_raw error "
-     "empleado_usuario"},
+     {"id INTEGER PK", "venta_id INTEGER -> ventas(id)", "fecha TEXT NOT NULL", "estado TEXT NOT NULL",
+      "proveedor TEXT NOT NULL", "order_id TEXT", "terminal_id TEXT", "monto REAL NOT NULL", "respuesta_raw TEXT",
+      "error TEXT", "empleado_usuario TEXT"}},
     {"cfdis",
-     "id venta_id fecha estado uuid serie folio receptor_rfc receptor_nombre total xml pdf_base64 error "
-     "empleado_usuario"},
-    {"config", "clave valor"},
-    {"empleados", "id usuario password_hash nombre_completo es_admin activo permisos_json"},
-    {"impresoras", "id alias nombre_sistema predeterminada"},
+     {"id INTEGER PK", "venta_id INTEGER NOT NULL -> ventas(id)", "fecha TEXT NOT NULL", "estado TEXT NOT NULL",
+      "uuid TEXT", "serie TEXT", "folio TEXT", "receptor_rfc TEXT NOT NULL", "receptor_nombre TEXT NOT NULL",
+      "total REAL NOT NULL", "xml TEXT", "pdf_base64 TEXT", "error TEXT", "empleado_usuario TEXT"}},
+    {"config", {"clave TEXT PK", "valor TEXT"}},
+    {"empleados",
+     {"id INTEGER PK", "usuario TEXT NOT NULL UNIQUE", "password_hash TEXT NOT NULL", "nombre_completo TEXT NOT NULL",
+      "es_admin INTEGER NOT NULL DEFAULT 0", "activo INTEGER NOT NULL DEFAULT 1", "permisos_json TEXT"}},
+    {"impresoras",
+     {"id INTEGER PK", "alias TEXT NOT NULL", "nombre_sistema TEXT NOT NULL",
+      "predeterminada INTEGER NOT NULL DEFAULT 0"}},
     {"clientes",
-     "id nombre telefono correo direccion descuento activo tiene_tarjeta numero_tarjeta es_ejemplo rfc "
-     "uso_cfdi regimen_fiscal codigo_postal_fiscal limite_credito"},
-    {"proveedores", "id nombre contacto telefono correo direccion notas activo es_ejemplo"},
-    {"servicios", "id nombre costo unidad costo_estimado minimo_kg permanente activo es_ejemplo"},
+     {"id INTEGER PK", "nombre TEXT NOT NULL", "telefono TEXT NOT NULL", "correo TEXT", "direccion TEXT",
+      "descuento INTEGER NOT NULL DEFAULT 0", "activo INTEGER NOT NULL DEFAULT 1",
+      "tiene_tarjeta INTEGER NOT NULL DEFAULT 0", "numero_tarjeta TEXT", "es_ejemplo INTEGER NOT NULL DEFAULT 0",
+      "rfc TEXT", "uso_cfdi TEXT", "regimen_fiscal TEXT", "codigo_postal_fiscal TEXT",
+      "limite_credito REAL NOT NULL DEFAULT 0"}},
+    {"proveedores",
+     {"id INTEGER PK", "nombre TEXT NOT NULL", "contacto TEXT", "telefono TEXT", "correo TEXT", "direccion TEXT",
+      "notas TEXT", "activo INTEGER NOT NULL DEFAULT 1", "es_ejemplo INTEGER NOT NULL DEFAULT 0"}},
+    {"servicios",
+     {"id INTEGER PK", "nombre TEXT NOT NULL", "costo REAL NOT NULL", "unidad TEXT NOT NULL DEFAULT 'pieza'",
+      "costo_estimado REAL NOT NULL DEFAULT 0", "minimo_kg REAL NOT NULL DEFAULT 0",
+      "permanente INTEGER NOT NULL DEFAULT 0", "activo INTEGER NOT NULL DEFAULT 1",
+      "es_ejemplo INTEGER NOT NULL DEFAULT 0"}},
     {"promociones",
-     "id tipo producto_id nombre_producto porcentaje precio_especial dia_semana dias_semana alcance "
-     "alcance_categoria fecha_inicio fecha_fin activo"},
-    {"movimientos_caja", "id fecha tipo monto concepto empleado_usuario"},
+     {"id INTEGER PK", "tipo TEXT NOT NULL", "producto_id INTEGER -> productos(id)", "nombre_producto TEXT",
+      "porcentaje REAL", "precio_especial REAL", "dia_semana INTEGER", "dias_semana TEXT",
+      "alcance TEXT NOT NULL DEFAULT 'TODOS'", "alcance_categoria TEXT", "fecha_inicio TEXT", "fecha_fin TEXT",
+      "activo INTEGER NOT NULL DEFAULT 1"}},
+    {"movimientos_caja",
+     {"id INTEGER PK", "fecha TEXT NOT NULL", "tipo TEXT NOT NULL", "monto REAL NOT NULL", "concepto TEXT",
+      "empleado_usuario TEXT"}},
     {"movimientos_inventario",
-     "id fecha variante_id nombre_producto variante_desc tipo cantidad motivo "
-     "empleado_usuario"},
-    {"devoluciones", "id venta_id fecha motivo monto_total empleado_usuario"},
+     {"id INTEGER PK", "fecha TEXT NOT NULL", "variante_id INTEGER NOT NULL -> variantes(id)",
+      "nombre_producto TEXT NOT NULL", "variante_desc TEXT", "tipo TEXT NOT NULL", "cantidad INTEGER NOT NULL",
+      "motivo TEXT", "empleado_usuario TEXT"}},
+    {"devoluciones",
+     {"id INTEGER PK", "venta_id INTEGER NOT NULL -> ventas(id)", "fecha TEXT NOT NULL", "motivo TEXT",
+      "monto_total REAL NOT NULL", "empleado_usuario TEXT", "saldo_descontado REAL NOT NULL DEFAULT 0"}},
     {"devolucion_detalle",
-     "id devolucion_id variante_id nombre_producto variante_desc cantidad precio_unitario "
-     "subtotal"},
-    {"compras", "id fecha proveedor_id nombre_proveedor total notas empleado_usuario"},
-    {"compra_detalle", "id compra_id variante_id nombre_producto variante_desc cantidad costo_unitario subtotal"},
-    {"listas_compra", "id nombre fecha proveedor_id nombre_proveedor notas comprada fecha_comprada empleado_usuario"},
-    {"lista_compra_detalle", "id lista_id variante_id nombre_producto variante_desc cantidad costo_estimado"},
+     {"id INTEGER PK", "devolucion_id INTEGER NOT NULL -> devoluciones(id)", "variante_id INTEGER -> variantes(id)",
+      "nombre_producto TEXT NOT NULL", "variante_desc TEXT", "cantidad INTEGER NOT NULL",
+      "precio_unitario REAL NOT NULL", "subtotal REAL NOT NULL"}},
+    {"compras",
+     {"id INTEGER PK", "fecha TEXT NOT NULL", "proveedor_id INTEGER NOT NULL -> proveedores(id)",
+      "nombre_proveedor TEXT NOT NULL", "total REAL NOT NULL", "notas TEXT", "empleado_usuario TEXT"}},
+    {"compra_detalle",
+     {"id INTEGER PK", "compra_id INTEGER NOT NULL -> compras(id)", "variante_id INTEGER -> variantes(id)",
+      "nombre_producto TEXT NOT NULL", "variante_desc TEXT", "cantidad INTEGER NOT NULL",
+      "costo_unitario REAL NOT NULL", "subtotal REAL NOT NULL"}},
+    {"listas_compra",
+     {"id INTEGER PK", "nombre TEXT NOT NULL", "fecha TEXT NOT NULL", "proveedor_id INTEGER -> proveedores(id)",
+      "nombre_proveedor TEXT", "notas TEXT", "comprada INTEGER NOT NULL DEFAULT 0", "fecha_comprada TEXT",
+      "empleado_usuario TEXT"}},
+    {"lista_compra_detalle",
+     {"id INTEGER PK", "lista_id INTEGER NOT NULL -> listas_compra(id)", "variante_id INTEGER -> variantes(id)",
+      "nombre_producto TEXT NOT NULL", "variante_desc TEXT", "cantidad INTEGER NOT NULL", "costo_estimado REAL"}},
     {"turnos_caja",
-     "id empleado_usuario fecha_apertura monto_apertura fecha_cierre monto_esperado monto_contado "
-     "diferencia notas_cierre"},
-    {"auditoria", "id fecha empleado_usuario accion entidad entidad_id detalle"},
-    {"movil_operaciones", "uuid tipo resultado entidad_id mensaje telefono procesada"},
+     {"id INTEGER PK", "empleado_usuario TEXT NOT NULL", "fecha_apertura TEXT NOT NULL", "monto_apertura REAL NOT NULL",
+      "fecha_cierre TEXT", "monto_esperado REAL", "monto_contado REAL", "diferencia REAL", "notas_cierre TEXT"}},
+    {"auditoria",
+     {"id INTEGER PK", "fecha TEXT NOT NULL", "empleado_usuario TEXT", "accion TEXT NOT NULL", "entidad TEXT",
+      "entidad_id INTEGER", "detalle TEXT"}},
+    {"movil_operaciones",
+     {"uuid TEXT PK", "tipo TEXT NOT NULL", "resultado TEXT NOT NULL", "entidad_id INTEGER", "mensaje TEXT",
+      "telefono TEXT", "procesada TEXT NOT NULL"}},
 };
+
+// Cada índice con su tabla y sus columnas, en el orden de creación.
+const QStringList kIndices = {
+    "idx_variantes_producto_tamano_sabor variantes(producto_id, tamano, sabor) UNIQUE",
+    "idx_variantes_producto_id variantes(producto_id)",
+    "idx_abonos_venta_id abonos(venta_id)",
+    "idx_cobros_terminal_venta_id cobros_terminal(venta_id)",
+    "idx_cfdis_venta_id cfdis(venta_id)",
+    "idx_ventas_fecha ventas(fecha)",
+    "idx_venta_detalle_venta_id venta_detalle(venta_id)",
+    "idx_venta_detalle_variante_id venta_detalle(variante_id)",
+    "idx_movimientos_caja_fecha movimientos_caja(fecha)",
+    "idx_movimientos_inventario_fecha movimientos_inventario(fecha)",
+    "idx_movimientos_inventario_variante_id movimientos_inventario(variante_id)",
+    "idx_promociones_producto_id promociones(producto_id)",
+    "idx_devoluciones_venta_id devoluciones(venta_id)",
+    "idx_devolucion_detalle_variante_id devolucion_detalle(variante_id)",
+    "idx_turnos_caja_fecha_apertura turnos_caja(fecha_apertura)",
+    "idx_auditoria_fecha auditoria(fecha)",
+    "idx_compras_fecha compras(fecha)",
+    "idx_compras_proveedor_id compras(proveedor_id)",
+    "idx_compra_detalle_compra_id compra_detalle(compra_id)",
+    "idx_compra_detalle_variante_id compra_detalle(variante_id)",
+    "idx_productos_proveedor_id productos(proveedor_id)",
+    "idx_ventas_cliente_id ventas(cliente_id)",
+};
+
+// Texto de una lista para comparar y leer la diferencia cuando falla.
+std::string texto(const QStringList& l) { return l.join('\n').toStdString(); }
+
+QStringList lista(const std::vector<const char*>& v) {
+  QStringList l;
+  for (const char* x : v) l << QString::fromUtf8(x);
+  return l;
+}
 
 }  // namespace
 
 TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
   pruebas::BaseTemporal b;
-  QStringList tablas = objetos(b.db(), "table");
   QStringList esperadas;
-  for (auto& [t, c] : kColumnas) esperadas << t;
-  EXPECT_EQ(tablas, esperadas);
-  for (auto& [t, c] : kColumnas) EXPECT_EQ(columnas(b.db(), t).join(' '), QString::fromLatin1(c)) << t;
-
-  QStringList indices = objetos(b.db(), "index");
-  QStringList esperados = {"idx_variantes_producto_tamano_sabor",
-                           "idx_variantes_producto_id",
-                           "idx_abonos_venta_id",
-                           "idx_cobros_terminal_venta_id",
-                           "idx_cfdis_venta_id",
-                           "idx_ventas_fecha",
-                           "idx_venta_detalle_venta_id",
-                           "idx_venta_detalle_variante_id",
-                           "idx_movimientos_caja_fecha",
-                           "idx_movimientos_inventario_fecha",
-                           "idx_movimientos_inventario_variante_id",
-                           "idx_promociones_producto_id",
-                           "idx_devoluciones_venta_id",
-                           "idx_devolucion_detalle_variante_id",
-                           "idx_turnos_caja_fecha_apertura",
-                           "idx_auditoria_fecha",
-                           "idx_compras_fecha",
-                           "idx_compras_proveedor_id",
-                           "idx_compra_detalle_compra_id",
-                           "idx_compra_detalle_variante_id",
-                           "idx_productos_proveedor_id",
-                           "idx_ventas_cliente_id"};
-  EXPECT_EQ(indices, esperados);
+  for (const auto& [t, c] : kDeclaraciones) esperadas << t;
+  EXPECT_EQ(texto(objetos(b.db(), "table")), texto(esperadas));
+  for (const auto& [t, c] : kDeclaraciones) EXPECT_EQ(texto(declaraciones(b.db(), t)), texto(lista(c))) << t;
+  EXPECT_EQ(texto(indices_con_columnas(b.db())), texto(kIndices));
   EXPECT_TRUE(b->advertencias().isEmpty());
 }
 
@@ -210,6 +315,25 @@ TEST(Migracion, ArchivoViejoGanaLasColumnasYConservaSusDatos) {
   EXPECT_TRUE(columnas(db, "proveedores").contains("es_ejemplo"));
   EXPECT_EQ(objetos(db, "table").size(), 25);
   EXPECT_TRUE(objetos(db, "index").contains("idx_ventas_cliente_id"));
+  // Cada columna agregada lleva la misma declaración que en un archivo nuevo (tipo, NOT NULL y valor
+  // por omisión); solo las dos claves foráneas agregadas quedan como enteros simples.
+  for (const auto& [t, c] : kDeclaraciones) {
+    QStringList esperadas = lista(c);
+    esperadas.replaceInStrings(" -> proveedores(id)", "").replaceInStrings(" -> clientes(id)", "");
+    QStringList actuales = declaraciones(db, t);
+    actuales.replaceInStrings(" -> proveedores(id)", "").replaceInStrings(" -> clientes(id)", "");
+    esperadas.sort();
+    actuales.sort();
+    EXPECT_EQ(texto(actuales), texto(esperadas)) << t;
+  }
+  EXPECT_TRUE(declaraciones(db, "listas_compra").contains("proveedor_id INTEGER -> proveedores(id)"));
+  EXPECT_TRUE(declaraciones(db, "productos").contains("proveedor_id INTEGER"));
+  EXPECT_TRUE(declaraciones(db, "ventas").contains("cliente_id INTEGER"));
+  QStringList indices_viejos = indices_con_columnas(db);
+  QStringList indices_nuevos = kIndices;
+  indices_viejos.sort();
+  indices_nuevos.sort();
+  EXPECT_EQ(texto(indices_viejos), texto(indices_nuevos));
 
   // Los valores por omisión llegan a las filas viejas.
   auto v = db.conn().consultar_uno("SELECT * FROM variantes WHERE codigo = '750100'");
@@ -262,13 +386,23 @@ TEST(Migracion, VariantesRepetidasNoImpidenAbrir) {
   QTemporaryDir dir;
   QString ruta = dir.filePath("viejo.db");
   crear_archivo_viejo(ruta,
-                      "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 1);"
-                      "INSERT INTO variantes (producto_id, tamano, sabor, stock) VALUES (1, 'Chico', 'Lavanda', 2);");
+                      "INSERT INTO variantes (producto_id, tamano, sabor, codigo, stock) "
+                      "VALUES (1, 'Chico', 'Lavanda', '750300', 1);"
+                      "INSERT INTO variantes (producto_id, tamano, sabor, stock, activo) "
+                      "VALUES (1, 'Chico', 'Lavanda', 2, 0);");
   std::unique_ptr<Database> db;
   ASSERT_NO_THROW(db = std::make_unique<Database>(ruta));
   EXPECT_FALSE(objetos(*db, "index").contains("idx_variantes_producto_tamano_sabor"));
+  // El aviso dice en español qué filas chocan y qué hacer; quien lo muestra se lo lleva.
   ASSERT_EQ(db->advertencias().size(), 1);
-  EXPECT_TRUE(db->advertencias()[0].contains("idx_variantes_producto_tamano_sabor"));
+  const QString aviso = db->advertencias()[0];
+  EXPECT_TRUE(
+      aviso.startsWith("En el inventario hay productos con el mismo tamaño y sabor repetido:\n"
+                       "• Jabón (Chico / Lavanda): 2 variantes (código 750300; sin código, dada de baja)\n\n"))
+      << aviso.toStdString();
+  EXPECT_TRUE(aviso.contains("cambia el tamaño o el sabor de las repetidas")) << aviso.toStdString();
+  EXPECT_EQ(db->tomar_advertencias(), QStringList{aviso});
+  EXPECT_TRUE(db->advertencias().isEmpty());
   EXPECT_EQ(pruebas::contar_filas(*db, "variantes"), 3);
   EXPECT_TRUE(objetos(*db, "index").contains("idx_variantes_producto_id"));
 }

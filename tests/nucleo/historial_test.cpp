@@ -237,6 +237,45 @@ TEST_F(BorrarHistorial, DevuelveLoVendidoYEmpiezaDeCero) {
   EXPECT_EQ(base->conn().escalar("SELECT entidad_id FROM movil_operaciones WHERE tipo = 'cliente_nuevo'").entero(), 7);
 }
 
+// Una venta aceptada sin stock (las del teléfono) no baja de cero: borrar el historial devuelve solo
+// lo que de verdad quitó, y el stock queda como antes de vender.
+TEST(BorrarHistorialSinStock, DevuelveSoloLoQueLaVentaQuito) {
+  struct Caso {
+    const char* nombre;
+    long long stock;
+    std::vector<double> renglones;
+    bool sin_stock;
+    long long tras_vender;
+  };
+  const Caso casos[] = {
+      {"1 en stock, se venden 3", 1, {3}, true, 0},
+      {"4 en stock, dos renglones de 3", 4, {3, 3}, true, 0},
+      {"sin nada en stock", 0, {2}, true, 0},
+      {"venta normal", 5, {2, 1}, false, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BaseTemporal base;
+    std::int64_t p = base->agregar_producto_con_variantes(
+        DatosProducto{.nombre = QStringLiteral("Cloro"), .precio_costo = 10, .precio_venta = 20},
+        {DatosVariante{.codigo = QStringLiteral("C1"), .stock = c.stock}});
+    std::int64_t cloro = base->listar_variantes_producto(p).front().entero("id");
+    std::vector<RenglonCarrito> carrito;
+    for (double n : c.renglones)
+      carrito.push_back(RenglonCarrito{.variante_id = cloro,
+                                       .producto_id = p,
+                                       .nombre = QStringLiteral("Cloro"),
+                                       .cantidad = n,
+                                       .precio_unitario = 20,
+                                       .costo_unitario = 10});
+    base->registrar_venta(carrito, QStringLiteral("Efectivo"), std::nullopt, std::nullopt, std::nullopt,
+                          {.permitir_sin_stock = c.sin_stock});
+    EXPECT_EQ(base->obtener_variante(cloro)->entero("stock"), c.tras_vender);
+    base->borrar_historial(true);
+    EXPECT_EQ(base->obtener_variante(cloro)->entero("stock"), c.stock);
+  }
+}
+
 TEST_F(BorrarHistorial, SinRestaurarElStockQuedaIgual) {
   ReporteBorrado r = base->borrar_historial(false);
   EXPECT_EQ(stock(detergente), 3);

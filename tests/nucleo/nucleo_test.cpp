@@ -132,6 +132,34 @@ TEST(Transacciones, UnaFallaDentroDeLaTransaccionAbiertaLaRevierteEntera) {
   EXPECT_EQ(b->get_config("a"), "");
 }
 
+// Una operación unida a la transacción abierta falla y la revierte: lo que el que llama corra después
+// dentro de su escritura no se cuela en modo automático; se rechaza hasta que esa escritura termina.
+TEST(Transacciones, TrasLaReversionNadaCorreHastaQueTermineLaEscritura) {
+  pruebas::BaseTemporal b;
+  {
+    Escritura externa(b->conn());
+    b->set_config("a", "1");
+    EXPECT_THROW(operacion_que_falla(b.db()), ErrorBaseDatos);
+    EXPECT_THROW(b->conn().ejecutar("INSERT INTO impresoras (alias, nombre_sistema) VALUES ('B', 'b')"),
+                 ErrorBaseDatos);
+    EXPECT_THROW(b->conn().ejecutar_guion("INSERT INTO config (clave, valor) VALUES ('b', '2')"), ErrorBaseDatos);
+    EXPECT_THROW(b->set_config("c", "3"), ErrorBaseDatos);
+    EXPECT_THROW(b->get_config("a"), ErrorBaseDatos);
+    EXPECT_FALSE(b->conn().en_transaccion());
+  }
+  EXPECT_EQ(pruebas::contar_filas(b.db(), "impresoras"), 0);
+  for (const char* clave : {"a", "b", "c"}) EXPECT_EQ(b->get_config(clave), "") << clave;
+  // Terminada la escritura, la conexión vuelve a servir; también tras un confirmar que falla.
+  {
+    Escritura externa(b->conn());
+    EXPECT_THROW(operacion_que_falla(b.db()), ErrorBaseDatos);
+    EXPECT_THROW(externa.confirmar(), ErrorBaseDatos);
+    b->set_config("d", "4");
+  }
+  EXPECT_EQ(b->get_config("d"), "4");
+  EXPECT_EQ(b.abrir_otra()->get_config("d"), "4");
+}
+
 TEST(Transacciones, OtraConexionEsperaElCandadoYLuegoEscribe) {
   pruebas::BaseTemporal b;
   pruebas::EsperasDelCandado esperas;

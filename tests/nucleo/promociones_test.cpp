@@ -237,8 +237,7 @@ TEST(Promociones, TextosDeAuditoriaAlAgregarYQuitar) {
   };
   for (const Baja& q : std::vector<Baja>{{dia, "Quitó descuento 15% (todos los días)"},
                                          {pct, "Quitó promoción de 'Jabón A'"},
-                                         {cat, "Quitó promoción 2x1 en categoría 'Jabones'"},
-                                         {999, "Quitó promoción (id 999)"}}) {
+                                         {cat, "Quitó promoción 2x1 en categoría 'Jabones'"}}) {
     SCOPED_TRACE(q.texto.toStdString());
     base->eliminar_promocion(q.id, QStringLiteral("ana"));
     EXPECT_EQ(ultimo_detalle(base.db()), q.texto);

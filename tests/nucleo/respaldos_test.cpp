@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "nucleo/database.h"
 #include "nucleo/reloj.h"
@@ -191,6 +195,46 @@ TEST_F(Respaldos, RespaldarAReemplazaElDestino) {
   EXPECT_EQ(integridad(destino), "ok");
   EXPECT_EQ(Database(destino).conn().escalar("SELECT nombre FROM clientes").texto(), "Lupita");
   EXPECT_FALSE(QFile::exists(base.carpeta() + "/.copia.db.parcial"));
+}
+
+QByteArray bytes_de(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Una copia que muere a la mitad (el proceso llega a su límite de tamaño de archivo y el sistema lo
+// termina) sobre un respaldo bueno con el mismo nombre: el bueno queda intacto, byte por byte y sin
+// diario a su lado, porque la copia se escribe aparte y solo se renombra cuando termina.
+TEST_F(Respaldos, UnaCopiaQueMuereAMediasNoTocaElRespaldoAnterior) {
+  const QString destino = base.carpeta() + "/copia.db";
+  base->respaldar_a(destino);
+  const QByteArray bueno = bytes_de(destino);
+  constexpr rlim_t LIMITE = 1 << 20;
+  ASSERT_LT(bueno.size(), static_cast<qsizetype>(LIMITE / 2));
+  // La base crece mucho más que el límite que tendrá el proceso que copia.
+  base->conn().ejecutar("INSERT INTO config (clave, valor) VALUES ('relleno', ?)", {QString(3 << 20, QChar('x'))});
+
+  // En un proceso hijo, con el límite puesto: al pasarlo el sistema lo termina con SIGXFSZ.
+  const auto copiar_con_tope = [&] {
+    const rlimit tope{LIMITE, LIMITE};
+    const rlimit sin_volcado{0, 0};
+    setrlimit(RLIMIT_FSIZE, &tope);
+    setrlimit(RLIMIT_CORE, &sin_volcado);
+    base->respaldar_a(destino);
+    std::_Exit(0);
+  };
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(copiar_con_tope(), ::testing::KilledBySignal(SIGXFSZ), "");
+
+  EXPECT_EQ(bytes_de(destino), bueno);
+  EXPECT_FALSE(QFile::exists(destino + "-journal"));
+  EXPECT_EQ(integridad(destino), "ok");
+  EXPECT_TRUE(Database(destino).get_config("relleno").isEmpty());
+  // La siguiente copia que sí termina lo reemplaza y se lleva lo que dejó la que murió.
+  base->respaldar_a(destino);
+  EXPECT_EQ(Database(destino).get_config("relleno").size(), 3 << 20);
+  EXPECT_FALSE(QFile::exists(base.carpeta() + "/.copia.db.parcial"));
+  EXPECT_FALSE(QFile::exists(base.carpeta() + "/.copia.db.parcial-journal"));
 }
 
 TEST_F(Respaldos, RespaldarAEnCarpetaInexistente) {

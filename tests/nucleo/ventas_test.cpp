@@ -273,6 +273,31 @@ TEST(RegistrarVenta, OrdenesDeLavadoYLimiteDeCredito) {
                                          {.cliente_id = sin_limite, .fecha_entrega = "2026-08-27"}));
 }
 
+// El límite de crédito tolera un centavo: con límite de $500, quedar debiendo $500.01 pasa y $500.02 no.
+TEST(RegistrarVenta, LimiteDeCreditoConUnCentavoDeHolgura) {
+  struct Caso {
+    double anticipo;  // de una orden de $600
+    QString error;    // vacío: se acepta
+  };
+  const Caso casos[] = {
+      {100.00, QString()},
+      {99.99, QString()},
+      {99.98, QStringLiteral("Esta venta dejaría al cliente debiendo $500.02, por arriba de su límite de crédito "
+                             "($500.00). Ya debe $0.00; le quedan $500.00 disponibles de crédito.")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.anticipo);
+    Tienda t;
+    std::int64_t cli = t.cliente(500);
+    EXPECT_EQ(error_de([&] {
+                t.db().registrar_venta({t.kilos(24)}, "Apartado", "Rosa", c.anticipo, "ana",
+                                       {.cliente_id = cli, .fecha_entrega = "2026-08-27"});
+              }),
+              c.error.isEmpty() ? QStringLiteral("(sin error)") : c.error);
+    EXPECT_EQ(contar_filas(t.db(), "ventas"), c.error.isEmpty() ? 1 : 0);
+  }
+}
+
 TEST(RegistrarVenta, PreciosFijosIgnoranPromocionesYRedondeanACentavos) {
   Tienda t(10);
   t.db().agregar_promocion_producto(t.producto, "2X1");

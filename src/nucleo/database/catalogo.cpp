@@ -11,6 +11,8 @@ namespace bruvela {
 
 namespace {
 
+const QString PRODUCTO_NO_EXISTE = QStringLiteral("Ese producto ya no existe.");
+
 std::optional<QString> recortado_o_nulo(const std::optional<QString>& t) {
   if (!t) return std::nullopt;
   QString r = t->trimmed();
@@ -102,13 +104,15 @@ void Database::editar_producto(std::int64_t producto_id, const DatosProducto& pr
   QString nombre = producto.nombre.trimmed();
   if (nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del producto es obligatorio."));
   Escritura w(*conn_);
-  conn_->ejecutar(
+  int cambiadas = conn_->ejecutar(
       "UPDATE productos SET nombre = ?, descripcion = ?, categoria = ?, precio_costo = ?, precio_venta = ?, "
       "proveedor = ?, tipo_producto = ?, proveedor_id = ?, clave_prod_serv = ?, clave_unidad = ?, es_ejemplo = 0 "
       "WHERE id = ?",
       {nombre, producto.descripcion, producto.categoria, producto.precio_costo, producto.precio_venta,
        producto.proveedor, producto.tipo_producto, producto.proveedor_id, nulo_si_vacio(producto.clave_prod_serv),
        nulo_si_vacio(producto.clave_unidad), producto_id});
+  // Sin producto no hay edición que anotar.
+  if (cambiadas == 0) throw ErrorValidacion(PRODUCTO_NO_EXISTE);
   registrar_auditoria_en(
       empleado_usuario, QStringLiteral("EDITAR_PRODUCTO"), QStringLiteral("producto"), producto_id,
       QStringLiteral("Editó '%1' (costo %2, venta %3)")
@@ -119,7 +123,8 @@ void Database::editar_producto(std::int64_t producto_id, const DatosProducto& pr
 void Database::eliminar_producto(std::int64_t producto_id, const std::optional<QString>& empleado_usuario) {
   Escritura w(*conn_);
   auto p = conn_->consultar_uno("SELECT nombre FROM productos WHERE id = ?", {producto_id});
-  QString nombre = p ? p->texto(QStringLiteral("nombre")) : QStringLiteral("id %1").arg(producto_id);
+  if (!p) throw ErrorValidacion(PRODUCTO_NO_EXISTE);
+  const QString nombre = p->texto(QStringLiteral("nombre"));
   std::vector<std::int64_t> ids;
   for (const Fila& f : conn_->consultar("SELECT id FROM variantes WHERE producto_id = ?", {producto_id}))
     ids.push_back(f.entero(QStringLiteral("id")));

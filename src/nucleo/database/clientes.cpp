@@ -9,6 +9,8 @@ namespace bruvela {
 
 namespace {
 
+const QString CLIENTE_NO_EXISTE = QStringLiteral("Ese cliente ya no existe.");
+
 bool diez_digitos(const QString& t) {
   if (t.size() != 10) return false;
   for (QChar c : t)
@@ -75,13 +77,14 @@ std::int64_t Database::agregar_cliente(const DatosCliente& d) {
 void Database::editar_cliente(std::int64_t cliente_id, const DatosCliente& d) {
   Limpios l = validar(d);
   Escritura w(*conn_);
-  conn_->ejecutar(
+  int cambiadas = conn_->ejecutar(
       "UPDATE clientes SET nombre = ?, telefono = ?, correo = ?, direccion = ?, descuento = ?, tiene_tarjeta = ?, "
       "numero_tarjeta = ?, es_ejemplo = 0, rfc = ?, uso_cfdi = ?, regimen_fiscal = ?, codigo_postal_fiscal = ?, "
       "limite_credito = ? WHERE id = ?",
       {l.nombre, l.telefono, d.correo, d.direccion, d.descuento, d.tiene_tarjeta, l.numero_tarjeta,
        nulo_si_vacio(d.rfc), nulo_si_vacio(d.uso_cfdi), nulo_si_vacio(d.regimen_fiscal),
        nulo_si_vacio(d.codigo_postal_fiscal), d.limite_credito, cliente_id});
+  if (cambiadas == 0) throw ErrorValidacion(CLIENTE_NO_EXISTE);
   w.confirmar();
 }
 
@@ -89,10 +92,10 @@ void Database::eliminar_cliente(std::int64_t cliente_id, const std::optional<QSt
   // Nunca se borra: las ventas y facturas viejas lo siguen nombrando.
   Escritura w(*conn_);
   auto c = conn_->consultar_uno("SELECT nombre FROM clientes WHERE id = ?", {cliente_id});
-  QString nombre = c ? c->texto("nombre") : QStringLiteral("id %1").arg(cliente_id);
+  if (!c) throw ErrorValidacion(CLIENTE_NO_EXISTE);
   conn_->ejecutar("UPDATE clientes SET activo = 0 WHERE id = ?", {cliente_id});
   registrar_auditoria_en(empleado_usuario, QStringLiteral("ELIMINAR_CLIENTE"), QStringLiteral("cliente"), cliente_id,
-                         QStringLiteral("Eliminó al cliente '%1'").arg(nombre));
+                         QStringLiteral("Eliminó al cliente '%1'").arg(c->texto("nombre")));
   w.confirmar();
 }
 

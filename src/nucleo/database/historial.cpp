@@ -13,8 +13,9 @@ namespace {
 
 const QString SISTEMA = QStringLiteral("sistema");
 
-// Cada variante con lo que hay que devolverle: lo vendido menos lo ya devuelto (la devolución
-// ya regresó su mercancía al stock).
+// Cada variante con lo que hay que devolverle: lo que las ventas le quitaron de verdad (una venta
+// aceptada sin stock no bajó de cero; en archivos viejos, todo lo vendido) menos lo ya devuelto
+// (la devolución ya regresó su mercancía al stock).
 struct StockARestaurar {
   std::int64_t id;
   QString producto;
@@ -29,7 +30,8 @@ std::vector<StockARestaurar> stock_a_restaurar(Conexion& c) {
   for (const Fila& f : c.consultar(
            "SELECT va.id AS id, p.nombre AS producto, COALESCE(va.codigo, '') AS codigo, va.stock AS stock, "
            "va.controla_stock AS controla_stock, "
-           "COALESCE((SELECT SUM(vd.cantidad) FROM venta_detalle vd WHERE vd.variante_id = va.id), 0) - "
+           "COALESCE((SELECT SUM(COALESCE(vd.stock_descontado, vd.cantidad)) FROM venta_detalle vd "
+           "WHERE vd.variante_id = va.id), 0) - "
            "COALESCE((SELECT SUM(dd.cantidad) FROM devolucion_detalle dd WHERE dd.variante_id = va.id), 0) AS ajuste "
            "FROM variantes va JOIN productos p ON p.id = va.producto_id "
            "ORDER BY p.nombre, va.codigo")) {

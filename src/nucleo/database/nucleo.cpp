@@ -64,6 +64,10 @@ const std::vector<Grupo>& grupos_finales() {
         {"cliente_id", "INTEGER"},
         {"saldo_pendiente", "REAL NOT NULL DEFAULT 0"}}},
       {"servicios", {{"minimo_kg", "REAL NOT NULL DEFAULT 0"}, {"permanente", "INTEGER NOT NULL DEFAULT 0"}}},
+      // Lo que una venta de verdad le quitó al stock (nulo en archivos viejos: todo lo vendido) y lo
+      // que una devolución le quitó al saldo de una orden en lugar de reembolsarlo.
+      {"venta_detalle", {{"stock_descontado", "INTEGER"}}},
+      {"devoluciones", {{"saldo_descontado", "REAL NOT NULL DEFAULT 0"}}},
   };
   return g;
 }
@@ -78,6 +82,36 @@ void agregar_columnas(Conexion& c, const Grupo& g) {
     c.ejecutar_guion(sql.c_str());
     actuales << QString::fromLatin1(columna);
   }
+}
+
+// El aviso de un índice único que un archivo viejo no deja crear: qué filas chocan y qué hacer.
+// El único índice único de la lista es el de tamaño y sabor de las variantes.
+QString aviso_indice_omitido(Conexion& c, const char* indice) {
+  if (QLatin1String(indice) != QLatin1String("idx_variantes_producto_tamano_sabor"))
+    return QStringLiteral(
+               "No se pudo activar la protección %1 porque hay datos repetidos. Pide ayuda a soporte "
+               "antes de seguir capturando.")
+        .arg(QString::fromLatin1(indice));
+  // Un tamaño o sabor vacío nunca choca en el índice (NULL es distinto de NULL).
+  QStringList lineas;
+  for (const Fila& f :
+       c.consultar("SELECT COALESCE(p.nombre, '(sin producto)') AS producto, v.tamano AS tamano, v.sabor AS sabor, "
+                   "COUNT(*) AS n, GROUP_CONCAT(COALESCE('código ' || v.codigo, 'sin código') || "
+                   "CASE WHEN v.activo = 1 THEN '' ELSE ', dada de baja' END, '; ') AS codigos "
+                   "FROM variantes v LEFT JOIN productos p ON p.id = v.producto_id "
+                   "WHERE v.tamano IS NOT NULL AND v.sabor IS NOT NULL "
+                   "GROUP BY v.producto_id, v.tamano, v.sabor HAVING COUNT(*) > 1 "
+                   "ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor"))
+    lineas << QStringLiteral("• %1 (%2 / %3): %4 variantes (%5)")
+                  .arg(f.texto("producto"), f.texto("tamano"), f.texto("sabor"), QString::number(f.entero("n")),
+                       f.texto("codigos"));
+  return QStringLiteral(
+             "En el inventario hay productos con el mismo tamaño y sabor repetido:\n%1\n\n"
+             "Mientras sigan repetidos, el sistema no puede impedir que se capture otro igual. En "
+             "Inventario, cambia el tamaño o el sabor de las repetidas para que cada producto tenga "
+             "una sola de cada combinación; la protección se activa sola la próxima vez que abras "
+             "el programa.")
+      .arg(lineas.join(QLatin1Char('\n')));
 }
 
 }  // namespace
@@ -120,7 +154,7 @@ void Database::crear_esquema() {
       // Un archivo viejo con variantes repetidas (mismo producto, tamaño y sabor) sigue abriendo:
       // el negocio no pierde sus datos por un índice que no se puede crear.
       if (o.es_indice && e.codigo_primario() == 19 /* SQLITE_CONSTRAINT */) {
-        advertencias_ << QStringLiteral("No se creó el índice %1: %2").arg(QString::fromLatin1(o.nombre), e.mensaje());
+        advertencias_ << aviso_indice_omitido(*conn_, o.nombre);
         continue;
       }
       throw;

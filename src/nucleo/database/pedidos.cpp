@@ -124,24 +124,27 @@ std::vector<Fila> Database::listar_abonos_venta(std::int64_t venta_id) {
 
 std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString>& fecha_inicio,
                                                      const std::optional<QString>& fecha_fin) {
-  // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo pagado menos los abonos.
-  // Lo que resta tras cada pago se suma sobre todos los pagos de la orden (el inicial primero y luego
-  // por fecha) antes de filtrar por periodo: la lista sale de la más nueva a la más vieja.
+  // El pago inicial es el anticipo tal como quedó aplicado a la orden: lo que ya no debe menos los
+  // abonos y menos lo que una devolución quitó del saldo (eso nadie lo pagó). Lo que resta tras cada
+  // pago se suma sobre todos los pagos de la orden (el inicial primero y luego por fecha) antes de
+  // filtrar por periodo, sin lo que las devoluciones quitaron: la lista sale de la más nueva a la más vieja.
   const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
   std::vector<Fila> filas = conn_->consultar(
       "SELECT * FROM ("
-      " SELECT p.*, p.venta_total - SUM(p.monto) OVER (PARTITION BY p.venta_id"
+      " SELECT p.*, p.venta_total - p.descontado - SUM(p.monto) OVER (PARTITION BY p.venta_id"
       "  ORDER BY p.orden <> 0, p.fecha, p.orden ROWS UNBOUNDED PRECEDING) AS resta"
       " FROM ("
       " SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
       "  v.total - v.saldo_pendiente - COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)"
-      "   AS monto,"
+      "   - COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) AS monto,"
       "  'Pago inicial' AS origen, v.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
-      "  v.saldo_pendiente AS saldo_pendiente, 0 AS orden"
+      "  v.saldo_pendiente AS saldo_pendiente, 0 AS orden,"
+      "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) AS descontado"
       " FROM ventas v WHERE v.metodo_pago = ?1"
       " UNION ALL"
       " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
-      "  v.saldo_pendiente, a.id"
+      "  v.saldo_pendiente, a.id,"
+      "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0)"
       " FROM abonos a JOIN ventas v ON v.id = a.venta_id"
       " ) p"
       ") WHERE monto > ?2" +

@@ -307,22 +307,21 @@ std::int64_t Database::agregar_promocion_dia(const OpcionesPromocionDia& op) {
 void Database::eliminar_promocion(std::int64_t promocion_id, const std::optional<QString>& empleado_usuario) {
   Escritura w(*conn_);
   auto p = conn_->consultar_uno("SELECT * FROM promociones WHERE id = ?", {promocion_id});
+  if (!p) throw ErrorValidacion(QStringLiteral("Esa promoción ya no existe."));
   QString detalle = QStringLiteral("Quitó promoción (id %1)").arg(promocion_id);
-  if (p) {
-    QString tipo = p->texto(QStringLiteral("tipo"));
-    auto nombre = columna_texto(*p, QStringLiteral("nombre_producto"));
-    if (tipo == PORCENTAJE_DIA) {
-      detalle = QStringLiteral("Quitó descuento %1% (%2)")
-                    .arg(texto_porcentaje(p->real(QStringLiteral("porcentaje"))),
-                         texto_de_dias(columna_texto(*p, QStringLiteral("dias_semana"))));
-    } else if (nombre) {
-      detalle = QStringLiteral("Quitó promoción de '%1'").arg(*nombre);
-    } else if (tipo == DOS_POR_UNO || tipo == TRES_POR_DOS) {
-      detalle =
-          QStringLiteral("Quitó promoción %1 en %2")
-              .arg(palabra_nxm(tipo), texto_alcance_promocion_dia(p->texto(QStringLiteral("alcance")),
-                                                                  p->texto_opt(QStringLiteral("alcance_categoria"))));
-    }
+  QString tipo = p->texto(QStringLiteral("tipo"));
+  auto nombre = columna_texto(*p, QStringLiteral("nombre_producto"));
+  if (tipo == PORCENTAJE_DIA) {
+    detalle = QStringLiteral("Quitó descuento %1% (%2)")
+                  .arg(texto_porcentaje(p->real(QStringLiteral("porcentaje"))),
+                       texto_de_dias(columna_texto(*p, QStringLiteral("dias_semana"))));
+  } else if (nombre) {
+    detalle = QStringLiteral("Quitó promoción de '%1'").arg(*nombre);
+  } else if (tipo == DOS_POR_UNO || tipo == TRES_POR_DOS) {
+    detalle =
+        QStringLiteral("Quitó promoción %1 en %2")
+            .arg(palabra_nxm(tipo), texto_alcance_promocion_dia(p->texto(QStringLiteral("alcance")),
+                                                                p->texto_opt(QStringLiteral("alcance_categoria"))));
   }
   conn_->ejecutar("DELETE FROM promociones WHERE id = ?", {promocion_id});
   registrar_auditoria_en(empleado_usuario, QStringLiteral("ELIMINAR_PROMOCION"), QStringLiteral("promocion"),

@@ -20,6 +20,7 @@ Json ResumenPeriodo::a_json() const {
               {"ganancia", ganancia},
               {"num_ventas", num_ventas},
               {"devoluciones_monto", devoluciones_monto},
+              {"devoluciones_saldo", devoluciones_saldo},
               {"faltantes_monto", faltantes_monto},
               {"faltantes_num", faltantes_num}};
 }
@@ -81,16 +82,22 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
           pv.sql,
       pv.valores);
 
+  // Lo devuelto cuenta como salió: el dinero que dejó el cajón y, aparte, lo que se quitó del saldo
+  // de una orden en lugar de reembolsarlo. Las dos cosas bajan el ingreso.
+  const FiltroPeriodo pd = filtro_periodo("d.fecha", fecha_inicio, fecha_fin);
+  Fila devoluciones = *conn_->consultar_uno(
+      "SELECT COALESCE(SUM(d.monto_total), 0) AS monto, COALESCE(SUM(d.saldo_descontado), 0) AS saldo "
+      "FROM devoluciones d WHERE 1 = 1" +
+          pd.sql,
+      pd.valores);
   // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
   // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
   // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
   // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
-  const FiltroPeriodo pd = filtro_periodo("d.fecha", fecha_inicio, fecha_fin);
-  Fila devueltas = *conn_->consultar_uno(
-      "SELECT COALESCE(SUM(dd.subtotal), 0) AS monto, "
-      "COALESCE(SUM(dd.cantidad * COALESCE(("
+  Valor costo_devuelto = conn_->escalar(
+      "SELECT COALESCE(SUM(dd.cantidad * COALESCE(("
       "  SELECT SUM(vd.cantidad * vd.costo_unitario) / SUM(vd.cantidad) FROM venta_detalle vd "
-      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) AS costo "
+      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) "
       "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
           pd.sql,
       pd.valores);
@@ -103,9 +110,10 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
           pt.sql,
       unir({-TOLERANCIA_MONTO}, pt.valores));
 
-  r.devoluciones_monto = real0(devueltas, "monto");
-  r.ingresos = real0(ventas, "total") - r.devoluciones_monto;
-  r.costos = real0(ventas, "costo") - real0(devueltas, "costo");
+  r.devoluciones_monto = real0(devoluciones, "monto");
+  r.devoluciones_saldo = real0(devoluciones, "saldo");
+  r.ingresos = real0(ventas, "total") - r.devoluciones_monto - r.devoluciones_saldo;
+  r.costos = real0(ventas, "costo") - costo_devuelto.real();
   r.num_ventas = ventas.entero(QStringLiteral("n"));
   r.ganancia_operativa = r.ingresos - r.costos;
   r.faltantes_monto = real0(faltantes, "monto");
@@ -158,13 +166,15 @@ ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QStrin
                                                       const std::optional<QString>& fecha_fin) {
   LecturaConsistente lectura(*conn_);
   ResumenAbonosPeriodo r;
-  // El primer pago de una orden es lo que ya no debe menos sus abonos posteriores; cuenta en la
-  // fecha de la orden. Cada abono posterior cuenta en su propia fecha.
+  // El primer pago de una orden es lo que ya no debe menos sus abonos posteriores y menos lo que
+  // una devolución le quitó del saldo (eso no se pagó); cuenta en la fecha de la orden. Cada abono
+  // posterior cuenta en su propia fecha.
   const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
   Fila ordenes = *conn_->consultar_uno(
       "SELECT COUNT(*) AS n, COALESCE(SUM(v.total), 0) AS monto, COALESCE(SUM(v.saldo_pendiente), 0) AS saldo, "
       "COALESCE(SUM(v.total - v.saldo_pendiente - "
-      "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)), 0) AS primeros "
+      "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0) - "
+      "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0)), 0) AS primeros "
       "FROM ventas v WHERE v.metodo_pago = ?" +
           pv.sql,
       unir({METODO_PEDIDO}, pv.valores));

@@ -1,5 +1,6 @@
 // Registro de ventas y órdenes de lavado, y su lectura: la venta con renglones y los historiales.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -130,18 +131,28 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
 
   for (std::size_t i = 0; i < carrito.size(); ++i) {
     const RenglonCarrito& r = carrito[i];
+    // Lo que el renglón le quita de verdad al stock: nada si la variante no lo cuenta, y sin
+    // pasar de cero en una venta que se acepta sin stock. Borrar el historial devuelve solo eso.
+    Valor descontado;
+    auto contada = r.variante_id ? contadas.find(*r.variante_id) : contadas.end();
+    if (r.variante_id) {
+      long long quita = 0;
+      if (contada != contadas.end()) {
+        quita = static_cast<long long>(r.cantidad);
+        if (op.permitir_sin_stock) quita = std::clamp(contada->second.stock, 0LL, quita);
+        contada->second.stock -= quita;
+      }
+      descontado = Valor(quita);
+    }
     conn_->ejecutar(
         "INSERT INTO venta_detalle (venta_id, variante_id, servicio_id, empleado_atendio, nombre_producto, "
-        "variante_desc, cantidad, precio_unitario, costo_unitario, subtotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "variante_desc, cantidad, precio_unitario, costo_unitario, subtotal, stock_descontado) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {venta_id, r.variante_id, r.servicio_id, r.empleado_atendio, r.nombre, r.variante_desc,
-         valor_cantidad(r.cantidad), r.precio_unitario, r.costo_unitario, subtotales[i]});
-    if (!r.variante_id) continue;
-    if (op.permitir_sin_stock)
-      conn_->ejecutar("UPDATE variantes SET stock = MAX(0, stock - ?) WHERE id = ? AND controla_stock = 1",
-                      {valor_cantidad(r.cantidad), *r.variante_id});
-    else
-      conn_->ejecutar("UPDATE variantes SET stock = stock - ? WHERE id = ? AND controla_stock = 1",
-                      {valor_cantidad(r.cantidad), *r.variante_id});
+         valor_cantidad(r.cantidad), r.precio_unitario, r.costo_unitario, subtotales[i], descontado});
+    if (contada == contadas.end()) continue;
+    conn_->ejecutar("UPDATE variantes SET stock = stock - ? WHERE id = ? AND controla_stock = 1",
+                    {descontado, *r.variante_id});
   }
   w.confirmar();
   return venta_id;

@@ -139,6 +139,10 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   auto* pie = new QHBoxLayout();
   etiqueta_reembolso = new QLabel(this);
   etiqueta_reembolso->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold;"));
+  linea_saldo = new QLabel(this);
+  linea_saldo->setObjectName(QStringLiteral("aviso"));
+  linea_saldo->setWordWrap(true);
+  linea_saldo->hide();
   campo_motivo = new QLineEdit(this);
   campo_motivo->setMinimumWidth(260);
   campo_motivo->setPlaceholderText(QStringLiteral("Por qué se devuelve"));
@@ -148,6 +152,7 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   auto* boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this, {.sin_omision = true});
   // El total va en su propio renglón: en una pantalla angosta no le quita lugar al motivo.
   cuerpo->addWidget(etiqueta_reembolso);
+  cuerpo->addWidget(linea_saldo);
   pie->addWidget(captura(QStringLiteral("Motivo *"), this));
   pie->addWidget(campo_motivo, 1);
   pie->addWidget(boton_quitar);
@@ -209,11 +214,9 @@ void DialogoDevolucion::buscar() {
 
   // Un renglón por variante, en el orden de la venta: el almacén cuenta lo devuelto por variante.
   devolvibles_.clear();
-  std::map<std::int64_t, double> cobrado;
   for (const Fila& d : venta.detalle) {
     const auto variante = d.entero_opt("variante_id");
     if (!variante) continue;  // los servicios no se devuelven aquí
-    cobrado[*variante] += d.real("subtotal");
     bool sumado = false;
     for (RenglonDevolvible& r : devolvibles_)
       if (r.variante_id == *variante) {
@@ -233,8 +236,7 @@ void DialogoDevolucion::buscar() {
   }
   std::vector<Fila> filas;
   for (std::size_t i = 0; i < devolvibles_.size(); ++i) {
-    RenglonDevolvible& r = devolvibles_[i];
-    r.cobrado_por_unidad = r.vendido > 0 ? cobrado[r.variante_id] / r.vendido : 0.0;
+    const RenglonDevolvible& r = devolvibles_[i];
     Fila f;
     f.poner(QStringLiteral("i"), static_cast<long long>(i));
     f.poner(QStringLiteral("nombre_producto"), r.nombre_producto);
@@ -302,34 +304,40 @@ void DialogoDevolucion::quitar() {
   mostrar_devolucion();
 }
 
-// Cada renglón muestra lo que se cobró por esas piezas; el total es el que el almacén va a
-// reembolsar, que no pasa de lo que la venta recibió.
+// El almacén reparte la devolución: lo que sale de caja, sin pasar de lo que la venta recibió, y
+// en una orden que debe, lo que se quita de su saldo. Cada renglón muestra su parte del reembolso.
 void DialogoDevolucion::mostrar_devolucion() {
+  reparto_ = {};
+  if (venta_id_ && !devolucion_.empty()) {
+    try {
+      reparto_ = db_.reembolso_devolucion(*venta_id_, devolucion_);
+    } catch (const std::runtime_error& e) {
+      anotar_falla(QStringLiteral("devoluciones"), e, QStringLiteral("Reembolso en cero hasta registrar"));
+      reparto_ = {};  // el registro vuelve a revisar y dice por qué
+    }
+  }
   std::vector<Fila> filas;
   for (std::size_t i = 0; i < devolucion_.size(); ++i) {
     const RenglonDevolucion& d = devolucion_[i];
-    const RenglonDevolvible* r = devolvible_de(d.variante_id.value_or(0));
     Fila f;
     f.poner(QStringLiteral("i"), static_cast<long long>(i));
     f.poner(QStringLiteral("nombre_producto"), d.nombre_producto);
     f.poner(QStringLiteral("variante_desc"), d.variante_desc);
     f.poner(QStringLiteral("nombre"), nombre_de_renglon(f));
     f.poner(QStringLiteral("cantidad"), d.cantidad);
-    f.poner(QStringLiteral("reembolso"),
-            redondear_centavos((r ? r->cobrado_por_unidad : 0.0) * static_cast<double>(d.cantidad)));
+    f.poner(QStringLiteral("reembolso"), i < reparto_.renglones.size() ? reparto_.renglones[i] : 0.0);
     filas.push_back(std::move(f));
   }
   modelo_devolucion->poner(std::move(filas));
-  reembolso_ = 0;
-  if (venta_id_ && !devolucion_.empty()) {
-    try {
-      reembolso_ = db_.reembolso_devolucion(*venta_id_, devolucion_);
-    } catch (const std::runtime_error& e) {
-      anotar_falla(QStringLiteral("devoluciones"), e, QStringLiteral("Reembolso en cero hasta registrar"));
-      reembolso_ = 0;  // el registro vuelve a revisar y dice por qué
-    }
+  etiqueta_reembolso->setText(QStringLiteral("A REEMBOLSAR: %1").arg(formato_moneda(reparto_.reembolso)));
+  if (reparto_.saldo_descontado > 0) {
+    linea_saldo->setText(QStringLiteral("Además se descuentan %1 del saldo de la orden: debía %2 y queda debiendo %3.")
+                             .arg(formato_moneda(reparto_.saldo_descontado), formato_moneda(reparto_.saldo_antes),
+                                  formato_moneda(reparto_.saldo_despues)));
+    linea_saldo->show();
+  } else {
+    linea_saldo->hide();
   }
-  etiqueta_reembolso->setText(QStringLiteral("A REEMBOLSAR: %1").arg(formato_moneda(reembolso_)));
 }
 
 void DialogoDevolucion::registrar() {
@@ -344,13 +352,27 @@ void DialogoDevolucion::registrar() {
     return;
   }
   registrando_ = true;
-  const bool seguir = askyesno(
-      QStringLiteral("Confirmar devolución"),
-      QStringLiteral("Se van a devolver %1 producto(s) de la venta %2.\n\nSe reembolsan %3, se repone el stock y queda "
-                     "registrada una SALIDA DE CAJA por ese monto.\n\n¿Continuar?")
-          .arg(static_cast<qulonglong>(devolucion_.size()))
-          .arg(formato_folio(*venta_id_), formato_moneda(reembolso_)),
-      this);
+  const ReembolsoDevolucion r = reparto_;
+  QString reparto;
+  if (r.saldo_descontado <= 0)
+    reparto =
+        QStringLiteral("Se reembolsan %1, se repone el stock y queda registrada una SALIDA DE CAJA por ese monto.")
+            .arg(formato_moneda(r.reembolso));
+  else if (r.reembolso > 0)
+    reparto =
+        QStringLiteral(
+            "Se reembolsan %1 y se descuentan %2 del saldo de la orden, que queda en %3. Se repone el "
+            "stock y queda registrada una SALIDA DE CAJA por %1.")
+            .arg(formato_moneda(r.reembolso), formato_moneda(r.saldo_descontado), formato_moneda(r.saldo_despues));
+  else
+    reparto = QStringLiteral(
+                  "No sale dinero de la caja: se descuentan %1 del saldo de la orden, que queda en %2, y se "
+                  "repone el stock.")
+                  .arg(formato_moneda(r.saldo_descontado), formato_moneda(r.saldo_despues));
+  const bool seguir = askyesno(QStringLiteral("Confirmar devolución"),
+                               QStringLiteral("Se van a devolver %1 producto(s) de la venta %2.\n\n%3\n\n¿Continuar?")
+                                   .arg(QString::number(devolucion_.size()), formato_folio(*venta_id_), reparto),
+                               this);
   if (!seguir) {
     registrando_ = false;
     return;
@@ -366,8 +388,15 @@ void DialogoDevolucion::registrar() {
   }
   registrando_ = false;
   registrada_ = true;
-  showinfo(QStringLiteral("Devolución registrada"),
-           QStringLiteral("El stock ya se repuso y la salida de caja quedó anotada."), this);
+  QString hecho = QStringLiteral("El stock ya se repuso y la salida de caja quedó anotada.");
+  if (r.saldo_descontado > 0)
+    hecho = r.reembolso > 0 ? QStringLiteral(
+                                  "El stock ya se repuso, la salida de caja quedó anotada y el saldo de la "
+                                  "orden quedó en %1.")
+                                  .arg(formato_moneda(r.saldo_despues))
+                            : QStringLiteral("El stock ya se repuso y el saldo de la orden quedó en %1.")
+                                  .arg(formato_moneda(r.saldo_despues));
+  showinfo(QStringLiteral("Devolución registrada"), hecho, this);
   accept();
 }
 

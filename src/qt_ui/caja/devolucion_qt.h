@@ -38,8 +38,7 @@ struct RenglonDevolvible {
   std::int64_t variante_id = 0;
   QString nombre_producto;
   std::optional<QString> variante_desc;
-  double precio_unitario = 0;     // precio de lista del renglón vendido
-  double cobrado_por_unidad = 0;  // lo que de verdad se cobró por pieza
+  double precio_unitario = 0;  // precio de lista del renglón vendido
   double vendido = 0;
   double devuelto = 0;
   double disponible() const { return vendido - devuelto; }
@@ -55,7 +54,9 @@ class DialogoDevolucion : public DialogoQueCabe {
   bool registrada() const { return registrada_; }
   const std::vector<RenglonDevolvible>& devolvibles() const { return devolvibles_; }
   const std::vector<RenglonDevolucion>& devolucion() const { return devolucion_; }
-  double reembolso() const { return reembolso_; }
+  double reembolso() const { return reparto_.reembolso; }
+  // Cómo se reparte lo devuelto entre la caja y el saldo de la orden, según el almacén.
+  const ReembolsoDevolucion& reparto() const { return reparto_; }
 
   // ----- Acciones (los botones llaman a estas) -----
   void buscar();
@@ -74,6 +75,7 @@ class DialogoDevolucion : public DialogoQueCabe {
   OrdenPython* proxy_devolucion = nullptr;
   ModeloTabla* modelo_devolucion = nullptr;
   QLabel* etiqueta_reembolso = nullptr;
+  QLabel* linea_saldo = nullptr;  // solo cuando la devolución baja el saldo de una orden
   QLineEdit* campo_motivo = nullptr;
   QPushButton* boton_registrar = nullptr;
 
@@ -87,7 +89,7 @@ class DialogoDevolucion : public DialogoQueCabe {
   std::optional<std::int64_t> venta_id_;
   std::vector<RenglonDevolvible> devolvibles_;
   std::vector<RenglonDevolucion> devolucion_;
-  double reembolso_ = 0;
+  ReembolsoDevolucion reparto_;
   bool registrando_ = false;
   bool registrada_ = false;
 };

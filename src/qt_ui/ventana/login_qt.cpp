@@ -9,6 +9,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
 #include "qt_ui/ventana/sistema_qt.h"
@@ -108,6 +109,11 @@ void VentanaLogin::entrar() {
     return;
   }
   empleado = std::move(registro);
+  // Lo que el almacén no pudo dejar listo al abrir el archivo lo ve, una vez, el administrador que entra.
+  if (empleado->bandera(QStringLiteral("es_admin"))) {
+    const QStringList avisos = db_.tomar_advertencias();
+    if (!avisos.isEmpty()) showwarning(QStringLiteral("Datos por revisar"), avisos.join(QStringLiteral("\n\n")), this);
+  }
   accept();
 }
 

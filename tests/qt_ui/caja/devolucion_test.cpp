@@ -215,10 +215,13 @@ TEST_F(Devolucion, ReembolsaLoQueSeCobro) {
     const char* renglon;
     const char* total;
     double salida;
+    const char* saldo;  // "" : la devolución no toca ningún saldo
   };
   const Caso casos[] = {
-      {con_descuento, 2, "$90.00", "A REEMBOLSAR: $90.00", 90},
-      {orden, 2, "$100.00", "A REEMBOLSAR: $30.00", 30},
+      {con_descuento, 2, "$90.00", "A REEMBOLSAR: $90.00", 90, ""},
+      // De los $100 devueltos solo $30 se habían pagado; los otros $70 se quitan de lo que debía.
+      {orden, 2, "$30.00", "A REEMBOLSAR: $30.00", 30,
+       "Además se descuentan $70.00 del saldo de la orden: debía $70.00 y queda debiendo $0.00."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.venta);
@@ -228,10 +231,81 @@ TEST_F(Devolucion, ReembolsaLoQueSeCobro) {
     agregar(d, 0, c.piezas);
     EXPECT_EQ(celda(d.modelo_devolucion, 0, 2), QString::fromUtf8(c.renglon));
     EXPECT_EQ(d.etiqueta_reembolso->text(), QString::fromUtf8(c.total));
+    EXPECT_EQ(d.linea_saldo->isVisibleTo(&d), *c.saldo != '\0');
+    if (*c.saldo) EXPECT_EQ(d.linea_saldo->text(), QString::fromUtf8(c.saldo));
     d.campo_motivo->setText(QStringLiteral("Cambio de opinión"));
     d.registrar();
     ASSERT_TRUE(d.registrada());
     EXPECT_DOUBLE_EQ(salidas().front().real("monto"), c.salida);
+  }
+}
+
+// Una orden de $200 ($100 de dos jabones y $100 de lavado) con $50 de anticipo: la devolución de los
+// dos jabones saca $50 de caja y baja el saldo a $100, y el diálogo lo dice antes y después. Si los
+// $50 ya se reembolsaron, nada sale de caja y todo baja el saldo.
+TEST_F(Devolucion, OrdenQueDebeDiceCuantoSaleYCuantoBajaElSaldo) {
+  const auto carla = pruebas::agregar_cliente(base.db(), QStringLiteral("Carla Méndez"));
+  struct Caso {
+    const char* nombre;
+    int ya_devueltas;  // piezas que se devolvieron antes por la tienda
+    int piezas;
+    const char* renglon;
+    const char* total;
+    const char* saldo;
+    const char* confirmacion;
+    const char* hecho;
+    double salidas;
+  };
+  const Caso casos[] = {
+      {"las dos piezas", 0, 2, "$50.00", "A REEMBOLSAR: $50.00",
+       "Además se descuentan $50.00 del saldo de la orden: debía $150.00 y queda debiendo $100.00.",
+       "Se reembolsan $50.00 y se descuentan $50.00 del saldo de la orden, que queda en $100.00. Se repone el stock "
+       "y queda registrada una SALIDA DE CAJA por $50.00.",
+       "El stock ya se repuso, la salida de caja quedó anotada y el saldo de la orden quedó en $100.00.", 50},
+      {"la segunda, con el anticipo ya reembolsado", 1, 1, "$0.00", "A REEMBOLSAR: $0.00",
+       "Además se descuentan $50.00 del saldo de la orden: debía $150.00 y queda debiendo $100.00.",
+       "No sale dinero de la caja: se descuentan $50.00 del saldo de la orden, que queda en $100.00, y se repone el "
+       "stock.",
+       "El stock ya se repuso y el saldo de la orden quedó en $100.00.", 50},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto orden = base->registrar_venta(
+        {pruebas::renglon_de(base.db(), cat.jabon, 2), pruebas::renglon_servicio(base.db(), cat.lavado, 4)},
+        METODO_PEDIDO, QStringLiteral("Carla Méndez"), 50.0, QStringLiteral("caja1"),
+        OpcionesVenta{.cliente_id = carla, .fecha_entrega = QStringLiteral("2026-08-26 18:00")});
+    ASSERT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("total"), 200);
+    const double salidas_antes = base->saldo_movimientos_caja().salidas;
+    if (c.ya_devueltas > 0)
+      base->registrar_devolucion(
+          orden,
+          {RenglonDevolucion{cat.jabon, QStringLiteral("Jabón Roma"), QStringLiteral("Grande"), c.ya_devueltas, 50}},
+          QStringLiteral("Rota"), QStringLiteral("caja1"));
+
+    DialogoDevolucion d(nullptr, base.db(), CAJERA);
+    Silenciar s;
+    buscar(d, QString::number(orden));
+    agregar(d, 0, c.piezas);
+    EXPECT_EQ(celda(d.modelo_devolucion, 0, 2), QString::fromUtf8(c.renglon));
+    EXPECT_EQ(d.etiqueta_reembolso->text(), QString::fromUtf8(c.total));
+    EXPECT_TRUE(d.linea_saldo->isVisibleTo(&d));
+    EXPECT_EQ(d.linea_saldo->text(), QString::fromUtf8(c.saldo));
+    d.campo_motivo->setText(QStringLiteral("No las quiso"));
+    d.registrar();
+    ASSERT_TRUE(d.registrada());
+    ASSERT_EQ(s.mensajes().size(), 2u);
+    EXPECT_EQ(s.mensajes()[0].texto,
+              QStringLiteral("Se van a devolver 1 producto(s) de la venta %1.\n\n%2\n\n¿Continuar?")
+                  .arg(formato_folio(orden), QString::fromUtf8(c.confirmacion)));
+    EXPECT_EQ(s.mensajes()[1], (MensajeRegistrado{TIPO_INFO, "Devolución registrada", QString::fromUtf8(c.hecho)}));
+
+    EXPECT_DOUBLE_EQ(base->saldo_movimientos_caja().salidas - salidas_antes, c.salidas);
+    EXPECT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("saldo_pendiente"), 100);
+    // Al pagar lo que queda la orden se salda: el cliente pagó justo los $100 del lavado.
+    EXPECT_DOUBLE_EQ(base->registrar_abono(orden, 100, QStringLiteral("caja1")), 0);
+    const double reembolsado =
+        base->conn().escalar("SELECT SUM(monto_total) FROM devoluciones WHERE venta_id = ?", {orden}).real();
+    EXPECT_DOUBLE_EQ(base->obtener_venta(orden).venta.real("recibido") - reembolsado, 100);
   }
 }
 
@@ -324,6 +398,40 @@ TEST_F(Devolucion, CapturaDeLaDevolucion) {
   const QString ruta = QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("devolucion.png"));
   ASSERT_TRUE(img.save(ruta));
   EXPECT_GT(img.width(), 0);
+  d.hide();
+}
+
+// El renglón del saldo cabe entre el total y el motivo, a la medida mínima y a pantalla completa.
+TEST_F(Devolucion, CapturaDeUnaOrdenQueDebe) {
+  const auto carla = pruebas::agregar_cliente(base.db(), QStringLiteral("Carla Méndez"));
+  const auto orden = base->registrar_venta(
+      {pruebas::renglon_de(base.db(), cat.jabon, 2), pruebas::renglon_servicio(base.db(), cat.lavado, 4)},
+      METODO_PEDIDO, QStringLiteral("Carla Méndez"), 50.0, QStringLiteral("caja1"),
+      OpcionesVenta{.cliente_id = carla, .fecha_entrega = QStringLiteral("2026-08-26 18:00")});
+  QWidget padre;
+  padre.setStyleSheet(hoja(false));
+  DialogoDevolucion d(&padre, base.db(), CAJERA);
+  Silenciar s;
+  buscar(d, QString::number(orden));
+  agregar(d, 0, 2);
+  d.campo_motivo->setText(QStringLiteral("No las quiso"));
+  d.show();
+  d.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  for (const QSize tam : {QSize(900, 640), QSize(1366, 768)}) {
+    SCOPED_TRACE(tam.width());
+    d.resize(tam);
+    QApplication::processEvents();
+    const auto caja = [&](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    const QRect saldo = caja(d.linea_saldo);
+    EXPECT_TRUE(d.rect().contains(saldo));
+    EXPECT_FALSE(saldo.intersects(caja(d.etiqueta_reembolso)));
+    EXPECT_FALSE(saldo.intersects(caja(d.campo_motivo)));
+    // El texto entero cabe en el ancho que tiene (con salto de línea si hace falta).
+    EXPECT_GE(saldo.height(), d.linea_saldo->heightForWidth(saldo.width()));
+    const QString ruta =
+        QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("devolucion_orden_%1.png").arg(tam.width()));
+    ASSERT_TRUE(d.grab().toImage().save(ruta));
+  }
   d.hide();
 }
 

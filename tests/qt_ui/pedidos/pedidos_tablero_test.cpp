@@ -39,6 +39,7 @@ TEST(TableroPedidos, CuentaRegresivaYFondoConLaHoraFija) {
       {"vence en 3 horas", "2026-08-25 21:00", "Recibido", "faltan 3 h", "#ef6c00", "#ffe0b2"},
       {"vence en media hora", "2026-08-25 18:30", "Listo", "faltan 30 min", "#c62828", "#ffe0b2"},
       {"justo a 4 horas ya no es urgente", "2026-08-25 22:00", "En proceso", "faltan 4 h", "#2e7d32", ""},
+      {"un minuto antes de las 4 horas sí", "2026-08-25 21:59", "En proceso", "faltan 4 h", "#ef6c00", "#ffe0b2"},
       {"venció ayer", "2026-08-24 18:00", "En proceso", "⚠ vencida hace 1 d", "#c62828", "#ffcdd2"},
       {"venció hace 2 horas", "2026-08-25 16:00", "Listo", "⚠ vencida hace 2 h", "#c62828", "#ffcdd2"},
       {"entregada con días de atraso", "2026-08-20 10:00", "Entregado", "entregada", "", ""},

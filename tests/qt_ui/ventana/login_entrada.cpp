@@ -4,15 +4,20 @@
 
 #include "soporte/qt/impresion_qt.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "nucleo/database.h"
+#include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/ventana/login_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/arranque_qt.h"
 
 using namespace bruvela;
 
@@ -77,6 +82,53 @@ TEST_F(Entrada, CancelarNoDejaANadie) {
   v.reject();  // Esc, la cruz o "Cancelar"
   EXPECT_FALSE(v.empleado);
   EXPECT_EQ(v.result(), QDialog::Rejected);
+}
+
+// Un archivo viejo con tamaños y sabores repetidos abre sin su índice único; el primer administrador
+// que entra lo sabe, en español, con qué filas chocan y qué hacer. Un cajero no lo ve.
+TEST_F(Entrada, AvisoDeRepetidosUnaVezAlAdministrador) {
+  base->conn().ejecutar_guion(
+      "DROP INDEX idx_variantes_producto_tamano_sabor;"
+      "INSERT INTO productos (nombre) VALUES ('Suavizante Brisa');"
+      "INSERT INTO variantes (producto_id, tamano, sabor, codigo) VALUES (last_insert_rowid(), '1 L', 'Lavanda', "
+      "'750300');"
+      "INSERT INTO variantes (producto_id, tamano, sabor) SELECT producto_id, tamano, sabor FROM variantes "
+      "WHERE codigo = '750300';");
+  base.reabrir();
+  ASSERT_EQ(base->advertencias().size(), 1);
+
+  auto entrar_como = [&](int fila, const QString& clave) {
+    VentanaLogin v(base.db());
+    Silenciar s;
+    v.lista_usuarios()->setCurrentIndex(fila);
+    v.campo_password()->setText(clave);
+    v.entrar();
+    EXPECT_TRUE(v.empleado);
+    return s.mensajes();
+  };
+  EXPECT_TRUE(entrar_como(1, QStringLiteral("zzzz")).empty());  // Zoé es cajera
+  const auto vistos = entrar_como(0, QStringLiteral("clave1"));
+  ASSERT_EQ(vistos.size(), 1u);
+  EXPECT_EQ(vistos[0].tipo, TIPO_AVISO);
+  EXPECT_EQ(vistos[0].titulo, QStringLiteral("Datos por revisar"));
+  EXPECT_EQ(vistos[0].texto,
+            QStringLiteral("En el inventario hay productos con el mismo tamaño y sabor repetido:\n"
+                           "• Suavizante Brisa (1 L / Lavanda): 2 variantes (código 750300; sin código)\n\n"
+                           "Mientras sigan repetidos, el sistema no puede impedir que se capture otro igual. En "
+                           "Inventario, cambia el tamaño o el sabor de las repetidas para que cada producto tenga "
+                           "una sola de cada combinación; la protección se activa sola la próxima vez que abras "
+                           "el programa."));
+  EXPECT_TRUE(entrar_como(0, QStringLiteral("clave1")).empty());  // una sola vez
+
+  // Como lo verá el administrador.
+  auto caja = armar_caja(TIPO_AVISO, vistos[0].titulo, vistos[0].texto, nullptr, QMessageBox::Ok, QMessageBox::Ok);
+  caja->show();
+  QApplication::processEvents();
+  const QImage img = caja->grab().toImage();
+  EXPECT_LE(caja->width(), 1366);
+  EXPECT_LE(caja->height(), 768);
+  EXPECT_TRUE(img.save(QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("aviso_repetidos.png"))));
+  caja->hide();
 }
 
 TEST(EntradaSinEmpleados, PideElegirUsuario) {
