@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <latch>
+#include <thread>
 
 #include "dispositivos/bascula.h"
 #include "movil/foto.h"
@@ -389,4 +391,20 @@ TEST_F(LogoDeLaFoto, SeGuardaPorRutaYFechaDeModificacion) {
   const QString otro = imagen("otro.png", 10, 10, Qt::green);
   EXPECT_EQ(decodificar(logo_en_base64(otro)).pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(logo_en_base64(ruta), azul);
+}
+
+TEST_F(LogoDeLaFoto, DosHilosPidenElMismoLogoALaVez) {
+  const QString ruta = imagen("logo.png", 800, 400, Qt::darkGreen);
+  std::latch salida(2);
+  QString a, b;
+  auto pedir = [&](QString& destino) {
+    salida.arrive_and_wait();
+    destino = logo_en_base64(ruta);
+  };
+  std::thread h1(pedir, std::ref(a)), h2(pedir, std::ref(b));
+  h1.join();
+  h2.join();
+  EXPECT_FALSE(a.isEmpty());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(decodificar(a).size(), QSize(256, 128));
 }

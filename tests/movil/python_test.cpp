@@ -117,3 +117,18 @@ print(hashlib.sha256(canonico(foto)).hexdigest())
   EXPECT_EQ(lineas[0], lineas[1]);
   EXPECT_EQ(QString::fromLatin1(lineas[1]), QString::fromStdString(foto.at("huella").get<std::string>()));
 }
+
+TEST(Interoperabilidad, ElLectorDelQrRecuperaLosAcentos) {
+  const QString t = texto_de_vinculacion(QStringLiteral("Lavandería «Peña» ✓"), clave_nueva(),
+                                         {.ip = QStringLiteral("192.168.0.7"), .dueno = QStringLiteral("Ñoño")});
+  const QByteArray salida = python(R"(
+import json, sys
+crudo = sys.stdin.buffer.read()
+assert max(crudo) < 128
+qr = json.loads(crudo.decode("ascii"))
+assert list(qr) == ["app", "v", "ip", "puerto", "negocio", "clave", "dueno"], list(qr)
+sys.stdout.buffer.write((qr["negocio"] + "|" + qr["dueno"]).encode("utf-8"))
+)",
+                                   t.toLatin1());
+  EXPECT_EQ(QString::fromUtf8(salida), QStringLiteral("Lavandería «Peña» ✓|Ñoño"));
+}
