@@ -104,7 +104,7 @@ Json pedido(const PedidoVigente& p, const std::map<std::int64_t, QString>& unida
   for (const Fila& r : p.renglones) {
     QString nombre = r.texto("nombre_producto");
     const QString desc = r.texto("variante_desc");
-    if (!desc.isEmpty()) nombre += QStringLiteral(" (%1)").arg(desc);
+    if (!desc.trimmed().isEmpty()) nombre += QStringLiteral(" (%1)").arg(desc);
     QString unidad = UNIDAD_PIEZA;
     if (!r.es_nulo("servicio_id"))
       if (auto it = unidades.find(r.entero("servicio_id")); it != unidades.end()) unidad = it->second;
