@@ -54,6 +54,10 @@ inline const QString CLAVE_NOTAS_PERSONALIZADAS = QStringLiteral("notas_personal
 inline const QString CLAVE_ULTIMO_AVISO_RESPALDO = QStringLiteral("ultimo_aviso_respaldo_externo");
 inline const QString CLAVE_SITIO_FABRICANTE = QStringLiteral("sitio_fabricante");
 
+// ----- Enlace con el teléfono -----
+// La clave de vinculación, siempre protegida (una guardada en claro por una versión vieja se lee igual).
+inline const QString CLAVE_VINCULACION_MOVIL = QStringLiteral("clave_vinculacion_movil");
+
 // ----- Báscula (solo su diálogo de ajustes las escribe) -----
 inline const QString CLAVE_BASCULA_ACTIVA = QStringLiteral("bascula_activa");
 inline const QString CLAVE_BASCULA_PUERTO = QStringLiteral("bascula_puerto");
