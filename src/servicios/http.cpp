@@ -82,14 +82,15 @@ Respuesta enviar(const Peticion& p) {
   Respuesta r;
   r.anfitrion = QUrl(p.url).host();
   if (!url_permitida(p.url)) {
-    r.url_rechazada = true;
+    r.no_enviada = true;
     r.error = QStringLiteral("Dirección no permitida: %1").arg(p.url);
     return r;
   }
   for (const auto& [k, v] : p.cabeceras) {
     if (tiene_salto(k) || tiene_salto(v)) {
-      r.url_rechazada = true;
-      r.error = QStringLiteral("La cabecera %1 tiene caracteres no válidos.").arg(tiene_salto(k) ? QString() : k);
+      r.no_enviada = true;
+      r.error = tiene_salto(k) ? QStringLiteral("Una cabecera de la petición tiene caracteres no válidos.")
+                               : QStringLiteral("La cabecera %1 tiene caracteres no válidos.").arg(k);
       return r;
     }
   }
@@ -173,7 +174,7 @@ Respuesta enviar(const Peticion& p) {
 QString describir_falla(const Respuesta& r) {
   if (r.transporte_ok) return {};
   const QString& h = r.anfitrion;
-  if (r.url_rechazada) return r.error;
+  if (r.no_enviada) return r.error;
   if (r.cuerpo_excedido) return QStringLiteral("la respuesta de %1 es demasiado grande").arg(h);
   switch (static_cast<CURLcode>(r.codigo_curl)) {
     case CURLE_COULDNT_RESOLVE_HOST:

@@ -31,7 +31,7 @@ struct Respuesta {
   int codigo_curl = 0;
   bool tiempo_agotado = false;
   bool cuerpo_excedido = false;
-  bool url_rechazada = false;      // no se intentó: dirección no permitida o dato inválido
+  bool no_enviada = false;         // no salió: dirección no permitida o cabecera inválida
   bool sin_conexion = false;       // no se llegó a hablar con el servidor (nombre, conexión, TLS)
   bool certificado_ajeno = false;  // certificado válido pero a nombre de otro servidor
   QString anfitrion;               // el servidor de la URL pedida

@@ -45,7 +45,7 @@ Resultado ejecutar(const Destino& destino, const Llamada& ll) {
   http::Respuesta r = http::enviar(p);
 
   if (!r.transporte_ok) {
-    if (r.url_rechazada) return Resultado::falla(r.error);
+    if (r.no_enviada) return Resultado::falla(r.error);
     if (r.sin_conexion)
       return Resultado::falla(
           QStringLiteral("No se pudo conectar con %1: %2").arg(ll.proveedor, http::describir_falla(r)));
