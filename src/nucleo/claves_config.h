@@ -72,4 +72,12 @@ inline const QString CLAVE_BASCULA_PASO_KG = QStringLiteral("bascula_paso_kg");
 inline const QString BASCULA_PASO_KG_POR_OMISION = QStringLiteral("1");
 inline const QString CLAVE_BASCULA_REDONDEO_ARRIBA = QStringLiteral("bascula_redondeo_arriba");
 
+// ----- Terminales de cobro -----
+// Direcciones base de los proveedores; solo https:// (o http:// a esta máquina, para pruebas).
+inline const QString CLAVE_URL_BASE_MERCADOPAGO = QStringLiteral("url_base_mercadopago");
+inline const QString URL_BASE_MERCADOPAGO_POR_OMISION = QStringLiteral("https://api.mercadopago.com");
+// Incluye la versión de la API.
+inline const QString CLAVE_URL_BASE_STRIPE = QStringLiteral("url_base_stripe");
+inline const QString URL_BASE_STRIPE_POR_OMISION = QStringLiteral("https://api.stripe.com/v1");
+
 }  // namespace bruvela
