@@ -272,7 +272,11 @@ TabPromociones::TabPromociones(Database& db, ObtenerEmpleado empleado_getter, bo
   connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { actualizar_boton_quitar(); });
 
   setStyleSheet(hoja(oscuro));
-  refrescar();
+  try {
+    refrescar();
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("promociones"), e, QStringLiteral("La página abre sin promociones"));
+  }
 }
 
 void TabPromociones::armar_caja() {
@@ -499,7 +503,12 @@ void TabPromociones::quitar() {
 }
 
 void TabPromociones::tras_cambio() {
-  refrescar();
+  try {
+    refrescar();
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("Error"),
+              QStringLiteral("No se pudieron volver a leer las promociones: %1").arg(mensaje_de(e)), this);
+  }
   if (caja_nueva) cargar_categorias();
   if (on_cambio_) on_cambio_();
 }
@@ -520,10 +529,12 @@ void TabPromociones::refrescar() {
   try {
     filas = db_.listar_promociones();
     if (!filas.empty()) hoy = db_.promociones_activas_hoy().size();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("promociones"), e, QStringLiteral("La lista queda vacía"));
-    filas.clear();
-    hoy = 0;
+  } catch (const std::runtime_error&) {
+    // Nada de una lista vieja: la tabla queda vacía, el pie en cero, y quien pidió leer se entera.
+    modelo->poner({});
+    pie->setText(QStringLiteral("0 promoción(es) · 0 corren hoy"));
+    actualizar_boton_quitar();
+    throw;
   }
   const std::size_t cuantas = filas.size();
   modelo->poner(std::move(filas));

@@ -422,6 +422,19 @@ TEST(TabPromociones, ElRielLaDaATodosYElPermisoDecideLaCaja) {
   EXPECT_TRUE(anotado);
 }
 
+TEST(TabPromociones, SiNoSePuedenLeerLaTablaQuedaVaciaYSeAvisa) {
+  PaginaPromos p;
+  p.base->agregar_promocion_dia({.porcentaje = 10, .dias_duracion = 7});
+  p.abrir();
+  p.tab->tabla->selectRow(0);
+  ASSERT_EQ(p.filas(), 1);
+  p.base.abrir_otra()->conn().ejecutar_guion("DROP TABLE promociones;");
+  EXPECT_THROW(p.tab->refrescar(), std::runtime_error);  // la ventana lo muestra y lo anota
+  EXPECT_EQ(p.filas(), 0);
+  EXPECT_EQ(p.tab->pie->text(), QStringLiteral("0 promoción(es) · 0 corren hoy"));
+  EXPECT_FALSE(p.tab->boton_quitar->isEnabled());
+}
+
 // Lo que la página crea es lo que la caja cobra.
 TEST(TabPromociones, ElDosPorUnoCreadoAquiLoCobraLaCaja) {
   PaginaPromos p;
