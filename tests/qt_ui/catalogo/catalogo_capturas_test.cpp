@@ -21,6 +21,7 @@
 #include "qt_ui/catalogo/servicios_qt.h"
 #include "qt_ui/kit/pantalla_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
+#include "qt_ui/ventana/ventana_comun.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/arranque_qt.h"
 
@@ -154,6 +155,30 @@ TEST(CapturasCatalogo, PaginaDePromocionesYCambioDePrecio) {
   QApplication::processEvents();
   guardar(d, QStringLiteral("cambio_de_precio.png"));
   todo_adentro(d);
+}
+
+// Las dos páginas dentro de la ventana, con el riel abierto, en un monitor de 1366 × 768.
+class CapturasCatalogoEnLaVentana : public pruebas::ConVentana {};
+
+TEST_F(CapturasCatalogoEnLaVentana, AmbasPaginasCabenJuntoAlRiel) {
+  muestra(base.db());
+  const auto pastel = producto(base.db(), QStringLiteral("Pastel tres leches"), 350, QStringLiteral("Pasteles"));
+  base->agregar_promocion_producto(pastel, QStringLiteral("PRECIO_ESPECIAL"), {.precio_especial = 1250});
+  base->agregar_promocion_dia({.porcentaje = 15, .dias_semana = {{5, 6}}, .dias_duracion = 30});
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  w.resize(1366, 768 - ALTO_DEL_MARCO);
+  w.show();
+  for (const char* ident : {"servicios", "promociones"}) {
+    w.mostrar(QString::fromLatin1(ident));
+    QApplication::processEvents();
+    guardar(w, QStringLiteral("ventana_%1.png").arg(QString::fromLatin1(ident)));
+    for (QTableView* t : w.findChildren<QTableView*>())
+      if (t->isVisible()) celdas_enteras(*t);
+  }
+  auto* promos = w.findChild<TabPromociones*>();
+  ASSERT_NE(promos, nullptr);
+  todo_adentro(*promos);
+  EXPECT_GE(promos->tabla->height(), 3 * 30);  // el encabezado y las dos filas
 }
 
 }  // namespace
