@@ -159,7 +159,6 @@ TEST(PromocionDia, Rechazos) {
       {{.alcance = "PRODUCTO", .producto_id = 1, .dias_duracion = 3, .tipo = "3X2"},
        "Un 3x2 va sobre una categoría o sobre un producto, no sobre todo el negocio."},
       {{.porcentaje = 5, .dias_duracion = 3}, "El porcentaje debe ser 10, 15, 20, 25, 30, 40, 50, 60."},
-      {{.porcentaje = 10}, "Duración de promoción inválida."},
       {{.porcentaje = 10, .dias_duracion = 4}, "Duración de promoción inválida."},
       {{.porcentaje = 10, .dia_semana = 8, .dias_duracion = 3}, "Día de la semana inválido."},
       {{.porcentaje = 10, .alcance = "CATEGORIA", .alcance_categoria = "  ", .dias_duracion = 3},
@@ -173,6 +172,17 @@ TEST(PromocionDia, Rechazos) {
     EXPECT_EQ(error_de([&] { base->agregar_promocion_dia(c.op); }), c.mensaje);
   }
   EXPECT_EQ(contar_filas(base.db(), "promociones"), 0);
+}
+
+TEST(PromocionDia, SinDuracionNoVence) {
+  BaseTemporal base;
+  std::int64_t id =
+      base->agregar_promocion_dia({.porcentaje = 10, .alcance = "CATEGORIA", .alcance_categoria = "Jabones"});
+  auto fila = base->conn().consultar_uno("SELECT * FROM promociones WHERE id = ?", {id});
+  EXPECT_TRUE(fila->es_nulo("fecha_fin"));
+  EXPECT_TRUE(base->corre_hoy(*fila));
+  // Sin fecha de fin la auditoría no dice "vence".
+  EXPECT_FALSE(ultimo_detalle(base.db()).contains(QStringLiteral("vence")));
 }
 
 TEST(PromocionDia, ConListaNoSeLlenaElDiaViejo) {

@@ -253,10 +253,10 @@ std::int64_t Database::agregar_promocion_dia(const OpcionesPromocionDia& op) {
     if (!es_porcentaje_valido(op.porcentaje)) throw ErrorValidacion(mensaje_porcentaje());
     porcentaje = op.porcentaje;
   }
-  // El descuento del día siempre lleva duración.
-  if (!op.dias_duracion) throw ErrorValidacion(QStringLiteral("Duración de promoción inválida."));
+  // Sin duración no vence, como las de un producto: la página ofrece "Sin vencimiento" para todo alcance.
   revisar_duracion(op.dias_duracion);
-  QString fecha_fin = texto_fecha(ahora().date().addDays(*op.dias_duracion));
+  std::optional<QString> fecha_fin;
+  if (op.dias_duracion) fecha_fin = texto_fecha(ahora().date().addDays(*op.dias_duracion));
 
   std::optional<QString> dias;
   std::optional<int> dia_unico;
@@ -297,7 +297,7 @@ std::int64_t Database::agregar_promocion_dia(const OpcionesPromocionDia& op) {
                                               : palabra_nxm(op.tipo);
   detalle += QStringLiteral(" (%1) en ").arg(texto_de_dias(dias));
   detalle += texto_alcance_promocion_dia(alcance, categoria, nombre_producto);
-  detalle += QStringLiteral(", vence ") + fecha_fin;
+  if (fecha_fin) detalle += QStringLiteral(", vence ") + *fecha_fin;
   registrar_auditoria_en(op.empleado_usuario, QStringLiteral("AGREGAR_PROMOCION"), QStringLiteral("promocion"), id,
                          detalle);
   w.confirmar();
