@@ -233,16 +233,12 @@ TEST(TabPromociones, CrearCadaAlcanceYLosRechazos) {
   p.alcance("TODOS");
   p.tab->porcentaje->setCurrentIndex(p.tab->porcentaje->findData(25));
   for (QCheckBox* d : p.tab->dias) d->setChecked(false);
-  // El almacén pide vencimiento a las del día: su rechazo se muestra y la caja sigue igual.
+  // "Sin vencimiento" vale también para las del día: no lleva fecha de fin.
   p.tab->duracion->setCurrentIndex(0);
-  p.tab->crear();
-  EXPECT_EQ(s.mensajes().back(),
-            (MensajeRegistrado{TIPO_ERROR, "No se pudo crear", "Duración de promoción inválida."}));
-  EXPECT_EQ(p.filas(), 1);
-  p.tab->duracion->setCurrentIndex(p.tab->duracion->findData(30));
   p.tab->crear();
   ASSERT_EQ(p.filas(), 2);
   const Fila todos = p.base->listar_promociones().back();
+  EXPECT_TRUE(todos.es_nulo("fecha_fin"));
   EXPECT_EQ(todos.texto("tipo"), QStringLiteral("PORCENTAJE_DIA"));
   EXPECT_EQ(todos.texto("alcance"), QStringLiteral("TODOS"));
   EXPECT_EQ(todos.real("porcentaje"), 25.0);
