@@ -119,8 +119,14 @@ std::optional<QString> problema_de_integridad(const QString& ruta) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
       hallazgos << QString::fromUtf8(t ? t : "");
     }
-  if (rc != SQLITE_DONE) hallazgos << QString::fromUtf8(sqlite3_errmsg(db));
+  // Otra conexión escribiendo mucho rato no es un daño: esta vez no se pudo revisar y ya.
+  const bool ocupada = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  if (rc != SQLITE_DONE && !ocupada) hallazgos << QString::fromUtf8(sqlite3_errmsg(db));
   sqlite3_finalize(s);
+  if (ocupada && hallazgos.isEmpty()) {
+    sqlite3_close(db);
+    return std::nullopt;
+  }
   sqlite3_close(db);
   if (hallazgos == QStringList{QStringLiteral("ok")}) return std::nullopt;
   return hallazgos.join(QLatin1Char('\n'));

@@ -47,8 +47,8 @@ class ErrorRespaldoDanado : public ErrorValidacion {
   using ErrorValidacion::ErrorValidacion;
 };
 
-// PRAGMA quick_check del archivo, abierto solo para leer: nullopt si está sano; si no, lo que
-// encontró SQLite (o por qué no se pudo revisar).
+// PRAGMA quick_check del archivo, abierto solo para leer: nullopt si está sano (o si otra conexión
+// lo tuvo ocupado todo el rato); si no, lo que encontró SQLite o por qué no se pudo abrir.
 std::optional<QString> problema_de_integridad(const QString& ruta);
 
 // Copia consistente (respaldo en línea de SQLite) de la base abierta en `origen` al archivo

@@ -275,3 +275,12 @@ TEST_F(Respaldos, LasCopiasAMediasDeUnRespaldoInterrumpidoSeBorranAlEmpezar) {
   EXPECT_EQ(archivos(carpeta()),
             QStringList({".antes_de_borrar.db.parcial", "bruvela_respaldo_20260302_090507.db", "notas.txt"}));
 }
+
+TEST_F(Respaldos, UnaBaseOcupadaNoSeConfundeConUnaDanada) {
+  auto otra = base.abrir_otra();
+  otra->conn().ejecutar_guion("BEGIN EXCLUSIVE");
+  otra->conn().ejecutar("INSERT INTO clientes (nombre, telefono) VALUES ('Otra', '5500000000')");
+  EXPECT_EQ(respaldos::problema_de_integridad(base.ruta()), std::nullopt);
+  otra->conn().rollback();
+  EXPECT_EQ(respaldos::problema_de_integridad(base.ruta() + ".no_existe").has_value(), true);
+}
