@@ -8,7 +8,12 @@ set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 muertes="${1:-50}"
 arnes="${2:-$raiz/build/arnes_matar}"
-carpeta="${3:-$(mktemp -d /tmp/bruvela-matar.XXXXXX)}"
+carpeta="${3:-}"
+propia=0
+if [ -z "$carpeta" ]; then
+  carpeta="$(mktemp -d /tmp/bruvela-matar.XXXXXX)"
+  propia=1
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 mkdir -p "$carpeta"
 base="$carpeta/bruvela.db"
@@ -34,4 +39,5 @@ for ((i = 1; i <= muertes; i++)); do
   fi
 done
 echo "$muertes muertes, 0 fallas; $resumen"
-rm -rf "$carpeta"
+# Una carpeta dada se deja (con la base) para mirarla; la temporal se borra.
+if [ "$propia" -eq 1 ]; then rm -rf "$carpeta"; fi
