@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Formatea el código con el .clang-format de la raíz, o con --comprobar solo dice qué archivos no lo siguen
-# (y sale con 1). Sin archivos, toma todo el C++ de src/, tests/, bench/ y tools/ que sigue git.
+# (y sale con 1). Sin archivos, toma todo el C++ de src/, tests/, bench/, tools/ y fuzz/ que sigue git.
 set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 comprobar=0
@@ -19,7 +19,7 @@ if [ $# -gt 0 ]; then
 else
   cd "$raiz"
   mapfile -t archivos < <(git ls-files -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' \
-    'tools/*.h' 'tools/*.cpp')
+    'tools/*.h' 'tools/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp')
 fi
 [ ${#archivos[@]} -eq 0 ] && exit 0
 if [ $comprobar -eq 0 ]; then

@@ -80,3 +80,8 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Sin filtro, también cada objetivo de libFuzzer unos segundos (con clang, en su propia carpeta).
+# El arnés de muertes súbitas (50 SIGKILL) es una de las pruebas de ctest.
+if [ $# -eq 0 ]; then
+  bash "$raiz/tools/fuzz.sh" 5
+fi

@@ -119,6 +119,18 @@ int Sentencia::ejecutar() {
   return sqlite3_changes(conexion_->crudo());
 }
 
+QString patron_like(const QString& texto) {
+  QString p;
+  p.reserve(texto.size() + 2);
+  p += QLatin1Char('%');
+  for (QChar c : texto) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) p += QLatin1Char('\\');
+    p += c;
+  }
+  p += QLatin1Char('%');
+  return p;
+}
+
 // ---- Conexion ----
 
 Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
@@ -133,8 +145,12 @@ Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
     throw ErrorBaseDatos(ext, msg);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // Lo que venga escrito en el archivo (disparadores, vistas, funciones en el esquema) no corre con
+  // los permisos del programa, y el esquema no se puede reescribir por fuera de CREATE/ALTER.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   try {
-    ejecutar_guion("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+    ejecutar_guion("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000; PRAGMA trusted_schema = OFF;");
   } catch (...) {
     cerrar();
     throw;

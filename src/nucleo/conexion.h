@@ -97,6 +97,10 @@ class Conexion {
   std::unordered_map<std::string, EntradaCache> cache_;
 };
 
+// Patrón de LIKE que busca `texto` como subcadena literal: "%", "_" y la barra invertida que
+// escriba el usuario no son comodines. Va con `LIKE ? ESCAPE '\'`.
+QString patron_like(const QString& texto);
+
 // Transacción de escritura de una operación del almacén: abre BEGIN IMMEDIATE si no hay
 // transacción, o se une a la abierta. Sin confirmar(), revierte al destruirse; si se había unido,
 // revierte la transacción de quien la abrió (esta la verá revertida al confirmar).

@@ -25,9 +25,18 @@ QString ruta_del_candado(const QString& ruta_db) {
   return carpeta + base + QStringLiteral(".lock");
 }
 
-bool adquirir(const QString& ruta_db) {
-  return candado().tomar(ruta_del_candado(ruta_db)) != plataforma::ResultadoCandado::ocupado;
+Acceso tomar(const QString& ruta_db) {
+  switch (candado().tomar(ruta_del_candado(ruta_db))) {
+    case plataforma::ResultadoCandado::ocupado:
+      return Acceso::ya_abierto;
+    case plataforma::ResultadoCandado::sin_permiso:
+      return Acceso::sin_permiso;
+    default:
+      return Acceso::propio;
+  }
 }
+
+bool adquirir(const QString& ruta_db) { return tomar(ruta_db) == Acceso::propio; }
 
 void soltar() { candado().soltar(); }
 

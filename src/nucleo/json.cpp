@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "nucleo/errores.h"
 #include "nucleo/numeros.h"
 
 namespace bruvela {
@@ -94,6 +95,44 @@ void escribir_cadena(std::string& out, const std::string& s, bool solo_ascii) {
   out += '"';
 }
 
+// Anidamiento del texto, contado sin recursión y sin mirar dentro de las cadenas.
+bool texto_demasiado_anidado(const std::string& texto) {
+  int nivel = 0;
+  bool en_cadena = false, escapado = false;
+  for (char c : texto) {
+    if (en_cadena) {
+      if (escapado)
+        escapado = false;
+      else if (c == '\\')
+        escapado = true;
+      else if (c == '"')
+        en_cadena = false;
+      continue;
+    }
+    if (c == '"')
+      en_cadena = true;
+    else if (c == '[' || c == '{') {
+      if (++nivel > PROFUNDIDAD_MAXIMA_JSON) return true;
+    } else if (c == ']' || c == '}')
+      --nivel;
+  }
+  return false;
+}
+
+// Lo mismo sobre un valor ya armado, con una pila propia.
+bool valor_demasiado_anidado(const Json& raiz) {
+  std::vector<std::pair<const Json*, int>> pendientes{{&raiz, 1}};
+  while (!pendientes.empty()) {
+    auto [v, nivel] = pendientes.back();
+    pendientes.pop_back();
+    if (!v->is_structured()) continue;
+    if (nivel > PROFUNDIDAD_MAXIMA_JSON) return true;
+    for (const auto& hijo : *v)
+      if (hijo.is_structured()) pendientes.emplace_back(&hijo, nivel + 1);
+  }
+  return false;
+}
+
 void escribir(std::string& out, const Json& v, const FormatoJson& f) {
   switch (v.type()) {
     case Json::value_t::null:
@@ -150,6 +189,9 @@ void escribir(std::string& out, const Json& v, const FormatoJson& f) {
 }  // namespace
 
 std::string escribir_json(const Json& valor, const FormatoJson& formato) {
+  // El escritor es recursivo: un valor tan hondo desbordaría la pila.
+  if (valor_demasiado_anidado(valor))
+    throw ErrorValidacion(QStringLiteral("El dato tiene demasiados niveles anidados para guardarlo."));
   std::string out;
   escribir(out, valor, formato);
   return out;
@@ -158,6 +200,8 @@ std::string escribir_json(const Json& valor, const FormatoJson& formato) {
 std::string json_canonico(const Json& valor) { return escribir_json(valor, FormatoJson{false, true, ",", ":"}); }
 
 std::optional<Json> leer_json(const std::string& texto) {
+  // Copiar o escribir un valor es recursivo: lo demasiado hondo se rechaza antes de armarlo.
+  if (texto_demasiado_anidado(texto)) return std::nullopt;
   Json j = Json::parse(texto, nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;

@@ -18,10 +18,14 @@ struct FormatoJson {
   const char* separador_clave = ": ";
 };
 
+// Niveles de listas y objetos anidados que se aceptan al leer o escribir (lo guardado llega a 3 o 4).
+inline constexpr int PROFUNDIDAD_MAXIMA_JSON = 64;
+
+// Lanza ErrorValidacion si el valor pasa de PROFUNDIDAD_MAXIMA_JSON niveles.
 std::string escribir_json(const Json& valor, const FormatoJson& formato = {});
 // JSON canónico: claves ordenadas, separadores "," y ":", sin escapar lo que no es ASCII.
 std::string json_canonico(const Json& valor);
-// Lee un texto JSON; nullopt si no es JSON válido.
+// Lee un texto JSON; nullopt si no es JSON válido o pasa de PROFUNDIDAD_MAXIMA_JSON niveles.
 std::optional<Json> leer_json(const std::string& texto);
 
 }  // namespace bruvela

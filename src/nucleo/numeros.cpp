@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 
 namespace bruvela {
@@ -144,6 +145,23 @@ std::optional<double> leer_decimal_finito(const QString& texto) {
   auto v = desde_texto(s);
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
+}
+
+std::optional<long long> leer_folio(const QString& texto) {
+  QString t = texto.trimmed();
+  qsizetype i = 0;
+  while (i < t.size() && t[i] == QLatin1Char('#')) ++i;
+  t = t.mid(i);
+  if (t.isEmpty()) return std::nullopt;
+  // Solo 0–9: otros dígitos de Unicode (árabes, de ancho completo) no son un número de ticket.
+  long long n = 0;
+  for (QChar c : t) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const int d = c.unicode() - u'0';
+    if (n > (std::numeric_limits<long long>::max() - d) / 10) n = -1;
+    if (n >= 0) n = n * 10 + d;
+  }
+  return n;
 }
 
 }  // namespace bruvela

@@ -23,6 +23,9 @@ QString formato_moneda(double monto);
 QString formato_miles(double monto, int decimales = 2);
 // "#000123"
 QString formato_folio(long long id);
+// Un número de ticket escrito a mano ("#000123", " 42 "): solo dígitos 0–9 tras los "#";
+// nullopt si no lo es, -1 si no cabe en 64 bits.
+std::optional<long long> leer_folio(const QString& texto);
 // El texto decimal más corto que vuelve al mismo double ("57.5", "3", "0.1").
 QString texto_real(double x);
 // repr() de Python para un float ("3.0", "1e-05", "57.5").

@@ -89,7 +89,48 @@ void copiar_en_linea(sqlite3* origen, const QString& parcial) {
         QStringLiteral("No se pudo cerrar el archivo de respaldo: %1").arg(QString::fromUtf8(sqlite3_errstr(cierre))));
 }
 
+// Copias a medias que dejó un respaldo interrumpido (el programa murió copiando).
+void borrar_parciales_viejos(const QString& carpeta) {
+  QDir dir(carpeta);
+  const QStringList nombres = dir.entryList({QStringLiteral(".") + PREFIJO + QStringLiteral("*.parcial"),
+                                             QStringLiteral(".") + PREFIJO + QStringLiteral("*.parcial-journal")},
+                                            QDir::Files | QDir::Hidden);
+  for (const QString& n : nombres) QFile::remove(dir.filePath(n));
+}
+
 }  // namespace
+
+std::optional<QString> problema_de_integridad(const QString& ruta) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK) {
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return msg;
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db, ESPERA_MAXIMA_MS);
+  sqlite3_stmt* s = nullptr;
+  QStringList hallazgos;
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(20)", -1, &s, nullptr);
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      hallazgos << QString::fromUtf8(t ? t : "");
+    }
+  // Otra conexión escribiendo mucho rato no es un daño: esta vez no se pudo revisar y ya.
+  const bool ocupada = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  if (rc != SQLITE_DONE && !ocupada) hallazgos << QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(s);
+  if (ocupada && hallazgos.isEmpty()) {
+    sqlite3_close(db);
+    return std::nullopt;
+  }
+  sqlite3_close(db);
+  if (hallazgos == QStringList{QStringLiteral("ok")}) return std::nullopt;
+  return hallazgos.join(QLatin1Char('\n'));
+}
 
 QString nombre_de_respaldo(const std::optional<QDateTime>& ahora) {
   QDateTime t = ahora ? *ahora : QDateTime::currentDateTime();
@@ -120,6 +161,15 @@ void copiar_base(Conexion& origen, const QString& destino) {
     borrar_parcial(parcial);
     throw;
   }
+  // Una copia de una base dañada también está dañada: no cuenta como respaldo ni desplaza a uno bueno.
+  if (auto problema = problema_de_integridad(parcial)) {
+    borrar_parcial(parcial);
+    throw ErrorRespaldoDanado(
+        QStringLiteral("La copia salió dañada, así que no se guardó: la base de datos en uso tiene daños. Los "
+                       "respaldos anteriores siguen intactos; no los borres. Busca ayuda para recuperar la base "
+                       "desde el último respaldo bueno.\nDetalle: %1")
+            .arg(*problema));
+  }
   std::error_code ec;
   fs::rename(ruta_fs(parcial), ruta_fs(info.absoluteFilePath()), ec);
   if (ec) {
@@ -135,6 +185,7 @@ QString crear_respaldo(Database& db, int maximo) {
   if (!QDir().mkpath(dir))
     throw ErrorValidacion(
         QStringLiteral("No se pudo crear la carpeta de respaldos «%1».").arg(QDir::toNativeSeparators(dir)));
+  borrar_parciales_viejos(dir);
   const QString ruta = QDir(dir).filePath(nombre_de_respaldo(db.ahora()));
   copiar_base(db.conn(), ruta);
   limpiar_respaldos_antiguos(maximo);

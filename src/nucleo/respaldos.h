@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "nucleo/errores.h"
+
 namespace bruvela {
 
 class Conexion;
@@ -37,8 +39,20 @@ void limpiar_respaldos_antiguos(int maximo = MAXIMO_RESPALDOS);
 // true cuando toca recordar que se copien los respaldos fuera del equipo (y anota la fecha).
 bool toca_avisar_del_respaldo_externo(Database& db, const std::optional<QDateTime>& ahora = std::nullopt);
 
+// La copia recién hecha no pasó la revisión rápida: la base viva está dañada. La copia se borró y
+// los respaldos buenos se quedan como estaban.
+class ErrorRespaldoDanado : public ErrorValidacion {
+ public:
+  using ErrorValidacion::ErrorValidacion;
+};
+
+// PRAGMA quick_check del archivo, abierto solo para leer: nullopt si está sano (o si otra conexión
+// lo tuvo ocupado todo el rato); si no, lo que encontró SQLite o por qué no se pudo abrir.
+std::optional<QString> problema_de_integridad(const QString& ruta);
+
 // Copia consistente (respaldo en línea de SQLite) de la base abierta en `origen` al archivo
-// `destino`: se escribe con otro nombre junto al destino y se renombra solo al terminar bien.
+// `destino`: se escribe con otro nombre junto al destino, se revisa con quick_check y se renombra
+// solo si salió sana (si no, lanza ErrorRespaldoDanado).
 // Rechaza copiar sobre el propio archivo abierto.
 void copiar_base(Conexion& origen, const QString& destino);
 

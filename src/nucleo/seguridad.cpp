@@ -40,11 +40,14 @@ QString descifrar_texto(const QString& texto_guardado) {
   if (texto_guardado.isEmpty() || !es_base64_estricto(texto_guardado)) return texto_guardado;
   auto r = QByteArray::fromBase64Encoding(texto_guardado.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!r) return texto_guardado;
+  // Un valor viejo en claro no tiene la forma de un dato protegido y sigue sirviendo tal cual. Uno
+  // protegido que ya no abre (falta la clave, está dañada o es de otro usuario) nunca se usa como
+  // si fuera el secreto: quien lo lee pide configurarlo de nuevo.
+  if (!plataforma::parece_protegido(*r)) return texto_guardado;
   auto claro = plataforma::desproteger_datos(*r);
-  if (!claro) return texto_guardado;
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString s = utf8(*claro);
-  if (utf8.hasError()) return texto_guardado;
+  QString s = claro ? utf8(*claro) : QString();
+  if (!claro || utf8.hasError()) throw ErrorProteccion(SECRETO_ILEGIBLE);
   return s;
 }
 

@@ -76,7 +76,8 @@ ResultadoVersion leer_catalogo(const QByteArray& cuerpo, const QString& id_siste
     r.version = texto_de("descargaVersion");
     r.url = texto_de("descargaUrl");
     if (r.url.isEmpty()) r.url = url_descargas;
-    if (e.contains("descargaTamanoMB")) r.peso_mb = e["descargaTamanoMB"];
+    // Solo un número: cualquier otra cosa (una lista, un objeto) no es un tamaño y no se copia.
+    if (e.contains("descargaTamanoMB") && e["descargaTamanoMB"].is_number()) r.peso_mb = e["descargaTamanoMB"];
     return r;
   }
   r.error = ERROR_NO_PUBLICADO;

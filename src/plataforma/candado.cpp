@@ -21,8 +21,9 @@ ResultadoCandado Candado::tomar(const QString& ruta) {
   soltar();
   HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(ruta.utf16()), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Abrir sin permiso no es que otro lo tenga: el candado lo niega LockFileEx, no CreateFile.
   if (h == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_ACCESS_DENIED ? ResultadoCandado::ocupado : ResultadoCandado::no_disponible;
+    return GetLastError() == ERROR_ACCESS_DENIED ? ResultadoCandado::sin_permiso : ResultadoCandado::no_disponible;
   LARGE_INTEGER tam{};
   if (GetFileSizeEx(h, &tam) && tam.QuadPart == 0) {
     DWORD escritos = 0;
@@ -53,7 +54,10 @@ ResultadoCandado Candado::tomar(const QString& ruta) {
   soltar();
   QByteArray r = QFile::encodeName(ruta);
   int fd = ::open(r.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == EACCES ? ResultadoCandado::ocupado : ResultadoCandado::no_disponible;
+  // open() no mira candados: EACCES (o EROFS) aquí es la carpeta o el archivo sin permiso de escritura.
+  if (fd < 0)
+    return errno == EACCES || errno == EROFS || errno == EPERM ? ResultadoCandado::sin_permiso
+                                                               : ResultadoCandado::no_disponible;
   char c;
   if (::pread(fd, &c, 1, 0) == 0) {
     if (::write(fd, "x", 1) == 1) ::fsync(fd);

@@ -8,6 +8,7 @@ namespace bruvela::plataforma {
 enum class ResultadoCandado {
   tomado,        // este proceso lo tiene ahora
   ocupado,       // otro lo tiene
+  sin_permiso,   // la carpeta (o el archivo de candado) no se deja escribir
   no_disponible  // no se pudo hacer (sin permiso de otro tipo, sistema sin candados...)
 };
 

@@ -55,6 +55,13 @@ std::optional<QByteArray> proteger_datos(const QByteArray& claro, QString* error
   return blob;
 }
 
+bool parece_protegido(const QByteArray& blob) {
+  // Cabecera de todo blob de la protección de datos: versión 1 y el proveedor de DPAPI.
+  static const unsigned char cabecera[] = {0x01, 0x00, 0x00, 0x00, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15,
+                                           0xd1, 0x11, 0x8c, 0x7a, 0x00, 0xc0, 0x4f, 0xc2, 0x97, 0xeb};
+  return blob.startsWith(QByteArray(reinterpret_cast<const char*>(cabecera), sizeof cabecera));
+}
+
 std::optional<QByteArray> desproteger_datos(const QByteArray& blob) {
   DATA_BLOB entrada{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.constData()))};
   DATA_BLOB salida{0, nullptr};
@@ -175,6 +182,11 @@ std::optional<QByteArray> proteger_datos(const QByteArray& claro, QString* error
   blob += cifrado;
   blob += etiqueta;
   return blob;
+}
+
+bool parece_protegido(const QByteArray& blob) {
+  return blob.size() >= static_cast<qsizetype>(sizeof kCabecera) + kLargoNonce + kLargoEtiqueta &&
+         blob.startsWith(QByteArray(kCabecera, sizeof kCabecera));
 }
 
 std::optional<QByteArray> desproteger_datos(const QByteArray& blob) {

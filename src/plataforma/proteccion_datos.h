@@ -15,6 +15,9 @@ std::optional<QByteArray> proteger_datos(const QByteArray& claro, QString* error
 // Los bytes originales, o nullopt si el blob no es nuestro o no abre con la clave de este usuario.
 std::optional<QByteArray> desproteger_datos(const QByteArray& blob);
 
+// true si el blob tiene la forma de uno hecho por proteger_datos (aunque ya no abra).
+bool parece_protegido(const QByteArray& blob);
+
 // Carpeta de la clave (fuera de la del programa, la base y los respaldos). Las pruebas la cambian.
 QString carpeta_claves();
 void establecer_carpeta_claves(const QString& carpeta);

@@ -16,6 +16,7 @@
 #include "nucleo/database.h"
 #include "nucleo/reloj.h"
 #include "nucleo/rutas.h"
+#include "soporte/archivos_danados.h"
 #include "soporte/base_temporal.h"
 #include "soporte/esperar.h"
 
@@ -278,3 +279,52 @@ TEST_F(Respaldos, RecordatorioDeCopiaExterna) {
 }
 
 }  // namespace
+
+TEST_F(Respaldos, UnaCopiaDanadaNoCuentaNiDesplazaALasBuenas) {
+  for (int i = 0; i < 3; ++i) {
+    base.fijar_hora(QStringLiteral("2026-03-02 09:05:0%1").arg(i));
+    respaldos::crear_respaldo(base.db(), 3);
+  }
+  const QStringList antes = archivos(carpeta());
+  ASSERT_EQ(antes.size(), 3);
+  for (const QString& r : respaldos::respaldos_ordenados()) EXPECT_FALSE(respaldos::problema_de_integridad(r));
+
+  base->close();
+  pruebas::llenar_auditoria(base.ruta());
+  pruebas::danar_ultima_pagina(base.ruta());
+  base.reabrir();
+  ASSERT_TRUE(respaldos::problema_de_integridad(base.ruta()));
+  base.fijar_hora(QStringLiteral("2026-03-02 10:00:00"));
+  try {
+    respaldos::crear_respaldo(base.db(), 3);
+    FAIL() << "una copia dañada no debe contar";
+  } catch (const respaldos::ErrorRespaldoDanado& e) {
+    EXPECT_TRUE(e.mensaje().startsWith("La copia salió dañada, así que no se guardó")) << e.mensaje().toStdString();
+    EXPECT_TRUE(e.mensaje().contains("\nDetalle: ")) << e.mensaje().toStdString();
+  }
+  // Ni la copia ni su temporal quedan; las tres buenas siguen ahí.
+  EXPECT_EQ(archivos(carpeta()), antes);
+}
+
+TEST_F(Respaldos, LasCopiasAMediasDeUnRespaldoInterrumpidoSeBorranAlEmpezar) {
+  QDir().mkpath(carpeta());
+  const QStringList viejas = {".bruvela_respaldo_20260301_080000.db.parcial",
+                              ".bruvela_respaldo_20260301_080000.db.parcial-journal",
+                              ".bruvela_respaldo_20260301_082000.db.parcial"};
+  for (const QString& n : viejas) escribir(carpeta() + "/" + n, QByteArray(4096, 'p'));
+  // Las de otros (una copia antes de borrar historial a medias, un archivo cualquiera) no se tocan.
+  escribir(carpeta() + "/.antes_de_borrar.db.parcial");
+  escribir(carpeta() + "/notas.txt");
+  respaldos::crear_respaldo(base.db());
+  EXPECT_EQ(archivos(carpeta()),
+            QStringList({".antes_de_borrar.db.parcial", "bruvela_respaldo_20260302_090507.db", "notas.txt"}));
+}
+
+TEST_F(Respaldos, UnaBaseOcupadaNoSeConfundeConUnaDanada) {
+  auto otra = base.abrir_otra();
+  otra->conn().ejecutar_guion("BEGIN EXCLUSIVE");
+  otra->conn().ejecutar("INSERT INTO clientes (nombre, telefono) VALUES ('Otra', '5500000000')");
+  EXPECT_EQ(respaldos::problema_de_integridad(base.ruta()), std::nullopt);
+  otra->conn().rollback();
+  EXPECT_EQ(respaldos::problema_de_integridad(base.ruta() + ".no_existe").has_value(), true);
+}

@@ -57,24 +57,51 @@ TEST_F(Secretos, LaClaveEsPrivadaYNoEsFija) {
   EXPECT_NE(g.readAll(), primera);
 }
 
-TEST_F(Secretos, LoQueNoAbreVuelveSinCambios) {
-  QString guardado = cifrar_texto(QStringLiteral("token-secreto"));
-
-  // Un byte cambiado.
+TEST_F(Secretos, UnDatoProtegidoQueNoAbreEsUnErrorNuncaUnValor) {
+  const QString guardado = cifrar_texto(QStringLiteral("token-secreto"));
   QByteArray blob = QByteArray::fromBase64(guardado.toLatin1());
   blob[blob.size() / 2] = static_cast<char>(blob[blob.size() / 2] ^ 0x01);
-  QString alterado = QString::fromLatin1(blob.toBase64());
-  EXPECT_EQ(descifrar_texto(alterado), alterado);
-
-  // Otra carpeta de claves (otro usuario).
+  const QString alterado = QString::fromLatin1(blob.toBase64());
+  auto no_abre = [](const QString& valor) {
+    try {
+      QString v = descifrar_texto(valor);
+      ADD_FAILURE() << "devolvió " << v.toStdString();
+    } catch (const ErrorProteccion& e) {
+      EXPECT_EQ(e.mensaje(), SECRETO_ILEGIBLE);
+      EXPECT_TRUE(e.mensaje().contains(QStringLiteral("Vuelve a configurarla")));
+    }
+  };
+  {
+    SCOPED_TRACE("un byte cambiado");
+    no_abre(alterado);
+  }
   QTemporaryDir otra;
   plataforma::establecer_carpeta_claves(otra.path());
-  EXPECT_EQ(descifrar_texto(guardado), guardado);
-
-  // Sin archivo de clave.
+  {
+    SCOPED_TRACE("otra carpeta de claves (otro usuario)");
+    no_abre(guardado);
+  }
   plataforma::establecer_carpeta_claves(carpeta_.filePath("claves"));
+
+  // Una clave dañada: el dato no abre, y proteger otro no hace una clave nueva encima de ella.
+  QFile f(ruta_clave());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray(7, 'z'));
+  f.close();
+  {
+    SCOPED_TRACE("clave dañada");
+    no_abre(guardado);
+  }
+  EXPECT_THROW(cifrar_texto(QStringLiteral("nuevo")), ErrorProteccion);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray(7, 'z'));
+  f.close();
+
   ASSERT_TRUE(QFile::remove(ruta_clave()));
-  EXPECT_EQ(descifrar_texto(guardado), guardado);
+  {
+    SCOPED_TRACE("sin archivo de clave");
+    no_abre(guardado);
+  }
 }
 
 TEST_F(Secretos, ValoresViejosEnClaroSiguenSirviendo) {

@@ -40,15 +40,22 @@ TEST(ServicioBase, RetiradoNoVuelveANacer) {
 TEST(ServicioBase, LaMarcaYElServicioVanJuntos) {
   // Si la alta del servicio falla, tampoco queda la marca: la siguiente apertura lo vuelve a intentar.
   pruebas::BaseTemporal b;
-  b->conn().ejecutar("DELETE FROM servicios");
   b->conn().ejecutar("DELETE FROM config");
+  // Una tabla de servicios que no acepta altas (un archivo con disparadores ni siquiera abre).
   b->conn().ejecutar_guion(
-      "CREATE TRIGGER sin_altas BEFORE INSERT ON servicios BEGIN SELECT RAISE(ABORT, 'sin altas'); END;");
+      "PRAGMA foreign_keys = OFF; DROP TABLE servicios; CREATE TABLE servicios (id INTEGER PRIMARY KEY "
+      "AUTOINCREMENT, nombre TEXT NOT NULL, costo REAL NOT NULL, unidad TEXT NOT NULL DEFAULT 'pieza', costo_estimado "
+      "REAL NOT NULL DEFAULT 0, minimo_kg REAL NOT NULL DEFAULT 0, permanente INTEGER NOT NULL DEFAULT 0, activo "
+      "INTEGER NOT NULL DEFAULT 1, es_ejemplo INTEGER NOT NULL DEFAULT 0, CHECK (nombre <> 'Lavado por kilo'));");
   EXPECT_THROW(b.reabrir(), ErrorBaseDatos);
   {
     Conexion c(b.ruta());
     EXPECT_TRUE(c.escalar("SELECT valor FROM config WHERE clave = 'servicio_base_creado'").es_nulo());
-    c.ejecutar_guion("DROP TRIGGER sin_altas");
+    c.ejecutar_guion(
+        "PRAGMA foreign_keys = OFF; DROP TABLE servicios; CREATE TABLE servicios (id INTEGER PRIMARY KEY "
+        "AUTOINCREMENT, nombre TEXT NOT NULL, costo REAL NOT NULL, unidad TEXT NOT NULL DEFAULT 'pieza', "
+        "costo_estimado REAL NOT NULL DEFAULT 0, minimo_kg REAL NOT NULL DEFAULT 0, permanente INTEGER NOT NULL "
+        "DEFAULT 0, activo INTEGER NOT NULL DEFAULT 1, es_ejemplo INTEGER NOT NULL DEFAULT 0);");
   }
   b.reabrir();
   EXPECT_TRUE(b->servicio_base());

@@ -5,6 +5,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -24,6 +25,7 @@ std::int64_t Database::insertar_movimiento_caja(const QString& tipo, std::option
   if (t != ENTRADA && t != SALIDA) throw ErrorValidacion(QStringLiteral("Tipo de movimiento inválido."));
   if (!monto || !std::isfinite(*monto) || *monto <= 0)
     throw ErrorValidacion(QStringLiteral("El monto debe ser mayor a cero."));
+  limites::exigir_monto(*monto, QStringLiteral("El monto"));
   conn_->ejecutar(
       "INSERT INTO movimientos_caja (fecha, tipo, monto, concepto, empleado_usuario) VALUES (?, ?, ?, ?, ?)",
       {ahora_texto(), t, *monto, concepto ? concepto->trimmed() : QString(""), empleado_usuario});
@@ -71,6 +73,7 @@ std::int64_t Database::abrir_turno(const std::optional<QString>& empleado_usuari
     throw ErrorValidacion(QStringLiteral("Se requiere un empleado con sesión iniciada para abrir un turno."));
   if (!no_negativo(monto_apertura))
     throw ErrorValidacion(QStringLiteral("El monto de apertura no puede ser negativo."));
+  limites::exigir_monto(*monto_apertura, QStringLiteral("El monto de apertura"));
   // Revisar y abrir bajo el mismo candado: dos aperturas simultáneas no dejan dos turnos abiertos.
   Escritura w(*conn_);
   if (turno_abierto()) throw ErrorValidacion(QStringLiteral("Ya hay un turno de caja abierto."));
@@ -112,6 +115,7 @@ CorteCaja Database::calcular_corte_caja(std::int64_t turno_id) {
 CorteCaja Database::cerrar_turno(std::int64_t turno_id, std::optional<double> monto_contado,
                                  const QString& notas_cierre) {
   if (!no_negativo(monto_contado)) throw ErrorValidacion(QStringLiteral("El monto contado no puede ser negativo."));
+  limites::exigir_monto(*monto_contado, QStringLiteral("El monto contado"));
   // El candado va antes de leer el turno y de contar: un segundo cierre espera y encuentra el turno
   // cerrado, y una venta que se confirmaba en la otra conexión entra en el corte.
   Escritura w(*conn_);

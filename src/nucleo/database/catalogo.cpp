@@ -6,6 +6,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -21,6 +22,21 @@ std::optional<QString> recortado_o_nulo(const std::optional<QString>& t) {
 }
 
 bool precio_invalido(double p) { return !std::isfinite(p) || p < 0; }
+
+void exigir_precios_producto(const DatosProducto& p) {
+  if (precio_invalido(p.precio_costo) || precio_invalido(p.precio_venta))
+    throw ErrorValidacion(QStringLiteral("Los precios no pueden ser negativos."));
+  limites::exigir_precio(p.precio_costo, QStringLiteral("El precio de costo"));
+  limites::exigir_precio(p.precio_venta, QStringLiteral("El precio de venta"));
+}
+
+// Los precios propios de una variante son opcionales (sin ellos hereda los del producto).
+void exigir_variante(const DatosVariante& v) {
+  if (v.precio_venta) limites::exigir_precio(*v.precio_venta, QStringLiteral("El precio de venta de la variante"));
+  if (v.precio_costo) limites::exigir_precio(*v.precio_costo, QStringLiteral("El precio de costo de la variante"));
+  if (v.stock) limites::exigir_stock(*v.stock, QStringLiteral("El stock"));
+  if (v.stock_minimo) limites::exigir_stock(*v.stock_minimo, QStringLiteral("El stock mínimo"));
+}
 
 // Deja solo las tres combinaciones válidas: sin contar stock no hay alertas ni cantidades.
 void normalizar_modo(DatosVariante& v) {
@@ -59,8 +75,7 @@ std::int64_t Database::agregar_producto_con_variantes(const DatosProducto& produ
                                                       const std::vector<DatosVariante>& variantes) {
   QString nombre = producto.nombre.trimmed();
   if (nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del producto es obligatorio."));
-  if (precio_invalido(producto.precio_costo) || precio_invalido(producto.precio_venta))
-    throw ErrorValidacion(QStringLiteral("Los precios no pueden ser negativos."));
+  exigir_precios_producto(producto);
   if (variantes.empty()) throw ErrorValidacion(QStringLiteral("Agrega al menos un tamaño/sabor."));
 
   std::vector<DatosVariante> limpias;
@@ -72,6 +87,7 @@ std::int64_t Database::agregar_producto_con_variantes(const DatosProducto& produ
     if (!v.stock) v.stock = 0;
     if (!v.stock_minimo) v.stock_minimo = 0;
     if (*v.stock < 0 || *v.stock_minimo < 0) throw ErrorValidacion(QStringLiteral("El stock no puede ser negativo."));
+    exigir_variante(v);
     if (!vistas.emplace(v.tamano, v.sabor).second)
       throw ErrorValidacion(QStringLiteral("Hay dos tamaños/sabores repetidos en la lista."));
     v.codigo = recortado_o_nulo(v.codigo);
@@ -99,8 +115,7 @@ std::int64_t Database::agregar_producto_con_variantes(const DatosProducto& produ
 
 void Database::editar_producto(std::int64_t producto_id, const DatosProducto& producto,
                                const std::optional<QString>& empleado_usuario) {
-  if (precio_invalido(producto.precio_costo) || precio_invalido(producto.precio_venta))
-    throw ErrorValidacion(QStringLiteral("Los precios no pueden ser negativos."));
+  exigir_precios_producto(producto);
   QString nombre = producto.nombre.trimmed();
   if (nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del producto es obligatorio."));
   Escritura w(*conn_);
@@ -163,6 +178,7 @@ void Database::editar_variante(std::int64_t variante_id, const DatosVariante& da
   if (!v.stock || *v.stock < 0) throw ErrorValidacion(QStringLiteral("El stock no puede ser negativo."));
   if (!v.stock_minimo || *v.stock_minimo < 0)
     throw ErrorValidacion(QStringLiteral("El stock mínimo no puede ser negativo."));
+  exigir_variante(v);
 
   Escritura w(*conn_);
   auto actual = conn_->consultar_uno("SELECT producto_id FROM variantes WHERE id = ?", {variante_id});
@@ -231,13 +247,13 @@ std::vector<VarianteConProducto> Database::buscar_variantes(const QString& texto
   QString t = texto.trimmed();
   if (!t.isEmpty()) {
     if (campo == QLatin1String("nombre")) {
-      sql += " AND p.nombre LIKE '%' || ?1 || '%'";
+      sql += " AND p.nombre LIKE ?1 ESCAPE '\\'";
     } else {
       sql +=
-          " AND (p.nombre LIKE '%' || ?1 || '%' OR v.codigo LIKE '%' || ?1 || '%' OR p.categoria LIKE '%' || ?1 || '%'"
-          " OR v.tamano LIKE '%' || ?1 || '%' OR v.sabor LIKE '%' || ?1 || '%')";
+          " AND (p.nombre LIKE ?1 ESCAPE '\\' OR v.codigo LIKE ?1 ESCAPE '\\' OR p.categoria LIKE ?1 ESCAPE '\\'"
+          " OR v.tamano LIKE ?1 ESCAPE '\\' OR v.sabor LIKE ?1 ESCAPE '\\')";
     }
-    params.push_back(t);
+    params.push_back(patron_like(t));
   }
   if (solo_activos) sql += " AND v.activo = 1 AND p.activo = 1";
   if (proveedor_id) {
@@ -284,6 +300,7 @@ std::int64_t Database::registrar_movimiento_inventario(std::int64_t variante_id,
   if (t != QLatin1String("ENTRADA") && t != QLatin1String("SALIDA"))
     throw ErrorValidacion(QStringLiteral("Tipo de movimiento inválido."));
   if (!cantidad || *cantidad <= 0) throw ErrorValidacion(QStringLiteral("La cantidad debe ser mayor a cero."));
+  limites::exigir_cantidad(static_cast<double>(*cantidad), QStringLiteral("La cantidad"));
 
   // El candado se toma antes de leer el stock: el que se compara es el que se escribe.
   Escritura w(*conn_);
@@ -296,6 +313,10 @@ std::int64_t Database::registrar_movimiento_inventario(std::int64_t variante_id,
   if (t == QLatin1String("SALIDA") && *cantidad > stock)
     throw ErrorValidacion(
         QStringLiteral("Stock insuficiente. Disponible: %1, solicitado: %2").arg(stock).arg(*cantidad));
+  // Se compara antes de sumar: un stock guardado fuera de rango (archivo ajeno) no desborda.
+  if (t == QLatin1String("ENTRADA") && stock > limites::STOCK_MAXIMO - *cantidad)
+    throw ErrorValidacion(QStringLiteral("El stock quedaría demasiado grande: el máximo es %1 piezas.")
+                              .arg(formato_miles(static_cast<double>(limites::STOCK_MAXIMO), 0)));
   long long nuevo = t == QLatin1String("ENTRADA") ? stock + *cantidad : stock - *cantidad;
   conn_->ejecutar("UPDATE variantes SET stock = ? WHERE id = ?", {nuevo, variante_id});
   std::int64_t id = insertar_movimiento_inventario_en(

@@ -50,9 +50,9 @@ std::vector<Fila> Database::buscar_clientes(const QString& texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return listar_clientes();
   return conn_->consultar(
-      "SELECT * FROM clientes WHERE activo = 1 AND (nombre LIKE '%' || ?1 || '%' OR telefono LIKE '%' || ?1 || '%' "
-      "OR correo LIKE '%' || ?1 || '%') ORDER BY nombre COLLATE NOCASE, id",
-      {t});
+      "SELECT * FROM clientes WHERE activo = 1 AND (nombre LIKE ?1 ESCAPE '\\' OR telefono LIKE ?1 ESCAPE '\\' "
+      "OR correo LIKE ?1 ESCAPE '\\') ORDER BY nombre COLLATE NOCASE, id",
+      {patron_like(t)});
 }
 
 std::optional<Fila> Database::obtener_cliente(std::int64_t cliente_id) {

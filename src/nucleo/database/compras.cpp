@@ -4,6 +4,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -29,10 +30,10 @@ std::vector<Fila> Database::buscar_proveedores(const QString& texto) {
   if (t.isEmpty()) return listar_proveedores();
   return conn_->consultar(
       "SELECT * FROM proveedores WHERE activo = 1 AND ("
-      "nombre LIKE '%' || ?1 || '%' OR contacto LIKE '%' || ?1 || '%' OR "
-      "telefono LIKE '%' || ?1 || '%' OR correo LIKE '%' || ?1 || '%') "
+      "nombre LIKE ?1 ESCAPE '\\' OR contacto LIKE ?1 ESCAPE '\\' OR "
+      "telefono LIKE ?1 ESCAPE '\\' OR correo LIKE ?1 ESCAPE '\\') "
       "ORDER BY nombre COLLATE NOCASE, id",
-      {t});
+      {patron_like(t)});
 }
 
 std::int64_t Database::agregar_proveedor(const DatosProveedor& d, bool es_ejemplo) {
@@ -102,6 +103,8 @@ std::int64_t Database::registrar_compra(std::int64_t proveedor_id, const std::ve
       throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
     if (!std::isfinite(r.costo_unitario) || r.costo_unitario < 0)
       throw ErrorValidacion(QStringLiteral("El costo de '%1' no puede ser negativo.").arg(r.nombre));
+    limites::exigir_cantidad(static_cast<double>(r.cantidad), QStringLiteral("La cantidad de '%1'").arg(r.nombre));
+    limites::exigir_precio(r.costo_unitario, QStringLiteral("El costo de '%1'").arg(r.nombre));
     total += static_cast<double>(r.cantidad) * r.costo_unitario;
   }
   // Una variante borrada mientras se armaba la compra daría un error crudo de clave foránea.

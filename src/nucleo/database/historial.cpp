@@ -57,9 +57,8 @@ std::vector<Fila> Database::listar_auditoria(const std::optional<QString>& fecha
   std::string sql = "SELECT * FROM auditoria WHERE 1 = 1" + p.sql;
   std::vector<Valor> params = p.valores;
   if (texto) {
-    sql +=
-        " AND (empleado_usuario LIKE '%' || ? || '%' OR accion LIKE '%' || ? || '%' OR detalle LIKE '%' || ? || '%')";
-    const QString t = texto->trimmed();
+    sql += " AND (empleado_usuario LIKE ? ESCAPE '\\' OR accion LIKE ? ESCAPE '\\' OR detalle LIKE ? ESCAPE '\\')";
+    const QString t = patron_like(texto->trimmed());
     params.insert(params.end(), {t, t, t});
   }
   sql += " ORDER BY fecha DESC, id DESC LIMIT ?";

@@ -114,6 +114,68 @@ QString aviso_indice_omitido(Conexion& c, const char* indice) {
       .arg(lineas.join(QLatin1Char('\n')));
 }
 
+// Oración en español de una falla al abrir o preparar el archivo; el texto de SQLite queda de detalle.
+ErrorBaseDatos en_espanol(const ErrorBaseDatos& e) {
+  QString oracion;
+  switch (e.codigo_primario()) {
+    case 26:  // SQLITE_NOTADB
+      oracion = QStringLiteral("El archivo no es una base de datos de este programa, o está dañado.");
+      break;
+    case 11:  // SQLITE_CORRUPT
+      oracion = QStringLiteral("El archivo de datos está dañado. Abre el último respaldo bueno.");
+      break;
+    case 14:  // SQLITE_CANTOPEN
+      oracion = QStringLiteral(
+          "No se pudo abrir el archivo de datos: revisa que la carpeta exista y que se pueda escribir en ella.");
+      break;
+    case 8:   // SQLITE_READONLY
+    case 3:   // SQLITE_PERM
+    case 23:  // SQLITE_AUTH
+      oracion = QStringLiteral(
+          "No se puede escribir en el archivo de datos o en su carpeta. Pide que le den permiso de escritura a tu "
+          "usuario, o copia el archivo a una carpeta tuya.");
+      break;
+    case 13:  // SQLITE_FULL
+      oracion = QStringLiteral("El disco está lleno: libera espacio y vuelve a abrir el programa.");
+      break;
+    case 10:  // SQLITE_IOERR
+      oracion = QStringLiteral("Hubo un error del disco al leer o escribir el archivo de datos.");
+      break;
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+      oracion = QStringLiteral("Otro programa tiene ocupado el archivo de datos. Ciérralo y vuelve a intentar.");
+      break;
+    default:
+      oracion = QStringLiteral("No se pudo preparar el archivo de datos.");
+  }
+  return ErrorBaseDatos(e.codigo(), oracion + QStringLiteral("\nDetalle: ") + e.mensaje());
+}
+
+// Este programa no crea disparadores ni vistas: los que traiga un archivo correrían con cada venta
+// (y pueden borrar datos), o se harían pasar por una tabla. Se rechaza antes de escribir nada.
+void rechazar_objetos_ajenos(Conexion& c) {
+  QStringList ajenos;
+  for (const Fila& f :
+       c.consultar("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"))
+    ajenos << QStringLiteral("%1 «%2»").arg(
+        f.texto("type") == QLatin1String("view") ? QStringLiteral("vista") : QStringLiteral("disparador"),
+        f.texto("name"));
+  if (ajenos.isEmpty()) return;
+  if (ajenos.size() > 5) ajenos = ajenos.mid(0, 5) << QStringLiteral("…");
+  throw ErrorValidacion(
+      QStringLiteral("Este archivo de datos trae objetos que el programa no crea (%1) y que podrían borrar o "
+                     "cambiar datos por su cuenta, así que no se abre. Abre un respaldo o el archivo original.")
+          .arg(ajenos.join(QStringLiteral(", "))));
+}
+
+std::unique_ptr<Conexion> abrir_conexion(const QString& ruta) {
+  try {
+    return std::make_unique<Conexion>(ruta);
+  } catch (const ErrorBaseDatos& e) {
+    throw en_espanol(e);
+  }
+}
+
 }  // namespace
 
 Json TICKET_CONFIG_DEFAULT() {
@@ -135,10 +197,15 @@ QString formato_cantidad(double cantidad, const QString& unidad) {
 }
 
 Database::Database(const QString& ruta, Reloj reloj)
-    : conn_(std::make_unique<Conexion>(ruta)), db_name_(ruta), reloj_(std::move(reloj)) {
-  crear_esquema();
-  migrar();
-  asegurar_servicio_base();
+    : conn_(abrir_conexion(ruta)), db_name_(ruta), reloj_(std::move(reloj)) {
+  try {
+    rechazar_objetos_ajenos(*conn_);
+    crear_esquema();
+    migrar();
+    asegurar_servicio_base();
+  } catch (const ErrorBaseDatos& e) {
+    throw en_espanol(e);
+  }
 }
 
 Database::~Database() = default;

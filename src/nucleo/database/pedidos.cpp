@@ -6,6 +6,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -24,6 +25,7 @@ double Database::registrar_abono(std::int64_t venta_id, double monto, const std:
   if (!debe(saldo)) throw ErrorValidacion(QStringLiteral("Esta venta ya no tiene saldo pendiente."));
   if (!std::isfinite(monto) || monto <= 0)
     throw ErrorValidacion(QStringLiteral("El monto del abono debe ser mayor a cero."));
+  limites::exigir_monto(monto, QStringLiteral("El monto del abono"));
   if (monto > saldo + 0.01)
     throw ErrorValidacion(QStringLiteral("El abono (%1) no puede ser mayor al saldo pendiente (%2).")
                               .arg(formato_moneda(monto), formato_moneda(saldo)));

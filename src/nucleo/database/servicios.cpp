@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nucleo/database.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -10,6 +11,12 @@ namespace {
 
 bool positivo(std::optional<double> x) { return x && std::isfinite(*x) && *x > 0; }
 bool negativo_o_invalido(std::optional<double> x) { return !x || !std::isfinite(*x) || *x < 0; }
+
+void exigir_topes_servicio(double costo, double estimado, double minimo_kg) {
+  limites::exigir_precio(costo, QStringLiteral("El costo del servicio"));
+  limites::exigir_precio(estimado, QStringLiteral("El costo estimado"));
+  limites::exigir_cantidad(minimo_kg, QStringLiteral("El cobro mínimo"));
+}
 
 }  // namespace
 
@@ -21,9 +28,9 @@ std::vector<Fila> Database::buscar_servicios(const QString& texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return listar_servicios();
   return conn_->consultar(
-      "SELECT * FROM servicios WHERE activo = 1 AND nombre LIKE '%' || ? || '%' "
+      "SELECT * FROM servicios WHERE activo = 1 AND nombre LIKE ? ESCAPE '\\' "
       "ORDER BY permanente DESC, nombre COLLATE NOCASE",
-      {t});
+      {patron_like(t)});
 }
 
 std::optional<Fila> Database::obtener_servicio(std::int64_t servicio_id) {
@@ -46,6 +53,7 @@ std::int64_t Database::agregar_servicio(const QString& nombre, std::optional<dou
   if (negativo_o_invalido(costo_estimado))
     throw ErrorValidacion(QStringLiteral("El costo estimado no puede ser negativo."));
   double minimo = negativo_o_invalido(minimo_kg) ? 0.0 : *minimo_kg;
+  exigir_topes_servicio(*costo, *costo_estimado, minimo);
   Escritura w(*conn_);
   conn_->ejecutar(
       "INSERT INTO servicios (nombre, costo, unidad, costo_estimado, minimo_kg, permanente, activo, es_ejemplo) "
@@ -72,6 +80,7 @@ void Database::editar_servicio(std::int64_t servicio_id, const QString& nombre, 
   double minimo = minimo_kg ? *minimo_kg : actual->real("minimo_kg");
   if (!std::isfinite(minimo) || minimo < 0)
     throw ErrorValidacion(QStringLiteral("El cobro mínimo no puede ser negativo."));
+  exigir_topes_servicio(*costo, estimado, minimo);
   conn_->ejecutar(
       "UPDATE servicios SET nombre = ?, costo = ?, unidad = ?, costo_estimado = ?, minimo_kg = ?, es_ejemplo = 0 "
       "WHERE id = ?",

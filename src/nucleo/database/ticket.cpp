@@ -1,14 +1,45 @@
 // Ajustes del ticket, notas del personal e impresoras.
 
+#include <algorithm>
+#include <cmath>
+
 #include "nucleo/database.h"
 
 namespace bruvela {
+
+namespace {
+
+// Medidas guardadas, acotadas a un margen amplio alrededor de lo que ofrece el diálogo
+// (letra 20–30, papel 384–850 px, escala 75–150 %): un valor ajeno no arma una imagen gigante.
+struct Rango {
+  const char* clave;
+  int minimo, maximo;
+};
+constexpr Rango RANGOS_TICKET[] = {
+    {"fuente_tamano", 8, 60}, {"ancho_papel_px", 120, 1200}, {"escala_contenido", 50, 200}};
+
+void acotar_medidas(Json& config) {
+  const Json fabrica = TICKET_CONFIG_DEFAULT();
+  for (const Rango& r : RANGOS_TICKET) {
+    const Json& v = config[r.clave];
+    std::optional<double> x;
+    if (v.is_number()) x = v.get<double>();
+    if (v.is_string()) x = leer_real(QString::fromStdString(v.get<std::string>()));
+    if (!x || !std::isfinite(*x))
+      config[r.clave] = fabrica[r.clave];
+    else
+      config[r.clave] = static_cast<int>(std::clamp(std::trunc(*x), double(r.minimo), double(r.maximo)));
+  }
+}
+
+}  // namespace
 
 Json Database::get_ticket_config() {
   Json config = TICKET_CONFIG_DEFAULT();
   auto guardado = leer_json(get_config(CLAVE_TICKET_CONFIG).toStdString());
   if (guardado && guardado->is_object())
     for (auto it = guardado->begin(); it != guardado->end(); ++it) config[it.key()] = it.value();
+  acotar_medidas(config);
   return config;
 }
 

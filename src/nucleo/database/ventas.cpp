@@ -6,6 +6,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -51,6 +52,9 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
       throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
     if (!std::isfinite(r.precio_unitario) || !std::isfinite(r.costo_unitario))
       throw ErrorValidacion(QStringLiteral("El precio de '%1' no es un número válido.").arg(r.nombre));
+    limites::exigir_cantidad(r.cantidad, QStringLiteral("La cantidad de '%1'").arg(r.nombre));
+    limites::exigir_precio(r.precio_unitario, QStringLiteral("El precio de '%1'").arg(r.nombre));
+    limites::exigir_precio(r.costo_unitario, QStringLiteral("El costo de '%1'").arg(r.nombre));
     if (!r.variante_id) continue;
     auto it = contadas.find(*r.variante_id);
     if (it == contadas.end()) {
@@ -89,6 +93,7 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
   double descuento_monto = lista - total;
 
   bool recibido_valido = recibido && std::isfinite(*recibido);
+  if (recibido_valido) limites::exigir_monto(*recibido, QStringLiteral("El monto recibido"));
   if (es_pedido) {
     if (!recibido_valido || *recibido <= 0)
       throw ErrorValidacion(QStringLiteral("El monto que abona debe ser mayor a cero."));

@@ -50,22 +50,7 @@ Columna producto(int ancho) {
 
 }  // namespace
 
-std::optional<std::int64_t> leer_numero_ticket(const QString& texto) {
-  QString t = texto.trimmed();
-  qsizetype i = 0;
-  while (i < t.size() && t[i] == QLatin1Char('#')) ++i;
-  t = t.mid(i);
-  if (t.isEmpty()) return std::nullopt;
-  // Solo 0–9: otros dígitos de Unicode (árabes, de ancho completo) no son un número de ticket.
-  std::int64_t n = 0;
-  for (QChar c : t) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const int d = c.unicode() - u'0';
-    if (n > (std::numeric_limits<std::int64_t>::max() - d) / 10) n = -1;
-    if (n >= 0) n = n * 10 + d;
-  }
-  return n;
-}
+std::optional<std::int64_t> leer_numero_ticket(const QString& texto) { return leer_folio(texto); }
 
 QString nombre_de_renglon(const Fila& renglon) {
   QString nombre = renglon.texto_opt("nombre_producto").value_or(QString());

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "nucleo/errores.h"
 #include "nucleo/instancia.h"
 #include "nucleo/logo.h"
+#include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "plataforma/bitacora.h"
 #include "qt_ui/caja/turno_qt.h"
@@ -47,7 +50,17 @@ struct SinVentanasAlSalir {
 };
 
 int arrancar(const QString& ruta) {
-  if (!instancia::adquirir(ruta)) {
+  const instancia::Acceso acceso = instancia::tomar(ruta);
+  if (acceso == instancia::Acceso::sin_permiso) {
+    const QString carpeta = QDir::toNativeSeparators(QFileInfo(ruta).absolutePath());
+    fallar(QStringLiteral("No se puede escribir en la carpeta"),
+           QStringLiteral("El programa no puede guardar nada en la carpeta de la base de datos:\n%1\n\n"
+                          "Pide a quien administra la computadora que le dé permiso de escritura a tu usuario en "
+                          "esa carpeta, o copia la base de datos a una carpeta tuya y ábrela desde ahí.")
+               .arg(carpeta));
+    return SALIDA_SIN_ALMACEN;
+  }
+  if (acceso == instancia::Acceso::ya_abierto) {
     fallar(QStringLiteral("El sistema ya está abierto"),
            QStringLiteral("El programa ya se está ejecutando: en esta computadora, o en otra si la carpeta de la base "
                           "de datos está compartida.\n\nCierra esa ventana antes de abrir una nueva, para no perder "
@@ -81,6 +94,7 @@ int arrancar(const QString& ruta) {
     ventana->buscador_actualizaciones()->iniciar();
     // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él).
     ventana->avisar_del_respaldo_externo();
+    revisar_integridad_en_segundo_plano(ruta, ventana);
   } catch (const std::runtime_error& e) {
     plataforma::anotar(QStringLiteral("arranque"), mensaje_de(e));
     fallar(QStringLiteral("No se pudo iniciar el sistema"), mensaje_de(e));
@@ -116,6 +130,35 @@ bool& mostrando_falla() {
 }
 
 }  // namespace
+
+void revisar_integridad_en_segundo_plano(const QString& ruta, QWidget* ventana) {
+  QPointer<QWidget> destino(ventana);
+  QThread* hilo = QThread::create([ruta, destino] {
+    std::optional<QString> problema;
+    try {
+      problema = respaldos::problema_de_integridad(ruta);
+    } catch (const std::exception& e) {
+      // La cima del hilo de fondo es su borde: se anota y la ventana sigue.
+      plataforma::anotar(QStringLiteral("integridad"), QString::fromUtf8(e.what()));
+      return;
+    }
+    if (!problema) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [destino, detalle = *problema] {
+          if (!destino) return;
+          showwarning(QStringLiteral("La base de datos tiene daños"),
+                      QStringLiteral("La revisión del archivo de datos encontró daños. Algunas ventas o cambios "
+                                     "podrían no guardarse. Pide ayuda para recuperarlo desde el último respaldo "
+                                     "bueno de la carpeta «respaldos», y no borres esos respaldos.\n\nDetalle: %1")
+                          .arg(detalle),
+                      destino);
+        },
+        Qt::QueuedConnection);
+  });
+  QObject::connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+  hilo->start(QThread::LowPriority);
+}
 
 void atender_falla_del_borde(const QString& origen, std::exception_ptr falla) {
   const Descripcion d = describir(falla);

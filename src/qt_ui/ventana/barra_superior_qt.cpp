@@ -223,6 +223,10 @@ void RespaldoPeriodico::correr(QWidget* padre) {
   try {
     respaldos::crear_respaldo(db_);
   } catch (const std::runtime_error& e) {
+    if (dynamic_cast<const respaldos::ErrorRespaldoDanado*>(&e)) {
+      if (avisado_danado_) return;
+      avisado_danado_ = true;
+    }
     avisando_ = true;
     try {
       avisar_(QStringLiteral("Error al respaldar"),

@@ -94,6 +94,7 @@ class RespaldoPeriodico {
   Database& db_;
   Avisar avisar_;
   bool avisando_ = false;
+  bool avisado_danado_ = false;  // una base dañada se avisa una vez, no cada 20 minutos
 };
 
 // Respaldo al cerrar el programa, con su aviso; una falla se informa y el cierre sigue.

@@ -20,6 +20,7 @@
 #include "qt_ui/ventana/actualizacion_qt.h"
 #include "qt_ui/ventana/avisos_qt.h"
 #include "qt_ui/ventana/barra_superior_qt.h"
+#include "soporte/archivos_danados.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/arranque_qt.h"
 
@@ -289,6 +290,21 @@ TEST(Respaldos, UnAvisoAbiertoNoAbreOtro) {
   }
   EXPECT_EQ(avisos, 2);
   EXPECT_EQ(QDir(rutas::RESPALDOS_DIR()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(Respaldos, UnaBaseDanadaSeAvisaUnaVezYNoCadaTic) {
+  BaseTemporal b;
+  rutas::establecer_base(b.carpeta());
+  b->close();
+  pruebas::llenar_auditoria(b.ruta());
+  pruebas::danar_ultima_pagina(b.ruta());
+  b.reabrir();
+  QStringList avisos;
+  RespaldoPeriodico r(b.db(), [&](const QString&, const QString& texto, QWidget*) { avisos << texto; });
+  for (int tic = 0; tic < 3; ++tic) r.correr(nullptr);
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_TRUE(avisos[0].contains("La copia salió dañada")) << avisos[0].toStdString();
+  EXPECT_TRUE(QDir(rutas::RESPALDOS_DIR()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Respaldos, AlSalirAvisaYRespalda) {
