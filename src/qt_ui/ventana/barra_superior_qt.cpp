@@ -36,10 +36,10 @@ BarraSuperior::BarraSuperior(Database& db, const Fila& empleado, Ganchos ganchos
   fila_->setSpacing(8);
 
   nombre_ = new EtiquetaQueSeEncoge(db.nombre_negocio());
-  QFont f = nombre_->font();
-  f.setBold(true);
-  f.setPointSize(PT_MEDIANA);
-  nombre_->setFont(f);
+  nombre_->setObjectName(QStringLiteral("nombre_negocio"));
+  // En su propia hoja: la de la ventana le ganaría a un setFont con su tamaño base.
+  nombre_->setStyleSheet(
+      QStringLiteral("QLabel { font-size: %1pt; font-weight: bold; background: transparent; }").arg(PT_MEDIANA));
   // El nombre toma el espacio libre (y se recorta con "…" cuando no cabe).
   fila_->addWidget(nombre_, 1);
 
@@ -113,7 +113,13 @@ void BarraSuperior::ajustar(int ancho_ventana) {
     b->setToolTip(QString());
   }
   fila_->invalidate();
-  if (fila_->minimumSize().width() > std::max(1, ancho_ventana) - 40) {
+  // Los botones se pliegan antes de que el nombre del negocio o el de quien entró se recorten.
+  int necesario = fila_->minimumSize().width();
+  for (EtiquetaQueSeEncoge* e : {nombre_, usuario_}) {
+    e->ensurePolished();
+    necesario += std::max(0, e->sizeHint().width() - e->minimumSizeHint().width());
+  }
+  if (necesario > std::max(1, ancho_ventana) - 40) {
     plegada_ = true;
     for (auto* b : plegables_) {
       QString largo = b->property(kTextoLargo).toString();
