@@ -280,6 +280,9 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   }
   for (QLabel* e : capturas) e->setMinimumWidth(ancho_captura);
   etiqueta_cliente->setText(texto_cliente);
+  // La fecha entera, además del relleno y la pestaña del calendario que pone la hoja.
+  campo_fecha->ensurePolished();
+  campo_fecha->setMinimumWidth(campo_fecha->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 64);
 
   int ancho = ANCHO_MINIMO_COBRO;
   if (parent) ancho = std::max(ancho, static_cast<int>(parent->window()->width() * 0.62));

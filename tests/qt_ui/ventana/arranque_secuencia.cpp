@@ -120,9 +120,10 @@ TEST_F(Arranque, UnaBaseQueNoAbreDaUnSoloErrorYSaleConDos) {
     // Primero lo que pasó, en español; el texto del motor va al final como detalle.
     EXPECT_FALSE(s.mensajes()[0].texto.section(QStringLiteral("\n\n"), 0, 0).contains(QStringLiteral("database")));
     EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\n\nDetalle técnico: ")));
-    if (caso == basura.fileName())
+    if (caso == basura.fileName()) {
       EXPECT_TRUE(s.mensajes()[0].texto.startsWith(
           QStringLiteral("El archivo no es una base de datos de este sistema, o está dañado.\n\n")));
+    }
     EXPECT_TRUE(s.dialogos().isEmpty());
   }
 }

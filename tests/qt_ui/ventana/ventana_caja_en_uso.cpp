@@ -112,15 +112,21 @@ TEST_F(CajaEnUso, LaBarraPliegaSusBotonesAntesDeRecortarElNombre) {
       w.resize(ancho, 768);
       QApplication::processEvents();
       const bool entero = etiqueta->text() == nombre;
-      if (caso.siempre_entero) EXPECT_TRUE(entero) << etiqueta->text().toStdString();
+      if (caso.siempre_entero) {
+        EXPECT_TRUE(entero) << etiqueta->text().toStdString();
+      }
       EXPECT_TRUE(entero || barra->plegada());
-      if (entero) EXPECT_EQ(usuario->text(), usuario->texto_completo());
+      if (entero) {
+        EXPECT_EQ(usuario->text(), usuario->texto_completo());
+      }
       for (QPushButton* b : barra->botones_que_se_pliegan())
         EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
       if (caso.siempre_entero)
         barra->grab().save(QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("barra_%1.png").arg(ancho)));
     }
-    if (caso.siempre_entero) EXPECT_FALSE(barra->plegada());  // a 1920 los botones llevan su texto
+    if (caso.siempre_entero) {
+      EXPECT_FALSE(barra->plegada());  // a 1920 los botones llevan su texto
+    }
     // Plegar no es para siempre: al volver a ensanchar regresan los textos largos.
     w.resize(1280, 768);
     QApplication::processEvents();
