@@ -92,7 +92,11 @@ QPushButton* BarraSuperior::boton_barra(const QString& texto) {
   return b;
 }
 
-void BarraSuperior::poner_nombre_negocio(const QString& nombre) { nombre_->setText(nombre); }
+void BarraSuperior::poner_nombre_negocio(const QString& nombre) {
+  nombre_->setText(nombre);
+  // Otro largo de nombre puede pedir plegar (o dejar de hacerlo) sin que la ventana cambie de ancho.
+  if (ultimo_ancho_ > 0) ajustar(ultimo_ancho_);
+}
 
 void BarraSuperior::texto_barra(QPushButton* boton, const QString& texto) {
   boton->setProperty(kTextoLargo, texto);

@@ -126,6 +126,12 @@ TEST_F(CajaEnUso, LaBarraPliegaSusBotonesAntesDeRecortarElNombre) {
     }
     if (caso.siempre_entero) {
       EXPECT_FALSE(barra->plegada());  // a 1920 los botones llevan su texto
+      // Un nombre nuevo y largo (Datos del negocio) pliega sin esperar a que la ventana cambie de ancho.
+      barra->poner_nombre_negocio(
+          QStringLiteral("Lavandería Industrial y Tintorería Ecológica Hermanos Rodríguez de San Pedro Cholula"));
+      EXPECT_TRUE(barra->plegada());
+      barra->poner_nombre_negocio(nombre);
+      EXPECT_FALSE(barra->plegada());
     }
     // Plegar no es para siempre: al volver a ensanchar regresan los textos largos.
     w.resize(1280, 768);
