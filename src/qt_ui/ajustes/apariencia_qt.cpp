@@ -1,6 +1,7 @@
 #include "qt_ui/ajustes/apariencia_qt.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
   raiz->addWidget(crear_encabezado(QStringLiteral("🎨"), QStringLiteral("Apariencia"), this));
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 12, 20, 0);
-  cuerpo->setSpacing(12);
+  cuerpo->setSpacing(8);
   raiz->addLayout(cuerpo);
 
   auto* tablas = new QGroupBox(QStringLiteral("Tablas"), this);
@@ -60,14 +61,18 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
   lt->addWidget(etiqueta(QStringLiteral("El resaltado alternado (zebra) siempre corre por filas: las tablas de este "
                                         "sistema no pueden alternar por columnas."),
                          "ayuda", tablas));
-  lt->addWidget(etiqueta(QStringLiteral("Color de encabezado"), "etiqueta", tablas));
+  // Las dos listas lado a lado: el diálogo cabe entero en una pantalla baja (1366 × 768 con escala).
+  auto* listas = new QGridLayout;
+  listas->setHorizontalSpacing(12);
+  listas->addWidget(etiqueta(QStringLiteral("Color de encabezado"), "etiqueta", tablas), 0, 0);
   encabezado_ = new QComboBox(tablas);
   llenar(encabezado_, COLORES_ENCABEZADO(), leer(db, CLAVE_COLOR_ENCABEZADO, COLOR_ENCABEZADO_POR_OMISION));
-  lt->addWidget(encabezado_);
-  lt->addWidget(etiqueta(QStringLiteral("Estilo de zebra"), "etiqueta", tablas));
+  listas->addWidget(encabezado_, 1, 0);
+  listas->addWidget(etiqueta(QStringLiteral("Estilo de zebra"), "etiqueta", tablas), 0, 1);
   zebra_ = new QComboBox(tablas);
   llenar(zebra_, ESTILOS_ZEBRA(), leer(db, CLAVE_ESTILO_ZEBRA, ESTILO_ZEBRA_POR_OMISION));
-  lt->addWidget(zebra_);
+  listas->addWidget(zebra_, 1, 1);
+  lt->addLayout(listas);
   cuerpo->addWidget(tablas);
 
   auto* letra = new QGroupBox(QStringLiteral("Letra"), this);

@@ -26,6 +26,20 @@ namespace {
 
 constexpr int RESULTADOS_MAXIMOS = 15;
 constexpr int MS_RELOJ = 1000;
+// Las líneas que se le guardan al aviso de la búsqueda, para que aparecer no mueva los botones.
+constexpr int LINEAS_DEL_AVISO = 2;
+
+// Toda acción de la caja termina con el cursor en la búsqueda: el lector de códigos escribe ahí.
+class DevolverCursor {
+ public:
+  explicit DevolverCursor(TabVentas* pagina) : pagina_(pagina) {}
+  ~DevolverCursor() { pagina_->enfocar_busqueda(); }
+  DevolverCursor(const DevolverCursor&) = delete;
+  DevolverCursor& operator=(const DevolverCursor&) = delete;
+
+ private:
+  TabVentas* pagina_;
+};
 
 void mostrar_error(const std::exception& e, QWidget* padre) {
   showerror(QStringLiteral("Error"), mensaje_de(e), padre);
@@ -143,6 +157,9 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   aviso_busqueda_ = crear_etiqueta(QString(), "aviso", this);
   aviso_busqueda_->setObjectName(QStringLiteral("aviso_busqueda"));
   aviso_busqueda_->setWordWrap(true);
+  QSizePolicy reservado = aviso_busqueda_->sizePolicy();
+  reservado.setRetainSizeWhenHidden(true);
+  aviso_busqueda_->setSizePolicy(reservado);
   aviso_busqueda_->hide();
   cuerpo->addWidget(aviso_busqueda_);
 
@@ -178,6 +195,8 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   modelo_carrito_ = new ModeloTabla(columnas_carrito(), {}, {}, {}, this);
   std::tie(tabla_carrito_, proxy_carrito_) = armar_tabla(modelo_carrito_, {}, this);
   tabla_carrito_->setObjectName(QStringLiteral("carrito"));
+  // Elegir un renglón con el ratón no le quita el cursor a la búsqueda.
+  tabla_carrito_->setFocusPolicy(Qt::NoFocus);
   cuerpo->addWidget(tabla_carrito_, 3);
 
   auto* pie = new QHBoxLayout;
@@ -188,8 +207,13 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   pie->addStretch(1);
   auto* quitar_b = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
   auto* vaciar_b = crear_boton(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, this, {.con_ayuda = true});
-  auto* menos_b = crear_boton(QStringLiteral("－"), PELIGRO, QStringLiteral("white"), this, {.con_ayuda = true});
-  auto* mas_b = crear_boton(QStringLiteral("＋"), EXITO, QStringLiteral("white"), this, {.con_ayuda = true});
+  // Signos que traen todas las letras del sistema y la incluida (los de ancho completo no).
+  auto* menos_b = crear_boton(QStringLiteral("−"), PELIGRO, QStringLiteral("white"), this);
+  menos_b->setObjectName(QStringLiteral("menos"));
+  menos_b->setToolTip(QStringLiteral("Una unidad menos del renglón elegido (en cero se quita)"));
+  auto* mas_b = crear_boton(QStringLiteral("+"), EXITO, QStringLiteral("white"), this);
+  mas_b->setObjectName(QStringLiteral("mas"));
+  mas_b->setToolTip(QStringLiteral("Una unidad más del renglón elegido"));
   for (auto* b : {menos_b, mas_b}) {  // el signo solo, a letra chica, casi no se ve
     b->setMinimumWidth(52);
     b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { font-size: %1pt; }\n").arg(PT_MEDIANA + 4));
@@ -213,6 +237,8 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   connect(finalizar_b, &QPushButton::clicked, this, [this] { finalizar_venta(); });
 
   setStyleSheet(hoja(oscuro));
+  aviso_busqueda_->ensurePolished();
+  aviso_busqueda_->setMinimumHeight(LINEAS_DEL_AVISO * aviso_busqueda_->fontMetrics().lineSpacing());
   refrescar_sucursal();
   mostrar_carrito();
   buscar();
@@ -259,6 +285,13 @@ void TabVentas::enfocar_busqueda() {
   busqueda_->selectAll();
 }
 
+// La ventana se muestra después de armar sus páginas y reparte el foco al mostrarse: la búsqueda
+// lo toma en cuanto la caja se ve, también al arrancar.
+void TabVentas::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  QTimer::singleShot(0, this, [this] { enfocar_busqueda(); });
+}
+
 // ----- Búsqueda -----
 
 void TabVentas::buscar() {
@@ -286,6 +319,7 @@ void TabVentas::buscar() {
 
 // Lo que manda un lector de códigos tras el código: primero el código exacto, luego el primer resultado.
 void TabVentas::al_pulsar_enter() {
+  const DevolverCursor cursor(this);  // y con el texto elegido: el siguiente escaneo lo reemplaza
   const QString texto = busqueda_->text().trimmed();
   if (!texto.isEmpty()) {
     std::optional<Fila> exacta;
@@ -299,10 +333,7 @@ void TabVentas::al_pulsar_enter() {
       return;
     }
     if (exacta) {
-      if (agregar_variante(*exacta)) {
-        busqueda_->clear();
-        busqueda_->setFocus();
-      }
+      if (agregar_variante(*exacta)) busqueda_->clear();
       return;
     }
   }
@@ -312,6 +343,7 @@ void TabVentas::al_pulsar_enter() {
 }
 
 void TabVentas::agregar_elegido() {
+  const DevolverCursor cursor(this);
   const auto filas = tabla_resultados_->selectionModel()->selectedRows();
   if (filas.isEmpty()) return;
   const Fila* f = modelo_resultados_->fila(proxy_resultados_->mapToSource(filas.first()).row());
@@ -323,10 +355,7 @@ void TabVentas::agregar_elegido() {
     mostrar_error(e, this);
     return;
   }
-  if (variante && agregar_variante(*variante)) {
-    busqueda_->clear();
-    busqueda_->setFocus();
-  }
+  if (variante && agregar_variante(*variante)) busqueda_->clear();
 }
 
 bool TabVentas::eventFilter(QObject* objeto, QEvent* evento) {
@@ -355,6 +384,7 @@ bool TabVentas::agregar_variante(const Fila& variante) {
 }
 
 void TabVentas::agregar_servicio() {
+  const DevolverCursor cursor(this);
   DialogoElegirServicio d(this, db_, puertas.bascula);
   if (ejecutar(d) != QDialog::Accepted || !d.servicio || !d.cantidad) return;
   carrito_.agregar_servicio(*d.servicio, *d.cantidad);
@@ -419,6 +449,7 @@ std::optional<std::size_t> TabVentas::renglon_elegido() const {
 }
 
 void TabVentas::quitar() {
+  const DevolverCursor cursor(this);
   auto i = renglon_elegido();
   if (!i) return;
   if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Quitar este producto del carrito?"), this)) return;
@@ -427,6 +458,7 @@ void TabVentas::quitar() {
 }
 
 void TabVentas::vaciar() {
+  const DevolverCursor cursor(this);
   if (carrito_.vacio()) return;
   if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Vaciar el carrito?"), this)) return;
   carrito_.vaciar();
@@ -434,6 +466,7 @@ void TabVentas::vaciar() {
 }
 
 void TabVentas::sumar_uno() {
+  const DevolverCursor cursor(this);
   auto i = renglon_elegido();
   if (!i) {
     showinfo(QStringLiteral("Aviso"), QStringLiteral("Selecciona un producto del carrito primero."), this);
@@ -444,6 +477,7 @@ void TabVentas::sumar_uno() {
 }
 
 void TabVentas::restar_uno() {
+  const DevolverCursor cursor(this);
   auto i = renglon_elegido();
   if (!i) {
     showinfo(QStringLiteral("Aviso"), QStringLiteral("Selecciona un producto del carrito primero."), this);
@@ -455,17 +489,18 @@ void TabVentas::restar_uno() {
 // ----- Ventas en espera -----
 
 void TabVentas::poner_en_espera() {
+  const DevolverCursor cursor(this);
   if (!carrito_.poner_en_espera(db_.ahora())) {
     showinfo(QStringLiteral("Carrito vacío"), QStringLiteral("No hay ninguna venta en curso para poner en espera."),
              this);
     return;
   }
   busqueda_->clear();
-  busqueda_->setFocus();
   mostrar_carrito();
 }
 
 void TabVentas::ver_en_espera() {
+  const DevolverCursor cursor(this);
   if (carrito_.ventas_en_espera().empty()) {
     showinfo(QStringLiteral("Ventas en espera"), QStringLiteral("No hay ventas en espera."), this);
     return;
@@ -483,6 +518,7 @@ void TabVentas::ver_en_espera() {
 // ----- Cobro, devoluciones y turno -----
 
 void TabVentas::finalizar_venta() {
+  const DevolverCursor cursor(this);
   try {
     if (!db_.turno_abierto()) {
       showerror(QStringLiteral("Sin turno de caja abierto"),
@@ -515,10 +551,10 @@ void TabVentas::finalizar_venta() {
     mostrar_error(e, this);
   }
   if (al_vender_) al_vender_(venta_id);
-  busqueda_->setFocus();
 }
 
 void TabVentas::abrir_devolucion() {
+  const DevolverCursor cursor(this);
   bool registrada = false;
   try {
     registrada = puertas.devolucion && puertas.devolucion(this, db_, empleado_getter_);
@@ -531,6 +567,7 @@ void TabVentas::abrir_devolucion() {
 }
 
 void TabVentas::turno() {
+  const DevolverCursor cursor(this);
   std::optional<Fila> abierto;
   try {
     abierto = db_.turno_abierto();
@@ -561,6 +598,16 @@ void TabVentas::cerrar_turno() {
     mostrar_error(e, this);
   }
   if (cerro) pedir_pintar_turno();
+}
+
+std::optional<PendienteDePagina> TabVentas::pendiente() {
+  if (auto en_espera = PaginaCaja::pendiente()) return en_espera;
+  if (carrito_.vacio()) return std::nullopt;
+  return PendienteDePagina{
+      QStringLiteral("Venta en curso"),
+      QStringLiteral("Hay una venta en curso sin cobrar. Cóbrala o vacía el carrito antes de cerrar el sistema."),
+      QStringLiteral("Hay una venta en curso sin cobrar. Cóbrala o vacía el carrito antes de cambiar de usuario."),
+      [this] { enfocar_busqueda(); }};
 }
 
 std::vector<std::optional<QDateTime>> TabVentas::horas_en_espera() const {

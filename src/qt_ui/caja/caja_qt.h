@@ -76,6 +76,8 @@ class TabVentas : public QWidget, public PaginaCaja {
   void cerrar_turno();
   // Reanuda la venta en espera más antigua.
   void ver_en_espera() override;
+  // Las ventas en espera primero; luego el carrito sin cobrar, que se perdería al cerrar.
+  std::optional<PendienteDePagina> pendiente() override;
 
   // ----- Acciones de la página -----
   bool agregar_variante(const Fila& variante);
@@ -94,6 +96,7 @@ class TabVentas : public QWidget, public PaginaCaja {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
 
  private:
   void al_pulsar_enter();

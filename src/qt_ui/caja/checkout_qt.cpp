@@ -157,8 +157,11 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   etiqueta_total = new QLabel(this);
   etiqueta_total->setAlignment(Qt::AlignCenter);
   etiqueta_total->setStyleSheet(QStringLiteral("font-size: 30pt; font-weight: bold;"));
+  // Con logo y descuento, "Total: $x → $y" puede no caber a 30 pt: baja de renglón antes que cortarse.
+  etiqueta_total->setWordWrap(true);
   etiqueta_ahorro = new QLabel(this);
   etiqueta_ahorro->setAlignment(Qt::AlignCenter);
+  etiqueta_ahorro->setWordWrap(true);
   etiqueta_ahorro->setStyleSheet(QStringLiteral("color: %1;").arg(EXITO));
   columna_total->addWidget(etiqueta_total);
   columna_total->addWidget(etiqueta_ahorro);
@@ -232,6 +235,7 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
 
   etiqueta_cambio = new QLabel(this);
   etiqueta_cambio->setAlignment(Qt::AlignCenter);
+  etiqueta_cambio->setWordWrap(true);
   etiqueta_cambio->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: bold; color: %1;").arg(PELIGRO));
   cuerpo->addSpacing(8);
   cuerpo->addWidget(etiqueta_cambio);
@@ -276,6 +280,9 @@ DialogoFinalizarVenta::DialogoFinalizarVenta(QWidget* parent, Database& db, std:
   }
   for (QLabel* e : capturas) e->setMinimumWidth(ancho_captura);
   etiqueta_cliente->setText(texto_cliente);
+  // La fecha entera, además del relleno y la pestaña del calendario que pone la hoja.
+  campo_fecha->ensurePolished();
+  campo_fecha->setMinimumWidth(campo_fecha->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 64);
 
   int ancho = ANCHO_MINIMO_COBRO;
   if (parent) ancho = std::max(ancho, static_cast<int>(parent->window()->width() * 0.62));

@@ -92,9 +92,9 @@ DialogoDevolucion::DialogoDevolucion(QWidget* parent, Database& db, ObtenerEmple
   linea_venta->setObjectName(QStringLiteral("ayuda"));
   cuerpo->addWidget(linea_venta);
 
-  modelo_venta = new ModeloTabla({producto(340), numero(QStringLiteral("Vendido"), "vendido", 120),
+  modelo_venta = new ModeloTabla({producto(300), numero(QStringLiteral("Vendido"), "vendido", 110),
                                   numero(QStringLiteral("Ya devuelto"), "devuelto", 140),
-                                  numero(QStringLiteral("Se puede devolver"), "disponible", 170)},
+                                  numero(QStringLiteral("Se puede devolver"), "disponible", 210)},
                                  {}, {}, {}, this);
   std::tie(tabla_venta, proxy_venta) = armar_tabla(modelo_venta, {}, this);
   cuerpo->addWidget(tabla_venta, 3);

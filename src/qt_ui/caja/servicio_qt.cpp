@@ -35,6 +35,14 @@ void pintar(QLabel* l, const QString& texto, const QString& color, bool negrita 
                        .arg(color, negrita ? QStringLiteral("bold") : QStringLiteral("normal")));
 }
 
+// Una línea que se parte en renglones no agranda sola la ventana: su alto mínimo es el que pide a su
+// ancho, y la ventana crece con él.
+void crecer_a_lo_alto(QLabel* linea) {
+  if (!linea->isVisible() || linea->width() <= 0) return;
+  const int alto = linea->heightForWidth(linea->width());
+  if (alto > 0 && alto != linea->minimumHeight()) linea->setMinimumHeight(alto);
+}
+
 }  // namespace
 
 DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, FabricaBascula fabrica)
@@ -107,6 +115,7 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
   lb->setContentsMargins(12, 10, 12, 10);
   linea_bascula_ = new QLabel(QStringLiteral("—"), marco_bascula_);
   linea_bascula_->setObjectName(QStringLiteral("linea_bascula"));
+  linea_bascula_->setWordWrap(true);
   linea_bascula_->setStyleSheet(
       QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; background: transparent; }").arg(PT_MEDIANA));
   lb->addWidget(linea_bascula_, 1);
@@ -238,7 +247,8 @@ void DialogoElegirServicio::redibujar_bascula() {
   const EstadoLector e = lector_->estado();
   peso_estable_.reset();
   if (e.error) {
-    pintar(linea_bascula_, QStringLiteral("⚠ ") + e.error->left(52), PELIGRO);
+    // Entero, aunque ocupe dos renglones: cortado no dice qué revisar.
+    pintar(linea_bascula_, QStringLiteral("⚠ ") + *e.error, PELIGRO);
   } else if (e.ultima_estable) {
     // Un plato vacío (un cero quieto) no es un peso: con mínimo se cobraría el mínimo por nada.
     const double kg = e.ultima_estable->kg;
@@ -259,6 +269,7 @@ void DialogoElegirServicio::redibujar_bascula() {
     pintar(linea_bascula_, QStringLiteral("Esperando la báscula…"), AMBAR);
   }
   usar_->setEnabled(peso_estable_.has_value());
+  crecer_a_lo_alto(linea_bascula_);
 }
 
 // El peso cobrado se escribe en su forma exacta más corta: al aplicarle la regla otra vez da el

@@ -26,6 +26,24 @@ namespace {
 
 bool con_hoja_oscura(const QWidget* padre) { return padre && padre->styleSheet() == hoja(true); }
 
+// El ancho del cuerpo del corte (520 menos sus márgenes): una nota que se parte en renglones no se
+// encoge a una columna angosta.
+constexpr int ANCHO_DE_LAS_NOTAS = 464;
+
+// Lo cobrado de órdenes de lavado (anticipos y abonos) en la misma ventana de tiempo del corte.
+double cobrado_de_ordenes(Database& db, const CorteCaja& corte) {
+  double suma = 0;
+  try {
+    // El almacén filtra por día; la hora exacta del turno se recorta aquí (los momentos se comparan como texto).
+    for (const PagoDePedido& p : db.historial_abonos(corte.fecha_apertura.left(10), corte.fecha_hasta.left(10)))
+      if (p.fecha >= corte.fecha_apertura && p.fecha <= corte.fecha_hasta) suma += p.monto;
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("turno"), e, QStringLiteral("No se pudo leer lo cobrado de órdenes en el turno"));
+    return 0;
+  }
+  return suma;
+}
+
 // Encabezado y cuerpo con los márgenes de los diálogos del turno; devuelve el cuerpo.
 QVBoxLayout* armar_marco(QDialog* d, const QString& emoji, const QString& titulo, Database& db, QWidget* padre) {
   auto* raiz = new QVBoxLayout(d);
@@ -152,9 +170,24 @@ DialogoCerrarTurno::DialogoCerrarTurno(QWidget* padre, Database& db, const Fila&
                                     .arg(formato_moneda(fuera_del_cajon)),
                                 "ayuda", this);
     nota->setWordWrap(true);
+    nota->setMinimumWidth(ANCHO_DE_LAS_NOTAS);
     rejilla->addWidget(nota, fila++, 0, 1, 2);
   }
   cuerpo->addLayout(rejilla);
+
+  // Los anticipos y abonos de las órdenes entran al cajón pero no a lo esperado: dicho aquí, un
+  // sobrante de ese tamaño no sorprende a nadie.
+  const double de_ordenes = cobrado_de_ordenes(db, corte_);
+  if (de_ordenes > TOLERANCIA_CUADRE) {
+    auto* nota = crear_etiqueta(QStringLiteral("En el turno también se cobraron %1 de órdenes de lavado (anticipos y "
+                                               "abonos); no están sumados en «Debería haber en caja».")
+                                    .arg(formato_moneda(de_ordenes)),
+                                "ayuda", this);
+    nota->setWordWrap(true);
+    nota->setMinimumWidth(ANCHO_DE_LAS_NOTAS);
+    cuerpo->addSpacing(6);
+    cuerpo->addWidget(nota);
+  }
 
   cuerpo->addSpacing(12);
   cuerpo->addWidget(crear_etiqueta(QStringLiteral("¿Cuánto hay contado?"), "etiqueta", this));

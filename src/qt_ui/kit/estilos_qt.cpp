@@ -286,6 +286,31 @@ QString hoja(bool oscuro) {
   h += QStringLiteral("%1 { border: 1px solid %2; }\n").arg(campos_foco, PRIMARIO());
   // Lugar para las flechas (18 px y aire), para que la de arriba reciba el clic.
   h += QStringLiteral("QSpinBox, QDoubleSpinBox { padding-right: 22px; }\n");
+  // Con el marco en la hoja, Fusion ya no sabe dónde van las flechas ni la pestaña de la lista: se
+  // les da lugar y fondo aquí, y la flecha la sigue dibujando el estilo con el color del texto.
+  h += QStringLiteral(
+           "QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: padding; subcontrol-position: top "
+           "right; width: 20px; border-left: 1px solid %1; border-top-right-radius: 6px; background: %2; }\n"
+           "QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: padding; subcontrol-position: "
+           "bottom right; width: 20px; border-left: 1px solid %1; border-bottom-right-radius: 6px; background: %2; "
+           "}\n")
+           .arg(borde, fondo);
+  h += QStringLiteral(
+           "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, "
+           "QDoubleSpinBox::down-button:hover { background: %1; }\n")
+           .arg(borde);
+  h += QStringLiteral(
+           "QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: border; subcontrol-position: top right; "
+           "width: 24px; border: none; border-left: 1px solid %1; background: transparent; }\n")
+           .arg(borde);
+  // Las flechas, de los recursos (sin imagen la hoja no dibuja ninguna); una para cada tema.
+  const QString tema = oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro");
+  h += QStringLiteral(
+           "QComboBox::down-arrow, QDateEdit::down-arrow, QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: "
+           "url(:/kit/abajo_%1.png); width: 10px; height: 6px; }\n"
+           "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(:/kit/arriba_%1.png); width: 10px; height: "
+           "6px; }\n")
+           .arg(tema);
   h += QStringLiteral(
            "QComboBox QAbstractItemView { background: %1; alternate-background-color: %2; color: %3; "
            "selection-background-color: %4; selection-color: white; }\n")

@@ -295,6 +295,8 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   resize(1366, 700);
 }
 
+// Los pesos reparten una pantalla de 1366 px: el nombre del cliente y los montos se leen enteros; las
+// instrucciones, que pueden ser largas, ceden primero.
 std::vector<Columna> DialogoPedidosEspeciales::columnas() {
   auto texto = [](const char* c) {
     return [c = QString::fromLatin1(c)](const Fila& f) { return o_raya(f.texto_opt(c)); };
@@ -307,12 +309,12 @@ std::vector<Columna> DialogoPedidosEspeciales::columnas() {
   return {
       Columna{.etiqueta = QStringLiteral("Fecha de entrega"),
               .dibujar = texto("fecha_entrega"),
-              .ancho = 170,
+              .ancho = 160,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("fecha_entrega").value_or(QString())); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Faltan"),
               .dibujar = [this](const Fila& f) { return cuenta_regresiva(f, ahora_).texto; },
-              .ancho = 150,
+              .ancho = 180,
               .ordenar =
                   [this](const Fila& f) {
                     auto h = horas_para_entrega(f.texto_opt("fecha_entrega").value_or(QString()), ahora_);
@@ -322,30 +324,30 @@ std::vector<Columna> DialogoPedidosEspeciales::columnas() {
               .color = [this](const Fila& f) { return cuenta_regresiva(f, ahora_).color; }},
       Columna{.etiqueta = QStringLiteral("Cliente"),
               .dibujar = texto("cliente"),
-              .ancho = 190,
+              .ancho = 265,
               .ordenar = minusculas("cliente")},
       Columna{.etiqueta = QStringLiteral("Orden"),
               .dibujar = [](const Fila& f) { return formato_folio(f.entero("id")); },
-              .ancho = 110,
+              .ancho = 95,
               .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Instrucciones"),
               .dibujar = texto("instrucciones"),
-              .ancho = 300,
+              .ancho = 160,
               .ordenar = minusculas("instrucciones")},
       Columna{.etiqueta = QStringLiteral("Estado"),
               .dibujar = texto("estado_pedido"),
-              .ancho = 180,
+              .ancho = 125,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("estado_pedido").value_or(QString())); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Pagado"),
               .dibujar = [](const Fila& f) { return formato_moneda(pagado_de(f)); },
-              .ancho = 130,
+              .ancho = 115,
               .ordenar = [](const Fila& f) { return ClaveOrden(pagado_de(f)); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Saldo pendiente"),
               .dibujar = [](const Fila& f) { return formato_moneda(saldo_de(f)); },
-              .ancho = 150,
+              .ancho = 170,
               .ordenar = [](const Fila& f) { return ClaveOrden(saldo_de(f)); },
               .centrada = true},
   };

@@ -36,10 +36,10 @@ BarraSuperior::BarraSuperior(Database& db, const Fila& empleado, Ganchos ganchos
   fila_->setSpacing(8);
 
   nombre_ = new EtiquetaQueSeEncoge(db.nombre_negocio());
-  QFont f = nombre_->font();
-  f.setBold(true);
-  f.setPointSize(PT_MEDIANA);
-  nombre_->setFont(f);
+  nombre_->setObjectName(QStringLiteral("nombre_negocio"));
+  // En su propia hoja: la de la ventana le ganaría a un setFont con su tamaño base.
+  nombre_->setStyleSheet(
+      QStringLiteral("QLabel { font-size: %1pt; font-weight: bold; background: transparent; }").arg(PT_MEDIANA));
   // El nombre toma el espacio libre (y se recorta con "…" cuando no cabe).
   fila_->addWidget(nombre_, 1);
 
@@ -92,7 +92,11 @@ QPushButton* BarraSuperior::boton_barra(const QString& texto) {
   return b;
 }
 
-void BarraSuperior::poner_nombre_negocio(const QString& nombre) { nombre_->setText(nombre); }
+void BarraSuperior::poner_nombre_negocio(const QString& nombre) {
+  nombre_->setText(nombre);
+  // Otro largo de nombre puede pedir plegar (o dejar de hacerlo) sin que la ventana cambie de ancho.
+  if (ultimo_ancho_ > 0) ajustar(ultimo_ancho_);
+}
 
 void BarraSuperior::texto_barra(QPushButton* boton, const QString& texto) {
   boton->setProperty(kTextoLargo, texto);
@@ -113,7 +117,13 @@ void BarraSuperior::ajustar(int ancho_ventana) {
     b->setToolTip(QString());
   }
   fila_->invalidate();
-  if (fila_->minimumSize().width() > std::max(1, ancho_ventana) - 40) {
+  // Los botones se pliegan antes de que el nombre del negocio o el de quien entró se recorten.
+  int necesario = fila_->minimumSize().width();
+  for (EtiquetaQueSeEncoge* e : {nombre_, usuario_}) {
+    e->ensurePolished();
+    necesario += std::max(0, e->sizeHint().width() - e->minimumSizeHint().width());
+  }
+  if (necesario > std::max(1, ancho_ventana) - 40) {
     plegada_ = true;
     for (auto* b : plegables_) {
       QString largo = b->property(kTextoLargo).toString();

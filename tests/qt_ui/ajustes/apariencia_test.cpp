@@ -3,12 +3,15 @@
 #include "soporte/qt/impresion_qt.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 
 #include "qt_ui/ajustes/apariencia_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "soporte/base_temporal.h"
+#include "soporte/qt/arranque_qt.h"
+#include "soporte/qt/recortes_qt.h"
 
 using namespace bruvela;
 
@@ -53,3 +56,19 @@ TEST(Apariencia, FlujoCompletoPorLaCostura) {
 }
 
 }  // namespace
+
+// Como se ve en una pantalla de 1366 × 768: las listas con su alto y su flecha, las ayudas enteras.
+TEST(Apariencia, CapturaSinTextosCortados) {
+  pruebas::BaseTemporal base;
+  QWidget ventana;
+  ventana.setStyleSheet(hoja(false));
+  DialogoApariencia d(&ventana, base.db());
+  pruebas::mostrar_en_1366(d);
+  EXPECT_EQ(pruebas::etiquetas_recortadas(d), QStringList());
+  for (auto* c : d.findChildren<QComboBox*>()) {
+    EXPECT_GE(c->height(), c->sizeHint().height());
+    EXPECT_GE(c->height(), 30);
+  }
+  const QString ruta = QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("apariencia.png"));
+  EXPECT_TRUE(d.grab().save(ruta)) << ruta.toStdString();
+}

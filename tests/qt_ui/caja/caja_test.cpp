@@ -19,6 +19,7 @@
 #include "qt_ui/kit/pantalla_qt.h"
 #include "servicio_bascula_prueba.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 #include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
@@ -255,20 +256,20 @@ TEST(TabVentas, BotonesDelCarritoSobreElRenglonElegido) {
 
   Silenciar s(false);
   c.carrito->clearSelection();
-  c.pulsar(QStringLiteral("＋"));
-  c.pulsar(QStringLiteral("－"));
+  c.pulsar(QStringLiteral("+"));
+  c.pulsar(QStringLiteral("−"));
   EXPECT_EQ(s.mensajes(), (std::vector<MensajeRegistrado>{
                               {TIPO_INFO, "Aviso", QStringLiteral("Selecciona un producto del carrito primero.")},
                               {TIPO_INFO, "Aviso", QStringLiteral("Selecciona un producto del carrito primero.")}}));
 
   c.carrito->selectRow(1);  // D
-  c.pulsar(QStringLiteral("＋"));
-  c.pulsar(QStringLiteral("＋"));  // D sube a 60 y pasa arriba; la selección lo sigue
+  c.pulsar(QStringLiteral("+"));
+  c.pulsar(QStringLiteral("+"));  // D sube a 60 y pasa arriba; la selección lo sigue
   EXPECT_EQ(Caja::fila(c.carrito, c.elegida()), (QStringList{"D", "3", "$20.00", "$60.00"}));
   EXPECT_EQ(c.elegida(), 0);
 
-  c.carrito->selectRow(2);  // A, con 1 pieza: "－" lo quita y se elige el que ocupa su lugar en el carrito
-  c.pulsar(QStringLiteral("－"));
+  c.carrito->selectRow(2);  // A, con 1 pieza: "−" lo quita y se elige el que ocupa su lugar en el carrito
+  c.pulsar(QStringLiteral("−"));
   ASSERT_EQ(c.pagina->carrito().size(), 2u);
   EXPECT_EQ(Caja::fila(c.carrito, c.elegida())[0], QStringLiteral("B"));
   EXPECT_EQ(c.total->text(), QStringLiteral("TOTAL: $90.00"));
@@ -523,6 +524,118 @@ TEST(TabVentas, RelojYLineaDeSucursal) {
               QString::fromUtf8(caso.linea));
     EXPECT_EQ(p.findChild<QLabel*>(QStringLiteral("reloj"))->text(), QStringLiteral("05/08/2026  07:03:09"));
   }
+}
+
+// El lector de códigos escribe donde esté el cursor: cada acción de la caja lo deja en la búsqueda,
+// aunque antes estuviera en otro lado.
+TEST(TabVentas, CadaAccionDejaElCursorEnLaBusqueda) {
+  Caja c;
+  EXPECT_TRUE(pruebas::esperar([&] { return c.busqueda->hasFocus(); }));  // en cuanto la página se ve
+  c.base->agregar_servicio(QStringLiteral("Planchado"), 15.0, false, QStringLiteral("pieza"));
+  c.base->abrir_turno(QStringLiteral("cajero"), 0.0);
+  c.pagina->puertas.devolucion = [](QWidget*, Database&, const TabVentas::ObtenerEmpleado&) { return true; };
+  c.pagina->puertas.cobrar = [](QWidget*, Database& db, const std::vector<RenglonCarrito>& carrito,
+                                const TabVentas::ObtenerEmpleado& quien) -> std::optional<std::int64_t> {
+    return db.registrar_venta(carrito, QStringLiteral("Efectivo"), QStringLiteral("Cliente Mostrador"), 500.0, quien());
+  };
+  int tickets = 0;
+  c.pagina->puertas.ver_ticket = [&](QWidget*, Database&, const VentaConDetalle&) { ++tickets; };
+  double piezas = 0;
+  auto cantidad = [&] { return c.pagina->carrito().renglones()[0].cantidad; };
+
+  struct Paso {
+    const char* accion;
+    std::function<void()> antes;
+    std::function<bool()> hecho;  // lo que la acción debía cambiar, para saber que sí corrió
+  };
+  const Paso pasos[] = {
+      {"✨ Servicio", {}, [&] { return c.pagina->carrito().size() == 1; }},
+      {"+",
+       [&] {
+         c.carrito->selectRow(0);
+         piezas = cantidad();
+       },
+       [&] { return cantidad() == piezas + 1; }},
+      {"−",
+       [&] {
+         c.carrito->selectRow(0);
+         piezas = cantidad();
+       },
+       [&] { return cantidad() == piezas - 1; }},
+      {"⏸ Venta en espera", {}, [&] { return c.pagina->ventas_en_espera().size() == 1; }},
+      {"📋 En espera (1)", {}, [&] { return c.pagina->carrito().size() == 1; }},
+      {"Quitar", [&] { c.carrito->selectRow(0); }, [&] { return c.pagina->carrito().vacio(); }},
+      {"Vaciar", [&] { c.pagina->agregar_variante(c.variante(c.bolsa)); }, [&] { return c.pagina->carrito().vacio(); }},
+      {"↩ Devolución", {}, [] { return true; }},
+      {"Finalizar venta", [&] { c.pagina->agregar_variante(c.variante(c.ariel)); }, [&] { return tickets == 1; }},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.accion);
+    if (p.antes) p.antes();
+    c.resultados->setFocus();
+    ASSERT_FALSE(c.busqueda->hasFocus());
+    Silenciar s(true);
+    s.con_dialogo([](QDialog& d) {  // el servicio, con sus piezas
+      d.findChild<QLineEdit*>(QStringLiteral("cantidad"))->setText(QStringLiteral("2"));
+      boton_con_texto<QPushButton>(d, QStringLiteral("Agregar a la venta"))->click();
+      return d.result();
+    });
+    c.pulsar(QString::fromUtf8(p.accion));
+    EXPECT_TRUE(p.hecho());
+    EXPECT_TRUE(pruebas::esperar([&] { return c.busqueda->hasFocus(); }));
+  }
+
+  // También tras un aviso (stock insuficiente) y tras Enter en la tabla de resultados.
+  c.busqueda->setText(QStringLiteral("suav"));
+  for (int i = 0; i < 3; ++i) {
+    Silenciar s;
+    c.resultados->setFocus();
+    c.resultados->selectRow(0);
+    QTest::keyClick(c.resultados, Qt::Key_Return);
+    EXPECT_TRUE(pruebas::esperar([&] { return c.busqueda->hasFocus(); }));
+  }
+  EXPECT_EQ(c.pagina->carrito().size(), 1u);  // Suavitel tiene 2: la tercera avisó
+}
+
+TEST(TabVentas, UnCodigoDesconocidoQuedaElegidoYElSiguienteEscaneoLoReemplaza) {
+  Caja c;
+  auto* aviso = c.pagina->findChild<QLabel*>(QStringLiteral("aviso_busqueda"));
+  auto* apartar = boton_con_texto<QPushButton>(*c.pagina, QStringLiteral("⏸ Venta en espera"));
+  const QPoint donde = apartar->mapTo(c.pagina.get(), QPoint(0, 0));
+  Silenciar s;
+  c.busqueda->setFocus();
+  QTest::keyClicks(c.busqueda, QStringLiteral("7509999"));
+  QTest::keyClick(c.busqueda, Qt::Key_Return);
+  EXPECT_TRUE(pruebas::esperar([&] { return aviso->isVisible(); }));
+  EXPECT_TRUE(c.pagina->carrito().vacio());
+  EXPECT_TRUE(c.busqueda->hasFocus());
+  EXPECT_EQ(c.busqueda->selectedText(), QStringLiteral("7509999"));
+  // El aviso tiene su lugar apartado: los botones no se mueven bajo el ratón.
+  QApplication::processEvents();
+  EXPECT_EQ(apartar->mapTo(c.pagina.get(), QPoint(0, 0)), donde);
+
+  // El lector teclea el siguiente código encima del que no existe, y ese sí entra.
+  QTest::keyClicks(c.busqueda, QStringLiteral("999001"));
+  QTest::keyClick(c.busqueda, Qt::Key_Return);
+  ASSERT_EQ(c.pagina->carrito().size(), 1u);
+  EXPECT_EQ(c.pagina->carrito().renglones()[0].variante_id, c.bolsa);
+  EXPECT_EQ(c.busqueda->text(), QString());
+  EXPECT_TRUE(pruebas::esperar([&] { return !aviso->isVisible(); }));
+  EXPECT_TRUE(s.mensajes().empty());
+}
+
+TEST(TabVentas, UnCarritoSinCobrarSeDeclaraPendienteDespuesDeLasVentasEnEspera) {
+  Caja c;
+  EXPECT_FALSE(c.pagina->pendiente());
+  c.pagina->agregar_variante(c.variante(c.ariel));
+  auto p = c.pagina->pendiente();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->titulo, QStringLiteral("Venta en curso"));
+  c.pulsar(QStringLiteral("⏸ Venta en espera"));
+  c.pagina->agregar_variante(c.variante(c.bolsa));
+  p = c.pagina->pendiente();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->titulo, QStringLiteral("Ventas en espera"));  // la apartada primero
 }
 
 }  // namespace

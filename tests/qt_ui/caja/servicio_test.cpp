@@ -238,7 +238,7 @@ TEST(DialogoElegirServicio, BasculaApagadaOSinPuerto) {
   EXPECT_FALSE(d.leyendo_bascula());  // sin puerto no se abre nada
 }
 
-TEST(DialogoElegirServicio, PuertoQueNoAbreMuestraElErrorRecortado) {
+TEST(DialogoElegirServicio, PuertoQueNoAbreMuestraElErrorEntero) {
   Catalogo c;
   c.db().set_config(QStringLiteral("bascula_activa"), QStringLiteral("1"));
   c.db().set_config(QStringLiteral("bascula_puerto"), QStringLiteral("/dev/bruvela-no-existe"));
@@ -246,7 +246,9 @@ TEST(DialogoElegirServicio, PuertoQueNoAbreMuestraElErrorRecortado) {
   Partes p = partes(d);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.linea->text().startsWith(QStringLiteral("⚠ ")); }, 3000));
   EXPECT_TRUE(p.linea->text().startsWith(QStringLiteral("⚠ No se pudo abrir /dev/bruvela-no-existe: ")));
-  EXPECT_EQ(p.linea->text().size(), 2 + 52);
+  // Entero, en los renglones que haga falta: cortado a media palabra no dice qué revisar.
+  EXPECT_GT(p.linea->text().size(), 2 + 52);
+  EXPECT_TRUE(p.linea->wordWrap());
   EXPECT_TRUE(p.linea->styleSheet().contains(PELIGRO));
   EXPECT_FALSE(p.usar->isEnabled());
 }
@@ -281,7 +283,7 @@ TEST(DialogoElegirServicio, LineaDeLaBasculaSigueALaLectura) {
 
   const QString largo = QStringLiteral("El puerto dejó de responder: revisa el cable USB del lado de la báscula.");
   cable->fallar(largo);
-  EXPECT_TRUE(esperar_texto(p.linea, QStringLiteral("⚠ ") + largo.left(52)));
+  EXPECT_TRUE(esperar_texto(p.linea, QStringLiteral("⚠ ") + largo));
   EXPECT_TRUE(p.linea->styleSheet().contains(PELIGRO));
   EXPECT_FALSE(p.usar->isEnabled());
 }

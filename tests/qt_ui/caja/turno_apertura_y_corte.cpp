@@ -55,6 +55,13 @@ QStringList desglose(DialogoCerrarTurno& d) {
   return r;
 }
 
+// La línea de lo cobrado de órdenes, con el papel de ayuda como la nota de las tarjetas.
+QLabel* nota_de_ordenes(QDialog& d) {
+  for (QLabel* l : d.findChildren<QLabel*>(QStringLiteral("ayuda")))
+    if (l->text().startsWith(QStringLiteral("En el turno también se cobraron"))) return l;
+  return nullptr;
+}
+
 // ----- Abrir -----
 
 TEST(AbrirTurno, SinUsuarioNoMuestraNada) {
@@ -218,6 +225,54 @@ TEST(CorteDeCaja, RenglonesQueSoloSalenCuandoHayAlgo) {
     DialogoCerrarTurno d(nullptr, base.db(), *base->turno_abierto());
     EXPECT_EQ(desglose(d), c.esperado);
   }
+}
+
+std::int64_t sembrar_orden(Database& db, const char* fecha, double total, double anticipo) {
+  db.conn().ejecutar(
+      "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, recibido, saldo_pendiente, estado_pedido, "
+      "fecha_entrega) VALUES (?, ?, 0, ?, ?, ?, 'Recibido', '2026-08-27 18:00')",
+      {fecha, total, METODO_PEDIDO, anticipo, total - anticipo});
+  return db.conn().ultimo_id();
+}
+
+// El dinero de órdenes de lavado entra al cajón sin estar en lo esperado: una línea bajo el desglose
+// lo dice, y lo esperado y la diferencia no cambian.
+TEST(CorteDeCaja, LoCobradoDeOrdenesSeDiceAparteDeLoEsperado) {
+  BaseTemporal base;
+  Fila turno = turno_de_ejemplo(base);  // ya trae una orden de 150 pagada al dejarla
+  Database& db = base.db();
+  const auto de_ayer = sembrar_orden(db, "2026-08-24 17:00:00", 120, 30);
+  const auto nueva = sembrar_orden(db, "2026-08-25 14:00:00", 388, 200);
+  base.fijar_hora(QStringLiteral("2026-08-25 09:00:00"));
+  db.registrar_abono(de_ayer, 50, QStringLiteral("caja1"));  // su anticipo de ayer no es de este turno
+  base.fijar_hora(QStringLiteral("2026-08-25 16:00:00"));
+  db.registrar_abono(nueva, 100, QStringLiteral("caja1"));
+  base.fijar_hora(QStringLiteral("2026-08-25 18:30:00"));
+  db.registrar_abono(nueva, 88, QStringLiteral("caja1"));  // después del corte
+  base.fijar_hora(QStringLiteral("2026-08-25 18:00:00"));
+
+  DialogoCerrarTurno d(nullptr, db, turno);
+  EXPECT_EQ(desglose(d),
+            (QStringList{QStringLiteral("Abrió con | $500.00"), QStringLiteral("+ Ventas en efectivo | $470.00"),
+                         QStringLiteral("+ Entradas de caja | $100.00"), QStringLiteral("− Salidas de caja | $50.00"),
+                         QStringLiteral("Debería haber en caja | $1,020.00"), QStringLiteral(" | "),
+                         QStringLiteral("Vendido en el turno (todos los métodos) | $1,288.00"),
+                         QStringLiteral("De eso, $280.00 se cobró con tarjeta o transferencia y no "
+                                        "entra al cajón. | ")}));
+  auto* nota = nota_de_ordenes(d);
+  ASSERT_TRUE(nota);
+  // 150 de la orden del ejemplo, 200 de anticipo, 100 y 50 de abonos.
+  EXPECT_EQ(nota->text(), QStringLiteral("En el turno también se cobraron $500.00 de órdenes de lavado (anticipos y "
+                                         "abonos); no están sumados en «Debería haber en caja»."));
+  d.campo_contado()->setValue(1520);
+  EXPECT_EQ(d.linea_diferencia()->text(), QStringLiteral("Sobran $500.00"));
+
+  // Sin órdenes en el turno no hay línea.
+  BaseTemporal otra(QStringLiteral("2026-08-25 08:00:00"));
+  otra->abrir_turno(QStringLiteral("caja1"), 0);
+  sembrar_venta(otra.db(), "2026-08-25 09:00:00", 300, QStringLiteral("Efectivo"));
+  DialogoCerrarTurno sin(nullptr, otra.db(), *otra->turno_abierto());
+  EXPECT_FALSE(nota_de_ordenes(sin));
 }
 
 TEST(CorteDeCaja, LineaDeDiferencia) {

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
@@ -64,6 +66,9 @@ TEST_F(Paleta, ColorDelSistema) {
   EXPECT_EQ(PRIMARIO_OSCURO(), QStringLiteral("#0d47a1"));
 }
 
+// La hoja solo nombra las flechas de los recursos del programa; cualquier otra dirección vino de fuera.
+QString sin_flechas_propias(QString hoja_) { return hoja_.remove(QStringLiteral("url(:/kit/")); }
+
 TEST_F(Paleta, UnAjusteQueNoEsColorNoEntraALaHoja) {
   const QString inyeccion = QStringLiteral("red; } QWidget { background: url(http://x/y.png)");
   for (const QString& malo : {inyeccion, QStringLiteral("blue"), QStringLiteral("#12345678")}) {
@@ -72,7 +77,7 @@ TEST_F(Paleta, UnAjusteQueNoEsColorNoEntraALaHoja) {
     EXPECT_EQ(aplicar_color(malo), PRIMARIO_DE_FABRICA);
     EXPECT_EQ(PRIMARIO_OSCURO(), PRIMARIO_OSCURO_DE_FABRICA);
   }
-  EXPECT_FALSE(hoja().contains(QStringLiteral("url(")));
+  EXPECT_FALSE(sin_flechas_propias(hoja()).contains(QStringLiteral("url(")));
 
   pruebas::BaseTemporal base;
   base->set_config(CLAVE_COLOR_SISTEMA, inyeccion);
@@ -80,7 +85,7 @@ TEST_F(Paleta, UnAjusteQueNoEsColorNoEntraALaHoja) {
   cargar_apariencia(base.db());
   EXPECT_EQ(PRIMARIO(), PRIMARIO_DE_FABRICA);
   EXPECT_EQ(color_de_la_caja(base.db()), COLOR_VENTAS);
-  EXPECT_FALSE(hoja(true).contains(QStringLiteral("url(")));
+  EXPECT_FALSE(sin_flechas_propias(hoja(true)).contains(QStringLiteral("url(")));
   // Los valores de la apariencia que no pasan la revisión también vuelven a los de fábrica.
   aplicar_apariencia(QStringLiteral("#fff; } *{"), QStringLiteral("x;y"), QStringLiteral("red"),
                      QStringLiteral("Arial'; } QWidget { color: red"));
@@ -202,6 +207,45 @@ TEST(Iconos, ElMismoEmojiSeDibujaUnaVez) {
   poner_icono_ventana(&w, QStringLiteral("🎨"));
   EXPECT_FALSE(w.windowIcon().isNull());
   poner_icono_ventana(nullptr, QStringLiteral("🎨"));
+}
+
+// Con el marco en la hoja, Fusion ya no dibuja las flechas: las ponen la hoja y sus imágenes.
+TEST(HojaDeEstilo, FlechasDeLosNumerosYLasListas) {
+  for (bool oscuro : {false, true}) {
+    SCOPED_TRACE(oscuro ? "oscuro" : "claro");
+    const QString h = hoja(oscuro);
+    for (const char* regla :
+         {"QDoubleSpinBox::up-button", "QDoubleSpinBox::down-arrow", "QComboBox::drop-down", "QComboBox::down-arrow"})
+      EXPECT_TRUE(h.contains(QString::fromLatin1(regla))) << regla;
+    static const QRegularExpression url(QStringLiteral("url\\((:/kit/[a-z_]+\\.png)\\)"));
+    int imagenes = 0;
+    for (const auto& m : url.globalMatch(h)) {
+      ++imagenes;
+      EXPECT_FALSE(QImage(m.captured(1)).isNull()) << m.captured(1).toStdString();
+    }
+    EXPECT_GE(imagenes, 2);
+
+    // Un campo de dinero dibujado: en su orilla derecha hay flecha (tinta del color de la imagen).
+    QWidget madre;
+    madre.setStyleSheet(h);
+    QDoubleSpinBox campo(&madre);
+    campo.setRange(0, 1000);
+    campo.resize(200, 40);
+    madre.resize(220, 60);
+    madre.show();
+    QApplication::processEvents();
+    const QImage img = campo.grab().toImage();
+    const QColor tinta(oscuro ? QStringLiteral("#c3c7cd") : QStringLiteral("#555555"));
+    int pintados = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = img.width() - 22; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (std::abs(c.red() - tinta.red()) < 24 && std::abs(c.green() - tinta.green()) < 24 &&
+            std::abs(c.blue() - tinta.blue()) < 24)
+          ++pintados;
+      }
+    EXPECT_GT(pintados, 20);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "qt_ui/pedidos/pedidos_qt.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/arranque_qt.h"
+#include "soporte/qt/recortes_qt.h"
 
 namespace bruvela {
 namespace {
@@ -64,7 +65,7 @@ TEST(CapturasPedidos, TableroConCadaEstado) {
   sembrar_orden(
       base.db(),
       {.cliente = "Carla Méndez Soto", .total = 95, .anticipo = 95, .entrega = "2026-08-27 18:00", .estado = "Listo"});
-  sembrar_orden(base.db(), {.cliente = "Daniel Ortega Vidal",
+  sembrar_orden(base.db(), {.cliente = "María Guadalupe Hernández Olvera",
                             .total = 1250,
                             .anticipo = 1000,
                             .entrega = "2026-08-20 10:00",
@@ -94,6 +95,17 @@ TEST(CapturasPedidos, TableroConCadaEstado) {
   EXPECT_GT(pixeles_de(img, PRIMARIO()), 5000);          // la banda y la fila elegida
   for (const auto& [estado, c] : COLORES_ESTADO()) EXPECT_GT(pixeles_de(img, c.palido), 500) << estado.toStdString();
   EXPECT_EQ(d.por_cobrar->text(), QStringLiteral("Por cobrar: 4 órdenes deben $740.00"));
+  // A 1366 px se leen enteros los encabezados y los nombres de los clientes.
+  EXPECT_EQ(pruebas::encabezados_recortados(*d.tabla), QStringList());
+  EXPECT_EQ(pruebas::etiquetas_recortadas(d), QStringList());
+  // Todo menos las instrucciones (texto libre, que puede ser largo) se lee entero en su columna.
+  const QFontMetrics letra(d.tabla->font());
+  for (int r = 0; r < d.tabla->model()->rowCount(); ++r)
+    for (int c = 0; c < d.tabla->model()->columnCount(); ++c) {
+      if (c == 4) continue;
+      const QString texto = d.tabla->model()->index(r, c).data().toString();
+      EXPECT_LE(letra.horizontalAdvance(texto) + 8, d.tabla->columnWidth(c)) << texto.toStdString();
+    }
 }
 
 TEST(CapturasPedidos, DialogosDelCobro) {

@@ -117,6 +117,13 @@ TEST_F(Arranque, UnaBaseQueNoAbreDaUnSoloErrorYSaleConDos) {
     EXPECT_EQ(s.mensajes()[0].tipo, TIPO_ERROR);
     EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("No se pudo abrir la base de datos"));
     EXPECT_TRUE(s.mensajes()[0].texto.contains(QDir::toNativeSeparators(caso)));
+    // Primero lo que pasó, en español; el texto del motor va al final como detalle.
+    EXPECT_FALSE(s.mensajes()[0].texto.section(QStringLiteral("\n\n"), 0, 0).contains(QStringLiteral("database")));
+    EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\n\nDetalle técnico: ")));
+    if (caso == basura.fileName()) {
+      EXPECT_TRUE(s.mensajes()[0].texto.startsWith(
+          QStringLiteral("El archivo no es una base de datos de este sistema, o está dañado.\n\n")));
+    }
     EXPECT_TRUE(s.dialogos().isEmpty());
   }
 }

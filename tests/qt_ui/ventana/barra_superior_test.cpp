@@ -336,8 +336,9 @@ TEST(BarraSuperior, CapturaDesplegadaYPlegada) {
   d.ok = true;
   d.version = "2.4.0";
   barra->boton_actualizacion()->mostrar(d);
-  ventana.resize(1900, barra->sizeHint().height());
-  barra->ajustar(1900);
+  // Con el aviso de versión nueva, el nombre y quien entró enteros piden más de 1900 px.
+  ventana.resize(2200, barra->sizeHint().height());
+  barra->ajustar(2200);
   EXPECT_FALSE(barra->plegada());
   ventana.show();
   QApplication::processEvents();
