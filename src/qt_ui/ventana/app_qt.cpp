@@ -40,34 +40,6 @@ void fallar(const QString& titulo, const QString& texto) {
   showerror(titulo, texto);
 }
 
-// Por qué no abrió el archivo, dicho para quien atiende el mostrador; el texto del motor va después.
-QString por_que_no_abre(const std::exception& e) {
-  const auto* bd = dynamic_cast<const ErrorBaseDatos*>(&e);
-  if (!bd) return QStringLiteral("No se pudo abrir ni preparar el archivo de datos.");
-  switch (bd->codigo_primario()) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-      return QStringLiteral("El archivo no es una base de datos de este sistema, o está dañado.");
-    case SQLITE_CANTOPEN:
-      return QStringLiteral(
-          "No se pudo abrir el archivo: revisa que la carpeta exista y que se pueda escribir en "
-          "ella.");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return QStringLiteral("El archivo es de solo lectura o no hay permiso para modificarlo.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return QStringLiteral("Otro programa tiene ocupado el archivo.");
-    case SQLITE_FULL:
-      return QStringLiteral("El disco está lleno.");
-    case SQLITE_IOERR:
-      return QStringLiteral("El disco no dejó leer o escribir el archivo.");
-    default:
-      return QStringLiteral("No se pudo abrir ni preparar el archivo de datos.");
-  }
-}
-
 // Antes de soltar el almacén se van las ventanas que lo usan, también las ya retiradas.
 struct SinVentanasAlSalir {
   ~SinVentanasAlSalir() {
@@ -103,8 +75,8 @@ int arrancar(const QString& ruta) {
   } catch (const std::runtime_error& e) {
     plataforma::anotar(QStringLiteral("arranque"), QStringLiteral("%1: %2").arg(ruta, mensaje_de(e)));
     fallar(QStringLiteral("No se pudo abrir la base de datos"),
-           QStringLiteral("%1\n\nArchivo: %2\n\nDetalle técnico: %3")
-               .arg(por_que_no_abre(e), QDir::toNativeSeparators(ruta), mensaje_de(e)));
+           // El almacén ya dice el porqué en español primero y deja el texto del motor de detalle.
+           QStringLiteral("%1\n\nArchivo: %2").arg(mensaje_de(e), QDir::toNativeSeparators(ruta)));
     return SALIDA_SIN_ALMACEN;
   }
   SinVentanasAlSalir sin_ventanas;

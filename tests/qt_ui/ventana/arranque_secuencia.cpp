@@ -117,13 +117,13 @@ TEST_F(Arranque, UnaBaseQueNoAbreDaUnSoloErrorYSaleConDos) {
     EXPECT_EQ(s.mensajes()[0].tipo, TIPO_ERROR);
     EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("No se pudo abrir la base de datos"));
     EXPECT_TRUE(s.mensajes()[0].texto.contains(QDir::toNativeSeparators(caso)));
-    // Primero lo que pasó, en español; el texto del motor va al final como detalle.
-    EXPECT_FALSE(s.mensajes()[0].texto.section(QStringLiteral("\n\n"), 0, 0).contains(QStringLiteral("database")));
-    EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\n\nDetalle técnico: ")));
-    if (caso == basura.fileName()) {
-      EXPECT_TRUE(s.mensajes()[0].texto.startsWith(
-          QStringLiteral("El archivo no es una base de datos de este sistema, o está dañado.\n\n")));
-    }
+    // Primero lo que pasó, en español, una sola vez; el texto del motor va después como detalle.
+    const QString primera = s.mensajes()[0].texto.section(QLatin1Char('\n'), 0, 0);
+    EXPECT_FALSE(primera.contains(QStringLiteral("database"))) << primera.toStdString();
+    EXPECT_EQ(s.mensajes()[0].texto.count(primera), 1);
+    EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\nDetalle: ")));
+    if (caso == basura.fileName())
+      EXPECT_EQ(primera, QStringLiteral("El archivo no es una base de datos de este programa, o está dañado."));
     EXPECT_TRUE(s.dialogos().isEmpty());
   }
 }
