@@ -32,8 +32,6 @@ const bool anotadas = [] {
                      "Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia."),
            pendiente("clientes", "👥 Clientes", "personas", 10, std::nullopt,
                      "Quién compra. Guarda su descuento, su saldo pendiente y todo lo que se le ha vendido."),
-           pendiente("empleados", "👤 Empleados", "personas", 20, ADMIN,
-                     "Quién entra al sistema, con qué contraseña y qué puede hacer cada uno."),
            pendiente("movimientos", "🔄 Entradas y Salidas", "cobros", 10, std::nullopt,
                      "El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos."),
            pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
