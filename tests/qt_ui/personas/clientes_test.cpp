@@ -343,3 +343,32 @@ TEST(DialogoHistorialCompras, SinVentasLigadasDiceComoSeLigan) {
 
 }  // namespace
 }  // namespace bruvela
+
+namespace bruvela {
+namespace {
+
+// El almacén falla a media operación: la página lo dice con su razón y no se pierde nada.
+TEST(TabClientes, UnaFallaDelAlmacenSeMuestraYNoDejaNadaAMedias) {
+  BaseTemporal base;
+  const auto id = cliente(base.db(), "Ana López");
+  TabClientes t(base.db(), [] { return std::optional<QString>("admin"); });
+  elegir(t, "Ana López");
+  base->conn().ejecutar("ALTER TABLE auditoria RENAME TO auditoria_vieja");
+  Silenciar s(true);
+  t.eliminar();
+  ASSERT_EQ(s.mensajes().size(), 2u);
+  EXPECT_EQ(s.mensajes()[1].tipo, TIPO_ERROR);
+  EXPECT_EQ(s.mensajes()[1].titulo, "No se pudo eliminar");
+  EXPECT_FALSE(s.mensajes()[1].texto.isEmpty());
+  EXPECT_EQ(base->obtener_cliente(id)->entero("activo"), 1);  // la baja se revirtió entera
+  EXPECT_TRUE(t.fila_elegida().has_value());                  // y la selección se queda
+
+  // El historial se abre igual, vacío, aunque no se pueda leer.
+  base->conn().ejecutar("ALTER TABLE ventas RENAME TO ventas_viejas");
+  DialogoHistorialCompras d(&t, base.db(), *base->obtener_cliente(id));
+  EXPECT_EQ(d.modelo->rowCount(), 0);
+  EXPECT_EQ(d.resumen->text(), "0 compras registradas · $0.00 gastados en total");
+}
+
+}  // namespace
+}  // namespace bruvela
