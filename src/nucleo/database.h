@@ -346,6 +346,8 @@ class Database {
   std::int64_t agregar_cliente(const DatosCliente& datos);
   // Sobrescribe todo menos `activo` y deja de contarlo como ejemplo; un id inexistente no cambia nada.
   void editar_cliente(std::int64_t cliente_id, const DatosCliente& datos);
+  // Escribe solo los campos dados sobre lo guardado ahora, con la misma validación; un id inexistente es un error.
+  void editar_cliente_cambios(std::int64_t cliente_id, const CambiosCliente& cambios);
   void eliminar_cliente(std::int64_t cliente_id, const std::optional<QString>& empleado_usuario = std::nullopt);
 
   // ===== Bitácoras: operaciones del teléfono, cobros con terminal y facturas =====

@@ -405,6 +405,23 @@ struct DatosCliente {
   double limite_credito = 0;  // 0: sin límite
 };
 
+// Solo lo que el formulario cambió; lo demás queda como esté guardado al momento de escribir
+// (un teléfono que llegó del celular mientras el formulario estaba abierto no se pisa).
+struct CambiosCliente {
+  std::optional<QString> nombre{};
+  std::optional<QString> telefono{};
+  std::optional<QString> correo{};
+  std::optional<QString> direccion{};
+  std::optional<double> descuento{};
+  std::optional<bool> tiene_tarjeta{};
+  std::optional<QString> numero_tarjeta{};
+  std::optional<QString> rfc{};
+  std::optional<QString> uso_cfdi{};
+  std::optional<QString> regimen_fiscal{};
+  std::optional<QString> codigo_postal_fiscal{};
+  std::optional<double> limite_credito{};
+};
+
 // ----- Bitácoras -----
 
 // Una operación del teléfono ya aplicada, para anotarla en su bitácora (y en auditoría si trae detalle).

@@ -40,6 +40,12 @@ QString sin_comentarios(const QString& texto) {
   return lineas.join(QLatin1Char('\n'));
 }
 
+// Textos que se escriben igual que un método sin serlo: la columna "Tarjeta" de los clientes dice si
+// el cliente tiene tarjeta de cliente, no cómo se pagó.
+bool es_coincidencia_de_palabra(const QString& ruta, const QString& texto) {
+  return ruta.endsWith(QStringLiteral("/qt_ui/personas/clientes_qt.cpp")) && texto == QStringLiteral("Tarjeta");
+}
+
 }  // namespace
 
 TEST(Vocabulario, LasClavesGuardadasNoCambian) {
@@ -83,7 +89,7 @@ TEST(Vocabulario, NingunArchivoEscribeUnaClaveOUnMetodoPorSuCuenta) {
     ++revisados;
     const QString codigo = sin_comentarios(leer(ruta));
     for (const QString& v : vocabulario)
-      if (codigo.contains(QLatin1Char('"') + v + QLatin1Char('"')))
+      if (codigo.contains(QLatin1Char('"') + v + QLatin1Char('"')) && !es_coincidencia_de_palabra(ruta, v))
         hallazgos << ruta.mid(src.size() + 1) + QStringLiteral(": \"") + v + QLatin1Char('"');
   }
   EXPECT_GT(revisados, 50);

@@ -88,6 +88,30 @@ void Database::editar_cliente(std::int64_t cliente_id, const DatosCliente& d) {
   w.confirmar();
 }
 
+void Database::editar_cliente_cambios(std::int64_t cliente_id, const CambiosCliente& c) {
+  // Se lee y se escribe con el candado tomado: lo que otra conexión guardó antes sí se conserva.
+  Escritura w(*conn_);
+  auto f = obtener_cliente(cliente_id);
+  if (!f) throw ErrorValidacion(CLIENTE_NO_EXISTE);
+  auto texto = [&](const char* col) { return f->texto_opt(QString::fromLatin1(col)).value_or(QString()); };
+  DatosCliente d{
+      .nombre = c.nombre.value_or(texto("nombre")),
+      .telefono = c.telefono.value_or(texto("telefono")),
+      .correo = c.correo ? c.correo : f->texto_opt(QStringLiteral("correo")),
+      .direccion = c.direccion ? c.direccion : f->texto_opt(QStringLiteral("direccion")),
+      .descuento = c.descuento.value_or(f->real_opt(QStringLiteral("descuento")).value_or(0)),
+      .tiene_tarjeta = c.tiene_tarjeta.value_or(f->entero_opt(QStringLiteral("tiene_tarjeta")).value_or(0) != 0),
+      .numero_tarjeta = c.numero_tarjeta ? c.numero_tarjeta : f->texto_opt(QStringLiteral("numero_tarjeta")),
+      .rfc = c.rfc.value_or(texto("rfc")),
+      .uso_cfdi = c.uso_cfdi.value_or(texto("uso_cfdi")),
+      .regimen_fiscal = c.regimen_fiscal.value_or(texto("regimen_fiscal")),
+      .codigo_postal_fiscal = c.codigo_postal_fiscal.value_or(texto("codigo_postal_fiscal")),
+      .limite_credito = c.limite_credito.value_or(f->real_opt(QStringLiteral("limite_credito")).value_or(0)),
+  };
+  editar_cliente(cliente_id, d);
+  w.confirmar();
+}
+
 void Database::eliminar_cliente(std::int64_t cliente_id, const std::optional<QString>& empleado_usuario) {
   // Nunca se borra: las ventas y facturas viejas lo siguen nombrando.
   Escritura w(*conn_);

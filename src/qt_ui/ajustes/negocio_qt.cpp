@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "nucleo/catalogos_sat.h"
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
@@ -26,23 +27,6 @@ FormaBoton forma_ajustes() {
   FormaBoton f;
   f.alto = 36;
   return f;
-}
-
-// Los regímenes fiscales del SAT que se ofrecen (clave, nombre).
-const std::vector<std::pair<QString, QString>>& regimenes() {
-  static const std::vector<std::pair<QString, QString>> r{
-      {QStringLiteral("601"), QStringLiteral("General de Ley Personas Morales")},
-      {QStringLiteral("603"), QStringLiteral("Personas Morales con Fines no Lucrativos")},
-      {QStringLiteral("606"), QStringLiteral("Arrendamiento")},
-      {QStringLiteral("608"), QStringLiteral("Demás ingresos")},
-      {QStringLiteral("612"), QStringLiteral("Personas Físicas con Actividades Empresariales y Profesionales")},
-      {QStringLiteral("616"), QStringLiteral("Sin obligaciones fiscales")},
-      {QStringLiteral("621"), QStringLiteral("Incorporación Fiscal")},
-      {QStringLiteral("625"), QStringLiteral("Régimen de las Actividades Empresariales con ingresos a través de "
-                                             "Plataformas Tecnológicas")},
-      {QStringLiteral("626"), QStringLiteral("Régimen Simplificado de Confianza (RESICO)")},
-  };
-  return r;
 }
 
 QString leer(Database& db, const QString& clave) {
@@ -106,7 +90,7 @@ DialogoInfoNegocio::DialogoInfoNegocio(QWidget* padre, Database& db) : QDialog(p
   regimen_ = new QComboBox(this);
   regimen_->setObjectName(CLAVE_REGIMEN_FISCAL_NEGOCIO);
   regimen_->addItem(QString(), QString());
-  for (const auto& [clave, nombre] : regimenes()) regimen_->addItem(clave + QStringLiteral(" - ") + nombre, clave);
+  for (const ClaveSat& r : REGIMENES_FISCALES()) regimen_->addItem(texto_clave_sat(r), r.clave);
   const int i = regimen_->findData(leer(db, CLAVE_REGIMEN_FISCAL_NEGOCIO));
   regimen_->setCurrentIndex(i > 0 ? i : 0);
   // Los nombres de régimen son largos: la lista ocupa las dos columnas para leerse entera.

@@ -90,6 +90,7 @@ TEST_F(Rail, LoQueVeCadaQuien) {
 }
 
 TEST_F(Rail, LoQueNoTieneFabricaMuestraLaPantallaPendiente) {
+  FabricaDePrueba sin_fabrica(QStringLiteral("clientes"), {});
   VentanaPrincipal w(base.db(), empleado("ana"));
   // La Caja se anota desde su propio archivo, y llega aunque nadie nombre ese archivo.
   EXPECT_TRUE(qobject_cast<TabVentas*>(w.pagina(QStringLiteral("ventas"))));

@@ -1,0 +1,96 @@
+#pragma once
+
+// Los proveedores: la página con su lista, el formulario (que también abre la ficha del producto para
+// dar de alta uno en el momento) y la ventana de lo que se le ha comprado a cada uno.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+
+#include "nucleo/fila.h"
+#include "qt_ui/kit/pagina_qt.h"
+#include "qt_ui/kit/pantalla_qt.h"
+#include "qt_ui/kit/tablas_qt.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace bruvela {
+
+class Database;
+
+class FormularioProveedor : public QDialog {
+  Q_OBJECT
+ public:
+  // Con `proveedor` edita esa fila; sin ella da de alta.
+  FormularioProveedor(QWidget* padre, Database& db, std::optional<Fila> proveedor = std::nullopt);
+
+  // Revisa, guarda y acepta; si falta el nombre o el almacén lo rechaza, avisa y deja todo lo capturado.
+  void guardar();
+
+  bool guardado = false;
+  // El id del proveedor guardado (el nuevo en un alta), para que quien abrió el formulario lo elija.
+  std::optional<std::int64_t> id_guardado;
+
+  QLineEdit* nombre = nullptr;
+  QLineEdit* contacto = nullptr;
+  QLineEdit* telefono = nullptr;
+  QLineEdit* correo = nullptr;
+  QLineEdit* direccion = nullptr;
+  QLineEdit* notas = nullptr;
+
+ private:
+  Database& db_;
+  std::optional<Fila> proveedor_;
+};
+
+class DialogoHistorialProveedor : public DialogoQueCabe {
+  Q_OBJECT
+ public:
+  DialogoHistorialProveedor(QWidget* padre, Database& db, const Fila& proveedor);
+
+  QLabel* resumen = nullptr;
+  ModeloTabla* modelo = nullptr;
+  TablaProporcional* tabla = nullptr;
+  QLabel* sin_compras = nullptr;  // nulo cuando hay compras
+};
+
+class TabProveedores : public PantallaTabla, public Pagina {
+  Q_OBJECT
+ public:
+  // `on_cambio`: tras cada alta, edición o baja, ya recargada la página (la Caja vuelve a buscar).
+  TabProveedores(Database& db, ObtenerEmpleado empleado_getter = {}, bool oscuro = false,
+                 std::function<void()> on_cambio = {}, QWidget* parent = nullptr);
+
+  void refrescar() override;
+  void poner_oscuro(bool v) override;
+
+  void agregar();
+  void editar();
+  void ver_historial();
+  void eliminar();
+
+  QPushButton* boton_agregar = nullptr;
+  QPushButton* boton_editar = nullptr;
+  QPushButton* boton_historial = nullptr;
+  QPushButton* boton_eliminar = nullptr;
+
+ protected:
+  QString titulo() const override;
+  QString ayuda_busqueda() const override;
+  std::vector<Columna> columnas() override;
+  std::vector<Fila> buscar(const QString& texto) override;
+  void poner_botones(QHBoxLayout* barra) override;
+  void al_doble_clic() override { editar(); }
+  QString texto_pie(const std::vector<Fila>& filas) override;
+
+ private:
+  void al_cambiar_seleccion();
+  void avisar_cambio();
+  std::function<void()> on_cambio_;
+};
+
+}  // namespace bruvela
