@@ -19,8 +19,9 @@ QStringList columnas(Database& db, const char* tabla) {
 
 QStringList objetos(Database& db, const char* tipo) {
   QStringList n;
-  for (const Fila& f : db.conn().consultar(
-           "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid", {tipo}))
+  for (const Fila& f : db.conn().consultar("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' "
+                                           "AND name NOT LIKE 'variantes_busqueda%' ORDER BY rowid",
+                                           {tipo}))
     n << f.texto("name");
   return n;
 }
@@ -118,8 +119,14 @@ TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
                            "idx_compra_detalle_compra_id",
                            "idx_compra_detalle_variante_id",
                            "idx_productos_proveedor_id",
-                           "idx_ventas_cliente_id"};
+                           "idx_ventas_cliente_id",
+                           "idx_abonos_fecha",
+                           "idx_turnos_caja_fecha_cierre",
+                           "idx_devoluciones_fecha",
+                           "idx_ventas_pedidos_abiertos",
+                           "idx_variantes_stock_bajo"};
   EXPECT_EQ(indices, esperados);
+  EXPECT_EQ(b->conn().escalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").entero(), 4);
   EXPECT_TRUE(b->advertencias().isEmpty());
 }
 
@@ -209,7 +216,13 @@ TEST(Migracion, ArchivoViejoGanaLasColumnasYConservaSusDatos) {
   EXPECT_TRUE(columnas(db, "empleados").contains("permisos_json"));
   EXPECT_TRUE(columnas(db, "proveedores").contains("es_ejemplo"));
   EXPECT_EQ(objetos(db, "table").size(), 25);
-  EXPECT_TRUE(objetos(db, "index").contains("idx_ventas_cliente_id"));
+  for (const char* i : {"idx_ventas_cliente_id", "idx_abonos_fecha", "idx_turnos_caja_fecha_cierre",
+                        "idx_devoluciones_fecha", "idx_variantes_stock_bajo"})
+    EXPECT_TRUE(objetos(db, "index").contains(i)) << i;
+  // El índice de búsqueda nace lleno: las variantes que ya estaban se encuentran por él.
+  EXPECT_EQ(db.conn().escalar("SELECT COUNT(*) FROM variantes_busqueda").entero(),
+            db.conn().escalar("SELECT COUNT(*) FROM variantes").entero());
+  EXPECT_EQ(db.buscar_variantes(QStringLiteral("750100")).size(), 1u);
 
   // Los valores por omisión llegan a las filas viejas.
   auto v = db.conn().consultar_uno("SELECT * FROM variantes WHERE codigo = '750100'");

@@ -141,7 +141,28 @@ void Database::migrar() {
       "AND CAST(dia_semana AS INTEGER) BETWEEN 0 AND 6");
   for (const auto& g : grupos_finales()) agregar_columnas(*conn_, g);
   conn_->ejecutar_guion("CREATE INDEX IF NOT EXISTS idx_ventas_cliente_id ON ventas(cliente_id)");
+  for (const auto& i : esquema::indices_agregados()) conn_->ejecutar_guion(i.sql);
+  crear_indice_de_busqueda();
   w.confirmar();
+}
+
+void Database::crear_indice_de_busqueda() {
+  // Un SQLite sin FTS5 deja la búsqueda por recorrido: más lenta, pero igual de correcta.
+  try {
+    const bool existia = conn_
+                             ->escalar("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)",
+                                       {QString::fromLatin1(esquema::TABLA_BUSQUEDA)})
+                             .entero() != 0;
+    if (!existia) {
+      conn_->ejecutar_guion(esquema::sql_tabla_busqueda());
+      conn_->ejecutar_guion(esquema::sql_llenar_busqueda());
+    }
+    for (const char* d : esquema::disparadores_busqueda()) conn_->ejecutar_guion(d);
+    busqueda_indexada_ = true;
+  } catch (const ErrorBaseDatos& e) {
+    advertencias_ << QStringLiteral("La búsqueda de productos no tiene índice de texto: %1").arg(e.mensaje());
+    busqueda_indexada_ = false;
+  }
 }
 
 std::optional<QString> Database::get_config_opt(const QString& clave) const {

@@ -126,7 +126,7 @@ void BarraSuperior::ajustar(int ancho_ventana) {
 int BarraSuperior::contar_alertas() {
   int bajos = 0;
   try {
-    bajos = static_cast<int>(db_.productos_stock_bajo().size());
+    bajos = db_.contar_stock_bajo();
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudo contar el stock bajo"));
     bajos = 0;
@@ -143,10 +143,7 @@ int BarraSuperior::contar_alertas() {
 
 int BarraSuperior::contar_pedidos() {
   try {
-    int n = 0;
-    for (const Fila& p : db_.listar_pedidos_especiales())
-      if (p.texto(QStringLiteral("estado_pedido")) != QLatin1String("Entregado")) ++n;
-    return n;
+    return db_.contar_pedidos_abiertos();
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar los pedidos"));
     return 0;
