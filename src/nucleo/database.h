@@ -163,6 +163,12 @@ class Database {
   PrecioRenglon calcular_subtotal_linea(std::optional<std::int64_t> producto_id,
                                         const std::optional<QString>& categoria, double cantidad,
                                         double precio_unitario, double descuento_cliente_porcentaje = 0);
+  // Lo mismo con las promociones ya leídas (`promociones_para_preciar`): una lectura por carrito.
+  static PrecioRenglon calcular_subtotal_linea(const PromocionesVigentes& vigentes,
+                                               std::optional<std::int64_t> producto_id,
+                                               const std::optional<QString>& categoria, double cantidad,
+                                               double precio_unitario, double descuento_cliente_porcentaje = 0);
+  PromocionesVigentes promociones_para_preciar();
 
   // ===== Servicios y servicio base =====
   std::vector<Fila> listar_servicios();

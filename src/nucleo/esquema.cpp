@@ -201,6 +201,8 @@ const std::vector<IndiceAgregado>& indices_agregados() {
       {"idx_turnos_caja_fecha_cierre",
        "CREATE INDEX IF NOT EXISTS idx_turnos_caja_fecha_cierre ON turnos_caja(fecha_cierre)"},
       {"idx_devoluciones_fecha", "CREATE INDEX IF NOT EXISTS idx_devoluciones_fecha ON devoluciones(fecha)"},
+      {"idx_devolucion_detalle_devolucion_id",
+       "CREATE INDEX IF NOT EXISTS idx_devolucion_detalle_devolucion_id ON devolucion_detalle(devolucion_id)"},
       {"idx_ventas_pedidos_abiertos",
        "CREATE INDEX IF NOT EXISTS idx_ventas_pedidos_abiertos ON ventas(fecha_entrega) "
        "WHERE metodo_pago = 'Apartado' AND estado_pedido IS NOT 'Entregado'"},

@@ -123,6 +123,7 @@ TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
                            "idx_abonos_fecha",
                            "idx_turnos_caja_fecha_cierre",
                            "idx_devoluciones_fecha",
+                           "idx_devolucion_detalle_devolucion_id",
                            "idx_ventas_pedidos_abiertos",
                            "idx_variantes_stock_bajo"};
   EXPECT_EQ(indices, esperados);
