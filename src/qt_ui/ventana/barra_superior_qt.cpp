@@ -1,12 +1,15 @@
 #include "qt_ui/ventana/barra_superior_qt.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariant>
 
+#include "nucleo/conexion.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/respaldos.h"
+#include "nucleo/rutas.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/pantalla_qt.h"
@@ -209,26 +212,50 @@ void BarraSuperior::abrir_promociones() {
 
 // ----- Respaldos -----
 
-RespaldoPeriodico::RespaldoPeriodico(Database& db, Avisar avisar) : db_(db), avisar_(std::move(avisar)) {
+RespaldoPeriodico::RespaldoPeriodico(Database& db, Avisar avisar)
+    : db_(db), avisar_(std::move(avisar)), contexto_(std::make_unique<QObject>()) {
   if (!avisar_)
     avisar_ = [](const QString& titulo, const QString& texto, QWidget* padre) { showerror(titulo, texto, padre); };
 }
 
+RespaldoPeriodico::~RespaldoPeriodico() {
+  if (hilo_.joinable()) hilo_.join();
+}
+
 void RespaldoPeriodico::correr(QWidget* padre) {
-  // El aviso modal deja correr el temporizador: el siguiente tic no abre otro encima.
-  if (avisando_) return;
-  try {
-    respaldos::crear_respaldo(db_);
-  } catch (const std::runtime_error& e) {
-    avisando_ = true;
+  // El aviso modal deja correr el temporizador: el siguiente tic no abre otro encima; y un respaldo
+  // que aún copia no se encima con otro.
+  if (avisando_ || trabajando_) return;
+  if (hilo_.joinable()) hilo_.join();  // el anterior ya terminó: solo falta recogerlo
+  const QString base = db_.db_name();
+  const QString carpeta = rutas::RESPALDOS_DIR();
+  const QDateTime ahora = db_.ahora();
+  QPointer<QWidget> destino(padre);
+  trabajando_ = true;
+  hilo_ = std::thread([this, base, carpeta, ahora, destino] {
+    std::optional<QString> falla;
     try {
-      avisar_(QStringLiteral("Error al respaldar"),
-              QStringLiteral("No se pudo generar el respaldo automático periódico:\n") + mensaje_de(e), padre);
-    } catch (const std::runtime_error& otra) {
-      anotar_falla(QStringLiteral("respaldo"), otra, QStringLiteral("No se pudo avisar de la falla del respaldo"));
+      Conexion propia(base);
+      respaldos::crear_respaldo_en(propia, carpeta, ahora);
+    } catch (const std::exception& e) {  // nada sale del hilo: la falla se avisa en la interfaz
+      falla = QString::fromUtf8(e.what());
     }
-    avisando_ = false;
+    QMetaObject::invokeMethod(
+        contexto_.get(), [this, falla, destino] { terminar(falla, destino.data()); }, Qt::QueuedConnection);
+  });
+}
+
+void RespaldoPeriodico::terminar(const std::optional<QString>& falla, QWidget* padre) {
+  trabajando_ = false;
+  if (!falla) return;
+  avisando_ = true;
+  try {
+    avisar_(QStringLiteral("Error al respaldar"),
+            QStringLiteral("No se pudo generar el respaldo automático periódico:\n") + *falla, padre);
+  } catch (const std::runtime_error& otra) {
+    anotar_falla(QStringLiteral("respaldo"), otra, QStringLiteral("No se pudo avisar de la falla del respaldo"));
   }
+  avisando_ = false;
 }
 
 void respaldo_al_salir(Database& db, QWidget* padre) {
