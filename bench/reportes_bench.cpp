@@ -1,13 +1,17 @@
 // Tiempos de las consultas de reportes sobre tres años de historia (300,000 ventas con sus
 // renglones, abonos, devoluciones, turnos y movimientos), para un día, un mes y un año.
-// Al final revisa con EXPLAIN QUERY PLAN que las consultas de un mes lleguen a `ventas` y
-// `venta_detalle` por un índice y no recorriéndolas completas; si alguna las recorre, termina con 1.
+// También los contadores de la barra superior (como se contaban antes y como se cuentan ahora), la
+// historia de un mes y el balance de un año con sus ocho cifras. Al final revisa con EXPLAIN QUERY
+// PLAN que toda consulta de periodo, de un mes y de un año, llegue a cada tabla de historia por un
+// índice y no recorriéndola completa; si alguna la recorre, termina con 1.
+// Con BRUVELA_BANCO_RAPIDO=1 siembra poca historia: los planes se revisan igual.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -23,7 +27,8 @@ using namespace bruvela;
 
 namespace {
 
-constexpr int VENTAS = 300000;
+bool rapido() { return qEnvironmentVariableIsSet("BRUVELA_BANCO_RAPIDO"); }
+const int VENTAS = rapido() ? 20000 : 300000;
 const QDate PRIMER_DIA(2023, 9, 1);
 const QDate ULTIMO_DIA(2026, 8, 31);
 
@@ -214,6 +219,68 @@ std::vector<std::pair<const char*, Consulta>> consultas() {
   };
 }
 
+// Los listados con periodo, además de los reportes: sus planes también se revisan.
+std::vector<std::pair<const char*, Consulta>> listados() {
+  return {
+      {"historial_ventas", [](Database& db, const QString& a, const QString& b) { db.historial_ventas(a, b); }},
+      {"historial_abonos", [](Database& db, const QString& a, const QString& b) { db.historial_abonos(a, b); }},
+      {"listar_movimientos_caja",
+       [](Database& db, const QString& a, const QString& b) { db.listar_movimientos_caja(a, b); }},
+      {"listar_movimientos_inventario",
+       [](Database& db, const QString& a, const QString& b) { db.listar_movimientos_inventario(a, b); }},
+      {"listar_faltantes_caja",
+       [](Database& db, const QString& a, const QString& b) { db.listar_faltantes_caja(a, b); }},
+      {"resumen_faltantes_caja",
+       [](Database& db, const QString& a, const QString& b) { db.resumen_faltantes_caja(a, b); }},
+      {"listar_compras", [](Database& db, const QString& a, const QString& b) { db.listar_compras(a, b); }},
+      {"listar_auditoria", [](Database& db, const QString& a, const QString& b) { db.listar_auditoria(a, b); }},
+  };
+}
+
+double ms_de(const std::function<void()>& f, int veces) {
+  std::vector<double> t;
+  for (int i = 0; i < veces; ++i) {
+    auto a = std::chrono::steady_clock::now();
+    f();
+    t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+void imprimir(const char* que, double ms, double meta) {
+  std::printf("  %-52s %9.3f ms (meta ≤ %g ms)%s\n", que, ms, meta,
+              rapido() ? "" : (ms <= meta ? "  cumple" : "  NO CUMPLE"));
+}
+
+// Contadores de la barra, la historia de un mes y el balance de un año (las ocho cifras seguidas).
+void medir_pantallas(Database& db) {
+  const int veces = rapido() ? 3 : 15;
+  std::printf("\nPantallas (medianas de %d vueltas):\n", veces);
+  const double antes_pedidos = ms_de(
+      [&] {
+        int n = 0;
+        for (const Fila& p : db.listar_pedidos_especiales())
+          if (p.texto(QStringLiteral("estado_pedido")) != QLatin1String("Entregado")) ++n;
+        benchmark::DoNotOptimize(n);
+      },
+      veces);
+  std::printf("  %-52s %9.3f ms\n", "órdenes abiertas contadas en C++ (como antes)", antes_pedidos);
+  imprimir("órdenes abiertas, COUNT", ms_de([&] { benchmark::DoNotOptimize(db.contar_pedidos_abiertos()); }, veces), 5);
+  std::printf("  %-52s %9.3f ms\n", "stock bajo contado en C++ (como antes)",
+              ms_de([&] { benchmark::DoNotOptimize(db.productos_stock_bajo().size()); }, veces));
+  imprimir("stock bajo, COUNT", ms_de([&] { benchmark::DoNotOptimize(db.contar_stock_bajo()); }, veces), 5);
+  imprimir("historial_ventas de un mes",
+           ms_de([&] { db.historial_ventas(PERIODOS[1].inicio, PERIODOS[1].fin); }, veces), 10);
+  imprimir("balance de un año (las ocho cifras)",
+           ms_de(
+               [&] {
+                 for (const auto& [nombre, consulta] : consultas()) consulta(db, PERIODOS[2].inicio, PERIODOS[2].fin);
+               },
+               rapido() ? 1 : 5),
+           250);
+}
+
 int traza(unsigned, void* contexto, void* p, void*) {
   auto* sentencias = static_cast<std::vector<std::string>*>(contexto);
   char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
@@ -225,34 +292,40 @@ int traza(unsigned, void* contexto, void* p, void*) {
   return 0;
 }
 
-// Planes de las consultas de un mes; cuenta las que recorren ventas o venta_detalle completas.
+// Planes de las consultas de periodo, de un mes y de un año; cuenta los pasos que recorren completa
+// una tabla de historia (por su nombre o por el alias que le dan las consultas).
 int revisar_planes(Database& db) {
-  const Periodo& mes = PERIODOS[1];
-  const std::regex recorrido(R"(^SCAN (ventas|venta_detalle|v|vd)\b)");
+  const std::regex recorrido(
+      R"(^SCAN (ventas|venta_detalle|abonos|devoluciones|devolucion_detalle|turnos_caja|movimientos_caja|)"
+      R"(movimientos_inventario|compras|compra_detalle|auditoria|v|vd|a|d|dd|r|m|t)\b)");
   int recorridos = 0;
-  std::printf("\nPlanes de las consultas de un mes (%s a %s):\n", mes.inicio.toUtf8().constData(),
-              mes.fin.toUtf8().constData());
-  for (const auto& [nombre, consulta] : consultas()) {
-    std::vector<std::string> sentencias;
-    sqlite3_trace_v2(db.conn().crudo(), SQLITE_TRACE_STMT, traza, &sentencias);
-    consulta(db, mes.inicio, mes.fin);
-    sqlite3_trace_v2(db.conn().crudo(), 0, nullptr, nullptr);
-    std::printf("\n%s\n", nombre);
-    std::set<std::string> vistas;
-    for (const std::string& sql : sentencias) {
-      if (!vistas.insert(sql).second) continue;
-      for (const Fila& f : db.conn().consultar("EXPLAIN QUERY PLAN " + sql)) {
-        const std::string paso = f.texto("detail").toStdString();
-        const bool malo = std::regex_search(paso, recorrido);
-        recorridos += malo ? 1 : 0;
-        std::printf("  %s %s\n", malo ? "!!" : "  ", paso.c_str());
+  auto todas = consultas();
+  for (auto& l : listados()) todas.push_back(l);
+  for (const Periodo* periodo : {&PERIODOS[1], &PERIODOS[2]}) {
+    std::printf("\nPlanes de las consultas de %s (%s a %s):\n", periodo->nombre, periodo->inicio.toUtf8().constData(),
+                periodo->fin.toUtf8().constData());
+    for (const auto& [nombre, consulta] : todas) {
+      std::vector<std::string> sentencias;
+      sqlite3_trace_v2(db.conn().crudo(), SQLITE_TRACE_STMT, traza, &sentencias);
+      consulta(db, periodo->inicio, periodo->fin);
+      sqlite3_trace_v2(db.conn().crudo(), 0, nullptr, nullptr);
+      std::printf("\n%s\n", nombre);
+      std::set<std::string> vistas;
+      for (const std::string& sql : sentencias) {
+        if (!vistas.insert(sql).second) continue;
+        for (const Fila& f : db.conn().consultar("EXPLAIN QUERY PLAN " + sql)) {
+          const std::string paso = f.texto("detail").toStdString();
+          const bool malo = std::regex_search(paso, recorrido);
+          recorridos += malo ? 1 : 0;
+          std::printf("  %s %s\n", malo ? "!!" : "  ", paso.c_str());
+        }
       }
     }
   }
   if (recorridos == 0)
-    std::printf("\nNinguna consulta de un mes recorre ventas ni venta_detalle completas.\n");
+    std::printf("\nNinguna consulta de periodo recorre completa una tabla de historia.\n");
   else
-    std::printf("\n%d paso(s) recorren ventas o venta_detalle completas.\n", recorridos);
+    std::printf("\n%d paso(s) recorren completa una tabla de historia.\n", recorridos);
   return recorridos;
 }
 
@@ -288,5 +361,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
+  medir_pantallas(db);
   return revisar_planes(db) == 0 ? 0 : 1;
 }

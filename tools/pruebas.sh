@@ -4,7 +4,8 @@ set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$raiz/tools/instalar-dependencias.sh"
 build="${BRUVELA_BUILD_PRUEBAS:-$raiz/build-pruebas}"
-cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRUVELA_SANITIZE=ON -DBUILD_TESTING=ON
+# Los bancos de medición entran a las pruebas en su pasada corta (BRUVELA_BANCO_RAPIDO).
+cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRUVELA_SANITIZE=ON -DBUILD_TESTING=ON -DBRUVELA_BENCH=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 # Un cupsd propio (sin administrador de servicios, con su propia carpeta y un socket local) con una

@@ -97,15 +97,18 @@ class Database {
   std::optional<VarianteConProducto> obtener_variante(std::int64_t variante_id);
   std::vector<Fila> listar_variantes_producto(std::int64_t producto_id, bool solo_activas = true);
   // `campo` = "nombre" busca solo en el nombre del producto; cualquier otro valor, también en código,
-  // categoría, tamaño y sabor.
+  // categoría, tamaño y sabor. `limite`: a lo más tantas filas, las primeras del orden.
   std::vector<VarianteConProducto> buscar_variantes(const QString& texto = QString(), bool solo_activos = true,
                                                     std::optional<std::int64_t> proveedor_id = std::nullopt,
-                                                    const QString& campo = QStringLiteral("todo"));
+                                                    const QString& campo = QStringLiteral("todo"),
+                                                    std::optional<int> limite = std::nullopt);
   // Solo si la variante y su producto están activos.
   std::optional<VarianteConProducto> variante_por_codigo(const QString& codigo);
   // La fila de `variantes` con ese código, en cualquier estado.
   std::optional<Fila> variante_por_codigo_cualquiera(const QString& codigo);
   std::vector<Fila> productos_stock_bajo();
+  // Cuántas filas daría productos_stock_bajo(), contadas en SQL.
+  int contar_stock_bajo();
   // Tamaño y sabor no vacíos unidos con " / "; nullopt si ambos están vacíos.
   static std::optional<QString> formatear_variante_desc(const std::optional<QString>& tamano,
                                                         const std::optional<QString>& sabor);
@@ -163,6 +166,12 @@ class Database {
   PrecioRenglon calcular_subtotal_linea(std::optional<std::int64_t> producto_id,
                                         const std::optional<QString>& categoria, double cantidad,
                                         double precio_unitario, double descuento_cliente_porcentaje = 0);
+  // Lo mismo con las promociones ya leídas (`promociones_para_preciar`): una lectura por carrito.
+  static PrecioRenglon calcular_subtotal_linea(const PromocionesVigentes& vigentes,
+                                               std::optional<std::int64_t> producto_id,
+                                               const std::optional<QString>& categoria, double cantidad,
+                                               double precio_unitario, double descuento_cliente_porcentaje = 0);
+  PromocionesVigentes promociones_para_preciar();
 
   // ===== Servicios y servicio base =====
   std::vector<Fila> listar_servicios();
@@ -200,10 +209,14 @@ class Database {
   void actualizar_estado_pedido(std::int64_t venta_id, const QString& nuevo_estado,
                                 const std::optional<QString>& empleado_usuario, bool aun_con_saldo = false);
   std::vector<Fila> listar_ventas_con_saldo_pendiente(std::optional<std::int64_t> cliente_id = std::nullopt);
-  // Órdenes por fecha de entrega (límites de fecha inclusivos; un estado vacío no filtra).
+  // Órdenes por fecha de entrega (límites de fecha inclusivos; un estado vacío no filtra);
+  // `solo_con_saldo` deja las que aún deben.
   std::vector<Fila> listar_pedidos_especiales(const std::optional<QString>& estado = std::nullopt,
                                               const std::optional<QString>& fecha_inicio = std::nullopt,
-                                              const std::optional<QString>& fecha_fin = std::nullopt);
+                                              const std::optional<QString>& fecha_fin = std::nullopt,
+                                              bool solo_con_saldo = false);
+  // Órdenes cuyo estado no es "Entregado" (sin estado cuenta como abierta).
+  int contar_pedidos_abiertos();
   // Órdenes sin entregar, con saldo, o entregadas desde `entregados_desde` ("%Y-%m-%d"), con renglones y abonos.
   std::vector<PedidoVigente> pedidos_vigentes(const QString& entregados_desde);
   std::vector<Fila> listar_abonos_venta(std::int64_t venta_id);
@@ -407,11 +420,14 @@ class Database {
   void crear_esquema();
   void migrar();
   void asegurar_servicio_base();
+  void crear_indice_de_busqueda();
+  bool poner_al_dia_busqueda();
 
   std::unique_ptr<Conexion> conn_;
   QString db_name_;
   Reloj reloj_;
   QStringList advertencias_;
+  bool busqueda_indexada_ = false;
 };
 
 }  // namespace bruvela

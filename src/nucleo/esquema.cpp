@@ -195,6 +195,60 @@ const std::vector<Objeto>& objetos() {
   return o;
 }
 
+const std::vector<IndiceAgregado>& indices_agregados() {
+  // Los literales de los parciales son los del código ('Apartado', 'Entregado'): una consulta los usa
+  // solo si repite esa misma condición.
+  static const std::vector<IndiceAgregado> i = {
+      {"idx_abonos_fecha", "CREATE INDEX IF NOT EXISTS idx_abonos_fecha ON abonos(fecha)"},
+      {"idx_turnos_caja_fecha_cierre",
+       "CREATE INDEX IF NOT EXISTS idx_turnos_caja_fecha_cierre ON turnos_caja(fecha_cierre)"},
+      {"idx_devoluciones_fecha", "CREATE INDEX IF NOT EXISTS idx_devoluciones_fecha ON devoluciones(fecha)"},
+      {"idx_devolucion_detalle_devolucion_id",
+       "CREATE INDEX IF NOT EXISTS idx_devolucion_detalle_devolucion_id ON devolucion_detalle(devolucion_id)"},
+      {"idx_ventas_pedidos_abiertos",
+       "CREATE INDEX IF NOT EXISTS idx_ventas_pedidos_abiertos ON ventas(fecha_entrega) "
+       "WHERE metodo_pago = 'Apartado' AND estado_pedido IS NOT 'Entregado'"},
+      {"idx_variantes_stock_bajo",
+       "CREATE INDEX IF NOT EXISTS idx_variantes_stock_bajo ON variantes(stock) "
+       "WHERE activo = 1 AND controla_stock = 1 AND alerta_stock = 1 AND stock <= stock_minimo"},
+  };
+  return i;
+}
+
+const char* sql_tabla_busqueda() {
+  return "CREATE VIRTUAL TABLE IF NOT EXISTS variantes_busqueda USING fts5("
+         "nombre, codigo, categoria, tamano, sabor, tokenize = 'trigram')";
+}
+
+const char* sql_llenar_busqueda() {
+  return "INSERT INTO variantes_busqueda (rowid, nombre, codigo, categoria, tamano, sabor) "
+         "SELECT v.id, p.nombre, v.codigo, p.categoria, v.tamano, v.sabor "
+         "FROM variantes v JOIN productos p ON p.id = v.producto_id";
+}
+
+const char* sql_tabla_pendientes() {
+  return "CREATE TABLE IF NOT EXISTS variantes_busqueda_pendientes (variante_id INTEGER PRIMARY KEY)";
+}
+
+// Los disparadores solo anotan qué variantes cambiaron, en una tabla común: una conexión que no confía
+// en el esquema no deja que un disparador escriba en una tabla virtual. La búsqueda pone al día el
+// índice antes de usarlo.
+const std::vector<const char*>& disparadores_busqueda() {
+  static const std::vector<const char*> d = {
+      "CREATE TRIGGER IF NOT EXISTS variantes_busqueda_alta AFTER INSERT ON variantes BEGIN "
+      "INSERT OR IGNORE INTO variantes_busqueda_pendientes (variante_id) VALUES (new.id); END",
+      "CREATE TRIGGER IF NOT EXISTS variantes_busqueda_cambio "
+      "AFTER UPDATE OF producto_id, codigo, tamano, sabor ON variantes BEGIN "
+      "INSERT OR IGNORE INTO variantes_busqueda_pendientes (variante_id) VALUES (new.id); END",
+      "CREATE TRIGGER IF NOT EXISTS variantes_busqueda_baja AFTER DELETE ON variantes BEGIN "
+      "INSERT OR IGNORE INTO variantes_busqueda_pendientes (variante_id) VALUES (old.id); END",
+      "CREATE TRIGGER IF NOT EXISTS productos_busqueda_cambio AFTER UPDATE OF nombre, categoria ON productos BEGIN "
+      "INSERT OR IGNORE INTO variantes_busqueda_pendientes (variante_id) "
+      "SELECT id FROM variantes WHERE producto_id = new.id; END",
+  };
+  return d;
+}
+
 const std::vector<const char*>& tablas() {
   static const std::vector<const char*> t = {"productos",
                                              "variantes",

@@ -19,6 +19,21 @@ struct ColumnaMigrada {
   const char* declaracion;
 };
 
+// Índices que la migración agrega a archivos de cualquier edad (solo se agregan, nunca se cambian).
+struct IndiceAgregado {
+  const char* nombre;
+  const char* sql;
+};
+const std::vector<IndiceAgregado>& indices_agregados();
+
+// Índice de texto (trigramas) para buscar variantes por nombre, código, categoría, tamaño y sabor.
+// Lo mantienen al día disparadores sobre `variantes` y `productos`, dentro de la misma transacción.
+inline constexpr const char* TABLA_BUSQUEDA = "variantes_busqueda";
+const char* sql_tabla_busqueda();
+const char* sql_llenar_busqueda();
+const char* sql_tabla_pendientes();
+const std::vector<const char*>& disparadores_busqueda();
+
 // Tablas cuyas columnas puede tocar la migración (los nombres salen solo de estas listas).
 const std::vector<const char*>& tablas();
 

@@ -59,6 +59,12 @@ struct PrecioRenglon {
   std::optional<QString> etiqueta{};
 };
 
+// Las promociones que corren en un momento, leídas una vez para preciar todo un carrito.
+struct PromocionesVigentes {
+  std::map<std::int64_t, Fila> de_producto;  // la primera por id de cada producto
+  std::vector<Fila> de_alcance;              // las del día y las sin producto, por id
+};
+
 // Argumentos opcionales de agregar_promocion_producto.
 struct OpcionesPromocionProducto {
   std::optional<double> porcentaje{};

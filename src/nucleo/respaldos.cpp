@@ -181,13 +181,17 @@ void copiar_base(Conexion& origen, const QString& destino) {
 }
 
 QString crear_respaldo(Database& db, int maximo) {
-  const QString dir = rutas::RESPALDOS_DIR();
+  return crear_respaldo_en(db.conn(), rutas::RESPALDOS_DIR(), db.ahora(), maximo);
+}
+
+QString crear_respaldo_en(Conexion& origen, const QString& carpeta, const QDateTime& ahora, int maximo) {
+  const QString dir = carpeta;
   if (!QDir().mkpath(dir))
     throw ErrorValidacion(
         QStringLiteral("No se pudo crear la carpeta de respaldos «%1».").arg(QDir::toNativeSeparators(dir)));
   borrar_parciales_viejos(dir);
-  const QString ruta = QDir(dir).filePath(nombre_de_respaldo(db.ahora()));
-  copiar_base(db.conn(), ruta);
+  const QString ruta = QDir(dir).filePath(nombre_de_respaldo(ahora));
+  copiar_base(origen, ruta);
   limpiar_respaldos_antiguos(maximo);
   return ruta;
 }

@@ -30,6 +30,11 @@ QString nombre_de_respaldo(const std::optional<QDateTime>& ahora = std::nullopt)
 // Respaldo en la carpeta `respaldos` con la hora del reloj de `db`; luego rota. Devuelve la ruta.
 QString crear_respaldo(Database& db, int maximo = MAXIMO_RESPALDOS);
 
+// Lo mismo leyendo por `origen`, una conexión propia (otro hilo puede correrlo): la carpeta y la hora
+// se toman antes, en el hilo de quien llama.
+QString crear_respaldo_en(Conexion& origen, const QString& carpeta, const QDateTime& ahora,
+                          int maximo = MAXIMO_RESPALDOS);
+
 // Respaldos automáticos presentes, del más viejo al más nuevo.
 QStringList respaldos_ordenados();
 

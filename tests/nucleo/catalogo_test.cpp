@@ -318,7 +318,9 @@ TEST(Inventario, StockBajo) {
     EXPECT_FALSE(f.contiene("precio_venta_efectivo"));
   }
   EXPECT_EQ(tamanos, (QStringList{"cero", "justo"}));
-  (void)p;
+  EXPECT_EQ(base->contar_stock_bajo(), 2);
+  base->conn().ejecutar("UPDATE productos SET activo = 0 WHERE id = ?", {p});
+  EXPECT_EQ(base->contar_stock_bajo(), 0);  // un producto retirado no alerta
 }
 
 TEST(Busqueda, PorTextoCodigoYProveedor) {
@@ -358,6 +360,70 @@ TEST(Busqueda, PorTextoCodigoYProveedor) {
   EXPECT_FALSE(base->variante_por_codigo("OLD-1"));
   EXPECT_TRUE(base->variante_por_codigo_cualquiera("OLD-1"));
   EXPECT_FALSE(base->variante_por_codigo_cualquiera("nada"));
+}
+
+// El índice de texto solo propone candidatos: lo que decide es el LIKE de siempre, y tiene que
+// seguir a las altas, los cambios y las bajas dentro de la misma transacción.
+TEST(Busqueda, ElIndiceDaLoMismoQueElLikeYSigueALosCambios) {
+  BaseTemporal base;
+  std::int64_t jabon = base->agregar_producto_con_variantes(
+      DatosProducto{.nombre = "Jabón Zote", .categoria = "Insumos", .precio_venta = 20},
+      {{.tamano = "Barra 400 g", .codigo = "7501000123456"}, {.tamano = "Barra 200 g", .codigo = "7501000123463"}});
+  base->agregar_producto_con_variantes(DatosProducto{.nombre = "Cloro \"Ultra\" 50%", .precio_venta = 30},
+                                       {{.sabor = "Limón", .codigo = "CLO_1"}});
+  base->agregar_producto_con_variantes(DatosProducto{.nombre = "Suavizante", .categoria = "Insumos"},
+                                       {{.tamano = "1 L"}});
+  // Referencia: el LIKE sobre las tablas, sin índice de texto; % y _ del usuario son letras.
+  auto referencia = [&](const QString& t) {
+    QString patron = t.trimmed();
+    patron.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+        .replace(QStringLiteral("%"), QStringLiteral("\\%"))
+        .replace(QStringLiteral("_"), QStringLiteral("\\_"));
+    patron = QLatin1Char('%') + patron + QLatin1Char('%');
+    QStringList l;
+    for (const Fila& f : base->conn().consultar(
+             "SELECT v.id FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE "
+             "(p.nombre LIKE ?1 ESCAPE '\\' OR v.codigo LIKE ?1 ESCAPE '\\' OR p.categoria LIKE ?1 ESCAPE '\\' "
+             "OR v.tamano LIKE ?1 ESCAPE '\\' OR v.sabor LIKE ?1 ESCAPE '\\') AND v.activo = 1 AND p.activo = 1 "
+             "ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor",
+             {patron}))
+      l << f.texto("id");
+    return l;
+  };
+  auto ids = [](const std::vector<Fila>& filas) {
+    QStringList l;
+    for (const Fila& f : filas) l << f.texto("id");
+    return l;
+  };
+  const QStringList textos = {"zote", "ZOTE", "jabón", "JABÓN", "7501000123456", "0001234",      "400 g", "\"ultra\"",
+                              "50%",  "o_1",  "%",     "limón", "insumos",       "nada de esto", "z",     "ab"};
+  auto comparar = [&] {
+    for (const QString& t : textos) {
+      EXPECT_EQ(ids(base->buscar_variantes(t)), referencia(t)) << t.toStdString();
+      EXPECT_EQ(ids(base->buscar_variantes(t, true, std::nullopt, "todo", 1)), referencia(t).mid(0, 1))
+          << t.toStdString();
+    }
+  };
+  comparar();
+  EXPECT_EQ(base->buscar_variantes("7501000123456").size(), 1u);
+  EXPECT_EQ(base->buscar_variantes("JABÓN").size(), 0u);  // LIKE solo iguala mayúsculas del ASCII
+
+  // Cambios de nombre, de código y bajas: el índice los sigue, y lo de una transacción deshecha no queda.
+  base->editar_producto(jabon, DatosProducto{.nombre = "Jabón Roma", .categoria = "Insumos", .precio_venta = 20});
+  base->editar_variante(base->variante_por_codigo("7501000123463")->entero("id"),
+                        {.tamano = "Barra 200 g", .codigo = "7509999", .stock = 1, .stock_minimo = 0});
+  {
+    Escritura w(base->conn());
+    base->agregar_producto_con_variantes(DatosProducto{.nombre = "Zote fantasma"}, {{}});
+  }  // sin confirmar
+  base->eliminar_variante(base->variante_por_codigo("CLO_1")->entero("id"));
+  comparar();
+  EXPECT_TRUE(base->buscar_variantes("zote").empty());
+  EXPECT_EQ(base->buscar_variantes("roma").size(), 2u);
+  EXPECT_EQ(base->buscar_variantes("7509999").size(), 1u);
+  EXPECT_TRUE(base->buscar_variantes("ultra").empty());
+  EXPECT_EQ(base->conn().escalar("SELECT COUNT(*) FROM variantes_busqueda").entero(),
+            base->conn().escalar("SELECT COUNT(*) FROM variantes").entero());
 }
 
 TEST(Categorias, ListaDisponibleYAltaDePropias) {

@@ -264,7 +264,8 @@ TEST(AjustesDelTicket, LasMedidasGuardadasSeAcotanCercaDeLoQueSeOfrece) {
   }
 }
 
-// Un archivo ajeno con disparadores o vistas no se abre, y el archivo queda como estaba.
+// Un archivo ajeno con disparadores o vistas no se abre, y el archivo queda como estaba. Los del índice
+// de búsqueda, tal como los crea el programa, no cuentan: cada archivo nuevo los trae.
 TEST(AperturaHostil, DisparadoresYVistasAjenosSeRechazanSinEscribir) {
   struct Caso {
     const char* nombre;
@@ -278,6 +279,11 @@ TEST(AperturaHostil, DisparadoresYVistasAjenosSeRechazanSinEscribir) {
                 "CREATE TRIGGER t2 AFTER INSERT ON ventas BEGIN DELETE FROM venta_detalle WHERE venta_id < new.id; END",
                 "disparador «t2»"},
            Caso{"vista suelta", "CREATE VIEW resumen AS SELECT 1", "vista «resumen»"},
+           // Con el nombre de uno de los del índice de búsqueda, pero otro cuerpo: también es ajeno.
+           Caso{"disfrazado de propio",
+                "DROP TRIGGER variantes_busqueda_baja; CREATE TRIGGER variantes_busqueda_baja AFTER DELETE ON "
+                "variantes BEGIN DELETE FROM ventas; END",
+                "disparador «variantes_busqueda_baja»"},
        }) {
     SCOPED_TRACE(c.nombre);
     QString ruta;

@@ -20,8 +20,9 @@ QStringList columnas(Database& db, const char* tabla) {
 
 QStringList objetos(Database& db, const char* tipo) {
   QStringList n;
-  for (const Fila& f : db.conn().consultar(
-           "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid", {tipo}))
+  for (const Fila& f : db.conn().consultar("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' "
+                                           "AND name NOT LIKE 'variantes_busqueda%' ORDER BY rowid",
+                                           {tipo}))
     n << f.texto("name");
   return n;
 }
@@ -205,6 +206,12 @@ const QStringList kIndices = {
     "idx_compra_detalle_variante_id compra_detalle(variante_id)",
     "idx_productos_proveedor_id productos(proveedor_id)",
     "idx_ventas_cliente_id ventas(cliente_id)",
+    "idx_abonos_fecha abonos(fecha)",
+    "idx_turnos_caja_fecha_cierre turnos_caja(fecha_cierre)",
+    "idx_devoluciones_fecha devoluciones(fecha)",
+    "idx_devolucion_detalle_devolucion_id devolucion_detalle(devolucion_id)",
+    "idx_ventas_pedidos_abiertos ventas(fecha_entrega)",
+    "idx_variantes_stock_bajo variantes(stock)",
 };
 
 // Texto de una lista para comparar y leer la diferencia cuando falla.
@@ -222,9 +229,13 @@ TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
   pruebas::BaseTemporal b;
   QStringList esperadas;
   for (const auto& [t, c] : kDeclaraciones) esperadas << t;
-  EXPECT_EQ(texto(objetos(b.db(), "table")), texto(esperadas));
+  // El índice de búsqueda de texto es una tabla virtual con sus tablas de apoyo: no es de los datos.
+  QStringList tablas = objetos(b.db(), "table");
+  tablas.removeIf([](const QString& t) { return t.startsWith(QLatin1String("variantes_busqueda")); });
+  EXPECT_EQ(texto(tablas), texto(esperadas));
   for (const auto& [t, c] : kDeclaraciones) EXPECT_EQ(texto(declaraciones(b.db(), t)), texto(lista(c))) << t;
   EXPECT_EQ(texto(indices_con_columnas(b.db())), texto(kIndices));
+  EXPECT_EQ(b->conn().escalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").entero(), 4);
   EXPECT_TRUE(b->advertencias().isEmpty());
 }
 
@@ -334,6 +345,13 @@ TEST(Migracion, ArchivoViejoGanaLasColumnasYConservaSusDatos) {
   indices_viejos.sort();
   indices_nuevos.sort();
   EXPECT_EQ(texto(indices_viejos), texto(indices_nuevos));
+  for (const char* i :
+       {"idx_abonos_fecha", "idx_turnos_caja_fecha_cierre", "idx_devoluciones_fecha", "idx_variantes_stock_bajo"})
+    EXPECT_TRUE(objetos(db, "index").contains(i)) << i;
+  // El índice de búsqueda nace lleno: las variantes que ya estaban se encuentran por él.
+  EXPECT_EQ(db.conn().escalar("SELECT COUNT(*) FROM variantes_busqueda").entero(),
+            db.conn().escalar("SELECT COUNT(*) FROM variantes").entero());
+  EXPECT_EQ(db.buscar_variantes(QStringLiteral("750100")).size(), 1u);
 
   // Los valores por omisión llegan a las filas viejas.
   auto v = db.conn().consultar_uno("SELECT * FROM variantes WHERE codigo = '750100'");

@@ -282,6 +282,40 @@ TEST(PedidosListados, SaldoPendientePorClienteYPedidosPorEntrega) {
             (std::vector<std::int64_t>{a2, b1, b2}));
   EXPECT_EQ(ids(base->listar_pedidos_especiales(std::nullopt, QStringLiteral("2026-08-27"))),
             (std::vector<std::int64_t>{a1}));
+  // Solo las que deben: el centavo perdido (0.004) no cuenta como deuda.
+  EXPECT_EQ(ids(base->listar_pedidos_especiales(std::nullopt, std::nullopt, std::nullopt, true)),
+            (std::vector<std::int64_t>{b1, b2, a1}));
+  EXPECT_EQ(
+      ids(base->listar_pedidos_especiales(QStringLiteral("Listo"), QStringLiteral("2026-08-26"), std::nullopt, true)),
+      (std::vector<std::int64_t>{b1, b2}));
+}
+
+// La cuenta de la barra usa literales para servirse de su índice parcial: tienen que ser los del código.
+TEST(PedidosListados, LaCuentaDeAbiertasCoincideConElListado) {
+  BaseTemporal base;
+  ASSERT_EQ(METODO_PEDIDO, QStringLiteral("Apartado"));
+  ASSERT_EQ(Database::ESTADOS_PEDIDO.last(), QStringLiteral("Entregado"));
+  for (std::optional<QString> estado :
+       {std::optional<QString>("Recibido"), std::optional<QString>("Listo"), std::optional<QString>("Entregado"),
+        std::optional<QString>(), std::optional<QString>("Entregado")}) {
+    Orden o;
+    o.estado = estado;
+    sembrar(base.db(), o);
+  }
+  Orden contado;
+  contado.metodo = QStringLiteral("Efectivo");
+  contado.estado = std::nullopt;
+  sembrar(base.db(), contado);
+  int abiertas = 0;
+  for (const Fila& f : base->listar_pedidos_especiales())
+    if (f.texto("estado_pedido") != QLatin1String("Entregado")) ++abiertas;
+  EXPECT_EQ(abiertas, 3);
+  EXPECT_EQ(base->contar_pedidos_abiertos(), abiertas);
+  auto plan = base->conn().consultar(
+      "EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ventas WHERE metodo_pago = 'Apartado' AND estado_pedido IS NOT "
+      "'Entregado'");
+  ASSERT_FALSE(plan.empty());
+  EXPECT_TRUE(plan[0].texto("detail").contains("idx_ventas_pedidos_abiertos")) << plan[0].texto("detail").toStdString();
 }
 
 TEST(PedidosVigentes, EntraLoQueFaltaEntregarOCobrarYLoEntregadoDesdeLaFecha) {

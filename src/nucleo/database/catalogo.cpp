@@ -1,7 +1,9 @@
 // Productos, variantes y sus modos de stock, categorías propias y movimientos de inventario.
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "nucleo/database.h"
@@ -236,31 +238,70 @@ std::vector<Fila> Database::listar_variantes_producto(std::int64_t producto_id, 
   return conn_->consultar("SELECT * FROM variantes WHERE producto_id = ? ORDER BY tamano, sabor", {producto_id});
 }
 
+bool Database::poner_al_dia_busqueda() {
+  // Lo que los disparadores anotaron se pasa al índice aquí, fuera de un disparador. Si no se puede
+  // (otra conexión escribe, o hay una lectura abierta), se busca sin índice: igual de correcto.
+  try {
+    if (conn_->escalar("SELECT EXISTS (SELECT 1 FROM variantes_busqueda_pendientes)").entero() == 0) return true;
+    // Dentro de la transacción de otro no se escribe: una falla aquí desharía la suya.
+    if (conn_->en_transaccion()) return false;
+    Escritura w(*conn_);
+    conn_->ejecutar(
+        "DELETE FROM variantes_busqueda WHERE rowid IN (SELECT variante_id FROM variantes_busqueda_pendientes)");
+    conn_->ejecutar(
+        "INSERT INTO variantes_busqueda (rowid, nombre, codigo, categoria, tamano, sabor) "
+        "SELECT v.id, p.nombre, v.codigo, p.categoria, v.tamano, v.sabor "
+        "FROM variantes v JOIN productos p ON p.id = v.producto_id "
+        "WHERE v.id IN (SELECT variante_id FROM variantes_busqueda_pendientes)");
+    conn_->ejecutar("DELETE FROM variantes_busqueda_pendientes");
+    w.confirmar();
+    return true;
+  } catch (const ErrorBaseDatos& e) {
+    anotar_falla(QStringLiteral("busqueda"), e, QStringLiteral("Búsqueda sin índice esta vez"));
+    return false;
+  }
+}
+
 std::vector<VarianteConProducto> Database::buscar_variantes(const QString& texto, bool solo_activos,
                                                             std::optional<std::int64_t> proveedor_id,
-                                                            const QString& campo) {
+                                                            const QString& campo, std::optional<int> limite) {
   // El texto SQL se arma solo con trozos fijos; los valores van enlazados.
   std::string sql = std::string(SELECT_VARIANTE_CON_PRODUCTO) +
                     ", p.tipo_producto AS tipo_producto, p.proveedor AS proveedor, p.proveedor_id AS proveedor_id "
                     "FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE 1 = 1";
   std::vector<Valor> params;
-  QString t = texto.trimmed();
+  const QString t = texto.trimmed();
+  const bool solo_nombre = campo == QLatin1String("nombre");
   if (!t.isEmpty()) {
-    if (campo == QLatin1String("nombre")) {
+    params.push_back(patron_like(t));
+    // Con tres letras o más el índice de trigramas da los candidatos; el LIKE de siempre decide, así el
+    // resultado es el mismo con índice o sin él (un % o _ del usuario es una letra más en los dos).
+    const bool por_indice = busqueda_indexada_ && t.toUcs4().size() >= 3 && poner_al_dia_busqueda();
+    if (por_indice) {
+      QString frase =
+          QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+      if (solo_nombre) frase = QStringLiteral("nombre : ") + frase;
+      sql += " AND v.id IN (SELECT rowid FROM variantes_busqueda WHERE variantes_busqueda MATCH ?2)";
+      params.push_back(frase);
+    }
+    if (solo_nombre) {
       sql += " AND p.nombre LIKE ?1 ESCAPE '\\'";
     } else {
       sql +=
           " AND (p.nombre LIKE ?1 ESCAPE '\\' OR v.codigo LIKE ?1 ESCAPE '\\' OR p.categoria LIKE ?1 ESCAPE '\\'"
           " OR v.tamano LIKE ?1 ESCAPE '\\' OR v.sabor LIKE ?1 ESCAPE '\\')";
     }
-    params.push_back(patron_like(t));
   }
   if (solo_activos) sql += " AND v.activo = 1 AND p.activo = 1";
   if (proveedor_id) {
-    sql += params.empty() ? " AND p.proveedor_id = ?1" : " AND p.proveedor_id = ?2";
+    sql += " AND p.proveedor_id = ?" + std::to_string(params.size() + 1);
     params.push_back(*proveedor_id);
   }
   sql += " ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor";
+  if (limite) {
+    sql += " LIMIT ?" + std::to_string(params.size() + 1);
+    params.push_back(static_cast<long long>(std::max(0, *limite)));
+  }
   return conn_->consultar(sql, params);
 }
 
@@ -282,6 +323,16 @@ std::vector<Fila> Database::productos_stock_bajo() {
       "JOIN productos p ON p.id = v.producto_id "
       "WHERE v.activo = 1 AND p.activo = 1 AND v.controla_stock = 1 AND v.alerta_stock = 1 "
       "AND v.stock <= v.stock_minimo ORDER BY v.stock, p.nombre COLLATE NOCASE, v.id");
+}
+
+int Database::contar_stock_bajo() {
+  // La misma condición que el índice parcial idx_variantes_stock_bajo: así lo usa.
+  return static_cast<int>(
+      conn_
+          ->escalar("SELECT COUNT(*) FROM variantes v JOIN productos p ON p.id = v.producto_id "
+                    "WHERE v.activo = 1 AND v.controla_stock = 1 AND v.alerta_stock = 1 AND v.stock <= v.stock_minimo "
+                    "AND p.activo = 1")
+          .entero());
 }
 
 std::optional<QString> Database::formatear_variante_desc(const std::optional<QString>& tamano,

@@ -1,5 +1,6 @@
 // Apertura, esquema y migración, configuración y auditoría.
 
+#include <QRegularExpression>
 #include <cmath>
 
 #include "nucleo/database.h"
@@ -153,13 +154,33 @@ ErrorBaseDatos en_espanol(const ErrorBaseDatos& e) {
 
 // Este programa no crea disparadores ni vistas: los que traiga un archivo correrían con cada venta
 // (y pueden borrar datos), o se harían pasar por una tabla. Se rechaza antes de escribir nada.
+// SQLite guarda el CREATE sin "IF NOT EXISTS" y con los espacios que traía: se comparan sin eso.
+QString sin_adornos(QString sql) {
+  sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+  sql.replace(
+      QRegularExpression(QStringLiteral("^CREATE TRIGGER IF NOT EXISTS "), QRegularExpression::CaseInsensitiveOption),
+      QStringLiteral("CREATE TRIGGER "));
+  return sql.trimmed();
+}
+
+// Los únicos disparadores propios: los que mantienen el índice de búsqueda, letra por letra como los
+// crea el programa (uno con el mismo nombre y otro cuerpo es ajeno).
+bool es_disparador_propio(const Fila& f) {
+  if (f.texto("type") != QLatin1String("trigger")) return false;
+  const QString guardado = sin_adornos(f.texto("sql"));
+  for (const char* d : esquema::disparadores_busqueda())
+    if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
+  return false;
+}
+
 void rechazar_objetos_ajenos(Conexion& c) {
   QStringList ajenos;
   for (const Fila& f :
-       c.consultar("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"))
-    ajenos << QStringLiteral("%1 «%2»").arg(
-        f.texto("type") == QLatin1String("view") ? QStringLiteral("vista") : QStringLiteral("disparador"),
-        f.texto("name"));
+       c.consultar("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"))
+    if (!es_disparador_propio(f))
+      ajenos << QStringLiteral("%1 «%2»").arg(
+          f.texto("type") == QLatin1String("view") ? QStringLiteral("vista") : QStringLiteral("disparador"),
+          f.texto("name"));
   if (ajenos.isEmpty()) return;
   if (ajenos.size() > 5) ajenos = ajenos.mid(0, 5) << QStringLiteral("…");
   throw ErrorValidacion(
@@ -242,7 +263,29 @@ void Database::migrar() {
       "AND CAST(dia_semana AS INTEGER) BETWEEN 0 AND 6");
   for (const auto& g : grupos_finales()) agregar_columnas(*conn_, g);
   conn_->ejecutar_guion("CREATE INDEX IF NOT EXISTS idx_ventas_cliente_id ON ventas(cliente_id)");
+  for (const auto& i : esquema::indices_agregados()) conn_->ejecutar_guion(i.sql);
+  crear_indice_de_busqueda();
   w.confirmar();
+}
+
+void Database::crear_indice_de_busqueda() {
+  // Un SQLite sin FTS5 deja la búsqueda por recorrido: más lenta, pero igual de correcta.
+  try {
+    const bool existia = conn_
+                             ->escalar("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)",
+                                       {QString::fromLatin1(esquema::TABLA_BUSQUEDA)})
+                             .entero() != 0;
+    if (!existia) {
+      conn_->ejecutar_guion(esquema::sql_tabla_busqueda());
+      conn_->ejecutar_guion(esquema::sql_llenar_busqueda());
+    }
+    conn_->ejecutar_guion(esquema::sql_tabla_pendientes());
+    for (const char* d : esquema::disparadores_busqueda()) conn_->ejecutar_guion(d);
+    busqueda_indexada_ = true;
+  } catch (const ErrorBaseDatos& e) {
+    advertencias_ << QStringLiteral("La búsqueda de productos no tiene índice de texto: %1").arg(e.mensaje());
+    busqueda_indexada_ = false;
+  }
 }
 
 std::optional<QString> Database::get_config_opt(const QString& clave) const {

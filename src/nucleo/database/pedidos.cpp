@@ -75,12 +75,24 @@ std::vector<Fila> Database::listar_ventas_con_saldo_pendiente(std::optional<std:
 
 std::vector<Fila> Database::listar_pedidos_especiales(const std::optional<QString>& estado,
                                                       const std::optional<QString>& fecha_inicio,
-                                                      const std::optional<QString>& fecha_fin) {
+                                                      const std::optional<QString>& fecha_fin, bool solo_con_saldo) {
   Valor e = (estado && !estado->isEmpty()) ? Valor(*estado) : Valor();
   const FiltroPeriodo p = filtro_periodo("fecha_entrega", fecha_inicio, fecha_fin);
-  return conn_->consultar("SELECT * FROM ventas WHERE metodo_pago = ?1 AND (?2 IS NULL OR estado_pedido = ?2)" + p.sql +
-                              " ORDER BY fecha_entrega, fecha, id",
-                          unir({METODO_PEDIDO, e}, p.valores));
+  std::string sql = "SELECT * FROM ventas WHERE metodo_pago = ?1 AND (?2 IS NULL OR estado_pedido = ?2)";
+  std::vector<Valor> valores{METODO_PEDIDO, e};
+  if (solo_con_saldo) {
+    sql += " AND saldo_pendiente > ?3";
+    valores.push_back(TOLERANCIA_MONTO);
+  }
+  return conn_->consultar(sql + p.sql + " ORDER BY fecha_entrega, fecha, id", unir(std::move(valores), p.valores));
+}
+
+int Database::contar_pedidos_abiertos() {
+  // Literales iguales a los del índice parcial idx_ventas_pedidos_abiertos (METODO_PEDIDO y el último
+  // de ESTADOS_PEDIDO): con ellos la cuenta recorre solo las órdenes abiertas.
+  return static_cast<int>(
+      conn_->escalar("SELECT COUNT(*) FROM ventas WHERE metodo_pago = 'Apartado' AND estado_pedido IS NOT 'Entregado'")
+          .entero());
 }
 
 std::vector<PedidoVigente> Database::pedidos_vigentes(const QString& entregados_desde) {
@@ -88,8 +100,11 @@ std::vector<PedidoVigente> Database::pedidos_vigentes(const QString& entregados_
   // sus renglones aunque la otra conexión escriba entre una consulta y otra.
   static const std::string condicion =
       "metodo_pago = ?1 AND (estado_pedido IS NULL OR estado_pedido <> ?2 OR saldo_pendiente > ?3 "
-      "OR date(fecha_entrega) >= date(?4))";
-  std::vector<Valor> params{METODO_PEDIDO, ESTADOS_PEDIDO.last(), TOLERANCIA_MONTO, entregados_desde.trimmed()};
+      "OR fecha_entrega >= ?4)";
+  // Desde el día dado en adelante: comparar el texto contra el día deja trabajar al índice.
+  // Sin día válido no entra ninguna entregada (NULL no compara).
+  const auto desde = solo_fecha(entregados_desde);
+  std::vector<Valor> params{METODO_PEDIDO, ESTADOS_PEDIDO.last(), TOLERANCIA_MONTO, desde ? Valor(*desde) : Valor()};
   LecturaConsistente lectura(*conn_);
   std::vector<Fila> ventas =
       conn_->consultar("SELECT * FROM ventas WHERE " + condicion + " ORDER BY fecha_entrega, fecha, id", params);

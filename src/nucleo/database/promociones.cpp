@@ -329,7 +329,32 @@ void Database::eliminar_promocion(std::int64_t promocion_id, const std::optional
   w.confirmar();
 }
 
+PromocionesVigentes Database::promociones_para_preciar() {
+  const QDateTime t = ahora();
+  PromocionesVigentes v;
+  for (Fila& f : conn_->consultar("SELECT * FROM promociones WHERE activo = 1 ORDER BY id")) {
+    if (!corre_hoy(f, t)) continue;
+    const bool de_alcance =
+        f.texto(QStringLiteral("tipo")) == QLatin1String("PORCENTAJE_DIA") || f.es_nulo(QStringLiteral("producto_id"));
+    if (de_alcance)
+      v.de_alcance.push_back(std::move(f));
+    else
+      v.de_producto.try_emplace(f.entero(QStringLiteral("producto_id")), std::move(f));
+  }
+  return v;
+}
+
 PrecioRenglon Database::calcular_subtotal_linea(std::optional<std::int64_t> producto_id,
+                                                const std::optional<QString>& categoria, double cantidad,
+                                                double precio_unitario, double descuento_cliente_porcentaje) {
+  // Un servicio solo puede llevar el descuento del cliente: no hace falta leer promociones.
+  const PromocionesVigentes vigentes = producto_id ? promociones_para_preciar() : PromocionesVigentes{};
+  return calcular_subtotal_linea(vigentes, producto_id, categoria, cantidad, precio_unitario,
+                                 descuento_cliente_porcentaje);
+}
+
+PrecioRenglon Database::calcular_subtotal_linea(const PromocionesVigentes& vigentes,
+                                                std::optional<std::int64_t> producto_id,
                                                 const std::optional<QString>& categoria, double cantidad,
                                                 double precio_unitario, double descuento_cliente_porcentaje) {
   double lista = cantidad * precio_unitario;
@@ -340,17 +365,9 @@ PrecioRenglon Database::calcular_subtotal_linea(std::optional<std::int64_t> prod
   };
 
   if (producto_id) {
-    QDateTime t = ahora();
     double precio = precio_unitario;
-    std::optional<Fila> de_producto;
-    for (Fila& f : conn_->consultar("SELECT * FROM promociones WHERE producto_id = ? AND activo = 1 "
-                                    "AND tipo <> 'PORCENTAJE_DIA' ORDER BY id",
-                                    {*producto_id})) {
-      if (corre_hoy(f, t)) {
-        de_producto = std::move(f);
-        break;
-      }
-    }
+    auto it = vigentes.de_producto.find(*producto_id);
+    const Fila* de_producto = it == vigentes.de_producto.end() ? nullptr : &it->second;
     if (de_producto && de_producto->texto(QStringLiteral("tipo")) == PRECIO_ESPECIAL) {
       auto especial = de_producto->real_opt(QStringLiteral("precio_especial"));
       // Una fila dañada sin precio no cambia nada.
@@ -362,9 +379,8 @@ PrecioRenglon Database::calcular_subtotal_linea(std::optional<std::int64_t> prod
     } else if (de_producto) {
       si_menor(subtotal_de_promocion(*de_producto, cantidad, precio, QStringLiteral("Promoción producto")));
     }
-    for (const Fila& f : conn_->consultar("SELECT * FROM promociones WHERE activo = 1 "
-                                          "AND (tipo = 'PORCENTAJE_DIA' OR producto_id IS NULL) ORDER BY id")) {
-      if (!corre_hoy(f, t) || !aplica_alcance(f, producto_id, categoria)) continue;
+    for (const Fila& f : vigentes.de_alcance) {
+      if (!aplica_alcance(f, producto_id, categoria)) continue;
       si_menor(subtotal_de_promocion(f, cantidad, precio, QStringLiteral("Promoción del día")));
     }
   }

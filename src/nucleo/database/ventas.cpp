@@ -47,6 +47,18 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
     double pedido;
   };
   std::map<std::int64_t, Existencia> contadas;
+  // El stock de todas las variantes del carrito, en una consulta (los "?" salen de la cuenta, no de datos).
+  std::map<std::int64_t, Fila> guardadas;
+  {
+    std::vector<Valor> ids;
+    for (const RenglonCarrito& r : carrito)
+      if (r.variante_id) ids.emplace_back(static_cast<long long>(*r.variante_id));
+    if (!ids.empty()) {
+      std::string sql = "SELECT id, stock, controla_stock FROM variantes WHERE id IN (?";
+      for (std::size_t i = 1; i < ids.size(); ++i) sql += ", ?";
+      for (Fila& f : conn_->consultar(sql + ")", ids)) guardadas.emplace(f.entero(QStringLiteral("id")), std::move(f));
+    }
+  }
   for (const RenglonCarrito& r : carrito) {
     if (!(r.cantidad > 0) || !std::isfinite(r.cantidad))
       throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
@@ -58,8 +70,9 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
     if (!r.variante_id) continue;
     auto it = contadas.find(*r.variante_id);
     if (it == contadas.end()) {
-      auto v = conn_->consultar_uno("SELECT stock, controla_stock FROM variantes WHERE id = ?", {*r.variante_id});
-      if (!v) throw ErrorValidacion(QStringLiteral("El producto '%1' ya no existe.").arg(r.nombre));
+      auto g = guardadas.find(*r.variante_id);
+      if (g == guardadas.end()) throw ErrorValidacion(QStringLiteral("El producto '%1' ya no existe.").arg(r.nombre));
+      const Fila* v = &g->second;
       if (!v->bandera(QStringLiteral("controla_stock"))) continue;
       it = contadas.emplace(*r.variante_id, Existencia{v->entero(QStringLiteral("stock")), 0}).first;
     }
@@ -79,13 +92,14 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
   double suma = 0;
   std::vector<double> subtotales;
   subtotales.reserve(carrito.size());
+  const PromocionesVigentes vigentes = op.precios_fijos ? PromocionesVigentes{} : promociones_para_preciar();
   for (const RenglonCarrito& r : carrito) {
     lista += r.cantidad * r.precio_unitario;
     costo += r.cantidad * r.costo_unitario;
-    double s =
-        op.precios_fijos
-            ? redondear_centavos(r.cantidad * r.precio_unitario)
-            : calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento).subtotal;
+    double s = op.precios_fijos ? redondear_centavos(r.cantidad * r.precio_unitario)
+                                : calcular_subtotal_linea(vigentes, r.producto_id, r.categoria, r.cantidad,
+                                                          r.precio_unitario, descuento)
+                                      .subtotal;
     subtotales.push_back(s);
     suma += s;
   }

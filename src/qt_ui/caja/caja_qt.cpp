@@ -25,6 +25,8 @@ namespace bruvela {
 namespace {
 
 constexpr int RESULTADOS_MAXIMOS = 15;
+// Lo que se teclea se busca al hacer una pausa: la ráfaga de un lector de códigos es una sola búsqueda.
+constexpr int MS_PAUSA_BUSQUEDA = 150;
 constexpr int MS_RELOJ = 1000;
 // Las líneas que se le guardan al aviso de la búsqueda, para que aparecer no mueva los botones.
 constexpr int LINEAS_DEL_AVISO = 2;
@@ -224,7 +226,17 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   for (auto* b : {quitar_b, vaciar_b, menos_b, mas_b, finalizar_b}) pie->addWidget(b);
   cuerpo->addLayout(pie);
 
-  connect(busqueda_, &QLineEdit::textChanged, this, [this] { buscar(); });
+  pausa_busqueda_ = new QTimer(this);
+  pausa_busqueda_->setSingleShot(true);
+  pausa_busqueda_->setInterval(MS_PAUSA_BUSQUEDA);
+  connect(pausa_busqueda_, &QTimer::timeout, this, [this] { buscar(); });
+  // Lo tecleado espera la pausa; un texto puesto desde el código, o la caja vacía, busca ya.
+  connect(busqueda_, &QLineEdit::textChanged, this, [this] {
+    if (busqueda_->isModified() && !busqueda_->text().isEmpty())
+      pausa_busqueda_->start();
+    else
+      buscar();
+  });
   connect(busqueda_, &QLineEdit::returnPressed, this, [this] { al_pulsar_enter(); });
   connect(servicio_b, &QPushButton::clicked, this, [this] { agregar_servicio(); });
   connect(boton_en_espera_, &QPushButton::clicked, this, [this] { ver_en_espera(); });
@@ -295,15 +307,15 @@ void TabVentas::showEvent(QShowEvent* evento) {
 // ----- Búsqueda -----
 
 void TabVentas::buscar() {
+  pausa_busqueda_->stop();
   const QString texto = busqueda_->text();
   std::vector<Fila> filas;
   if (!texto.isEmpty()) {
     try {
-      filas = db_.buscar_variantes(texto);
+      filas = db_.buscar_variantes(texto, true, std::nullopt, QStringLiteral("todo"), RESULTADOS_MAXIMOS);
     } catch (const std::runtime_error& e) {
       mostrar_error(e, this);
     }
-    if (filas.size() > std::size_t(RESULTADOS_MAXIMOS)) filas.resize(RESULTADOS_MAXIMOS);
   }
   const bool nada = filas.empty() && !texto.trimmed().isEmpty();
   modelo_resultados_->poner(std::move(filas));
@@ -320,6 +332,8 @@ void TabVentas::buscar() {
 // Lo que manda un lector de códigos tras el código: primero el código exacto, luego el primer resultado.
 void TabVentas::al_pulsar_enter() {
   const DevolverCursor cursor(this);  // y con el texto elegido: el siguiente escaneo lo reemplaza
+  const bool pendiente = pausa_busqueda_->isActive();
+  pausa_busqueda_->stop();
   const QString texto = busqueda_->text().trimmed();
   if (!texto.isEmpty()) {
     std::optional<Fila> exacta;
@@ -337,6 +351,7 @@ void TabVentas::al_pulsar_enter() {
       return;
     }
   }
+  if (pendiente) buscar();  // el primer resultado ha de ser el del texto tecleado
   if (proxy_resultados_->rowCount() == 0) return;
   tabla_resultados_->selectRow(0);
   agregar_elegido();

@@ -125,6 +125,7 @@ class TabVentas : public QWidget, public PaginaCaja {
   OrdenPython* proxy_carrito_ = nullptr;
   QLabel* total_ = nullptr;
   QTimer* temporizador_ = nullptr;
+  QTimer* pausa_busqueda_ = nullptr;
 };
 
 }  // namespace bruvela

@@ -373,9 +373,11 @@ void DialogoFinalizarVenta::recalcular_total() {
   descuento_ = cliente ? cliente->real("descuento") : 0.0;
   double suma = 0;
   try {
+    const PromocionesVigentes vigentes = db_.promociones_para_preciar();
     for (const RenglonCarrito& r : carrito_)
-      suma +=
-          db_.calcular_subtotal_linea(r.producto_id, r.categoria, r.cantidad, r.precio_unitario, descuento_).subtotal;
+      suma += Database::calcular_subtotal_linea(vigentes, r.producto_id, r.categoria, r.cantidad, r.precio_unitario,
+                                                descuento_)
+                  .subtotal;
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("cobro"), e, QStringLiteral("Total a precio de lista"));
     // Sin poder leer las promociones se cobra a precio de lista; el registro vuelve a calcular todo.

@@ -399,7 +399,7 @@ void DialogoPedidosEspeciales::recargar() {
   ahora_ = db_.ahora();
   std::vector<Fila> filas;
   try {
-    filas = db_.listar_pedidos_especiales(estado_);
+    filas = db_.listar_pedidos_especiales(estado_, std::nullopt, std::nullopt, solo_los_que_deben->isChecked());
   } catch (const std::runtime_error& e) {
     // Una lectura fallida deja el tablero vacío, y lo dice: nunca una lista vieja como si fuera la de hoy.
     anotar_falla(QStringLiteral("pedidos"), e, QStringLiteral("No se pudieron leer los pedidos"));
@@ -407,7 +407,6 @@ void DialogoPedidosEspeciales::recargar() {
     showerror(QStringLiteral("No se pudieron leer los pedidos"),
               QStringLiteral("El tablero queda vacío hasta que se puedan leer.\n\n%1").arg(mensaje_de(e)), this);
   }
-  if (solo_los_que_deben->isChecked()) std::erase_if(filas, [](const Fila& f) { return !orden_debe(f); });
 
   const LineaPorCobrar linea = linea_por_cobrar(filas);
   por_cobrar->setText(linea.texto);

@@ -1,12 +1,15 @@
 #include "qt_ui/ventana/barra_superior_qt.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariant>
 
+#include "nucleo/conexion.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/respaldos.h"
+#include "nucleo/rutas.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/pantalla_qt.h"
@@ -136,7 +139,7 @@ void BarraSuperior::ajustar(int ancho_ventana) {
 int BarraSuperior::contar_alertas() {
   int bajos = 0;
   try {
-    bajos = static_cast<int>(db_.productos_stock_bajo().size());
+    bajos = db_.contar_stock_bajo();
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudo contar el stock bajo"));
     bajos = 0;
@@ -153,10 +156,7 @@ int BarraSuperior::contar_alertas() {
 
 int BarraSuperior::contar_pedidos() {
   try {
-    int n = 0;
-    for (const Fila& p : db_.listar_pedidos_especiales())
-      if (p.texto(QStringLiteral("estado_pedido")) != QLatin1String("Entregado")) ++n;
-    return n;
+    return db_.contar_pedidos_abiertos();
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("barra"), e, QStringLiteral("No se pudieron contar los pedidos"));
     return 0;
@@ -222,30 +222,58 @@ void BarraSuperior::abrir_promociones() {
 
 // ----- Respaldos -----
 
-RespaldoPeriodico::RespaldoPeriodico(Database& db, Avisar avisar) : db_(db), avisar_(std::move(avisar)) {
+RespaldoPeriodico::RespaldoPeriodico(Database& db, Avisar avisar)
+    : db_(db), avisar_(std::move(avisar)), contexto_(std::make_unique<QObject>()) {
   if (!avisar_)
     avisar_ = [](const QString& titulo, const QString& texto, QWidget* padre) { showerror(titulo, texto, padre); };
 }
 
+RespaldoPeriodico::~RespaldoPeriodico() {
+  if (hilo_.joinable()) hilo_.join();
+}
+
 void RespaldoPeriodico::correr(QWidget* padre) {
-  // El aviso modal deja correr el temporizador: el siguiente tic no abre otro encima.
-  if (avisando_) return;
-  try {
-    respaldos::crear_respaldo(db_);
-  } catch (const std::runtime_error& e) {
-    if (dynamic_cast<const respaldos::ErrorRespaldoDanado*>(&e)) {
-      if (avisado_danado_) return;
-      avisado_danado_ = true;
-    }
-    avisando_ = true;
+  // El aviso modal deja correr el temporizador: el siguiente tic no abre otro encima; y un respaldo
+  // que aún copia no se encima con otro.
+  if (avisando_ || trabajando_) return;
+  if (hilo_.joinable()) hilo_.join();  // el anterior ya terminó: solo falta recogerlo
+  const QString base = db_.db_name();
+  const QString carpeta = rutas::RESPALDOS_DIR();
+  const QDateTime ahora = db_.ahora();
+  QPointer<QWidget> destino(padre);
+  trabajando_ = true;
+  hilo_ = std::thread([this, base, carpeta, ahora, destino] {
+    std::optional<QString> falla;
+    bool danado = false;
     try {
-      avisar_(QStringLiteral("Error al respaldar"),
-              QStringLiteral("No se pudo generar el respaldo automático periódico:\n") + mensaje_de(e), padre);
-    } catch (const std::runtime_error& otra) {
-      anotar_falla(QStringLiteral("respaldo"), otra, QStringLiteral("No se pudo avisar de la falla del respaldo"));
+      Conexion propia(base);
+      respaldos::crear_respaldo_en(propia, carpeta, ahora);
+    } catch (const std::exception& e) {  // la cima del hilo es su borde: la falla se avisa en la interfaz
+      falla = mensaje_de(e);
+      danado = dynamic_cast<const respaldos::ErrorRespaldoDanado*>(&e) != nullptr;
     }
-    avisando_ = false;
+    QMetaObject::invokeMethod(
+        contexto_.get(), [this, falla, danado, destino] { terminar(falla, danado, destino.data()); },
+        Qt::QueuedConnection);
+  });
+}
+
+void RespaldoPeriodico::terminar(const std::optional<QString>& falla, bool danado, QWidget* padre) {
+  trabajando_ = false;
+  if (!falla) return;
+  if (danado) {
+    // Una base dañada se avisa una vez, no cada 20 minutos.
+    if (avisado_danado_) return;
+    avisado_danado_ = true;
   }
+  avisando_ = true;
+  try {
+    avisar_(QStringLiteral("Error al respaldar"),
+            QStringLiteral("No se pudo generar el respaldo automático periódico:\n") + *falla, padre);
+  } catch (const std::runtime_error& otra) {
+    anotar_falla(QStringLiteral("respaldo"), otra, QStringLiteral("No se pudo avisar de la falla del respaldo"));
+  }
+  avisando_ = false;
 }
 
 void respaldo_al_salir(Database& db, QWidget* padre) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <thread>
+
 // La barra entre el menú y el cuerpo de la ventana principal: nombre del negocio, aviso de
 // versión nueva, los cuatro contadores, quién entró, el botón del turno y el cambio de usuario.
 
@@ -84,17 +88,26 @@ QString texto_corto(const QString& largo);
 
 // Respaldo silencioso cada 20 minutos: una falla se avisa, pero mientras su aviso siga abierto
 // no se abre otro.
+// El respaldo periódico copia en otro hilo, con su propia conexión: la ventana no se detiene por
+// grande que sea el archivo. Una falla se avisa en el hilo de la interfaz.
 class RespaldoPeriodico {
  public:
   using Avisar = std::function<void(const QString& titulo, const QString& texto, QWidget* padre)>;
   explicit RespaldoPeriodico(Database& db, Avisar avisar = {});
+  ~RespaldoPeriodico();  // espera al respaldo en curso
   void correr(QWidget* padre);
+  bool ocupado() const { return trabajando_; }
 
  private:
+  void terminar(const std::optional<QString>& falla, bool danado, QWidget* padre);
+
   Database& db_;
   Avisar avisar_;
   bool avisando_ = false;
   bool avisado_danado_ = false;  // una base dañada se avisa una vez, no cada 20 minutos
+  bool trabajando_ = false;
+  std::thread hilo_;
+  std::unique_ptr<QObject> contexto_;  // recibe el fin del hilo; al destruirse, lo pendiente se descarta
 };
 
 // Respaldo al cerrar el programa, con su aviso; una falla se informa y el cierre sigue.

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <string_view>
+
+#include <sqlite3.h>
 
 #include "nucleo/database.h"
 #include "qt_ui/caja/caja_qt.h"
@@ -156,6 +159,42 @@ TEST(TabVentas, EscanearAgregaLaVarianteDelCodigoExacto) {
   c.escanear(QStringLiteral("7501"));
   EXPECT_EQ(c.pagina->carrito().size(), 3u);
   EXPECT_EQ(s.mensajes().size(), 1u);
+}
+
+// Cuenta las búsquedas de variantes que llegan a la base.
+int contar_busquedas(unsigned, void* contexto, void* p, void*) {
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+  if (sql && std::string_view(sql).find("p.nombre LIKE") != std::string_view::npos) ++*static_cast<int*>(contexto);
+  return 0;
+}
+
+// Un lector de códigos teclea sin pausa: la ráfaga no busca nada y Enter resuelve por el código;
+// sin código exacto, Enter busca lo tecleado en ese momento y toma el primer resultado.
+TEST(TabVentas, LoTecleadoSeBuscaAlHacerPausaYEnterNoLaEspera) {
+  Caja c;
+  int busquedas = 0;
+  sqlite3_trace_v2(c.base->conn().crudo(), SQLITE_TRACE_STMT, contar_busquedas, &busquedas);
+  c.busqueda->setFocus();
+  QTest::keyClicks(c.busqueda, QStringLiteral("1234"));
+  EXPECT_EQ(busquedas, 0);
+  EXPECT_EQ(c.resultados->model()->rowCount(), 0);
+  QTRY_COMPARE(c.resultados->model()->rowCount(), 1);  // tras la pausa, una sola búsqueda
+  EXPECT_EQ(busquedas, 1);
+
+  c.busqueda->clear();
+  QTest::keyClicks(c.busqueda, QStringLiteral("123"));
+  QTest::keyClick(c.busqueda, Qt::Key_Return);
+  ASSERT_EQ(c.pagina->carrito().size(), 1u);
+  EXPECT_EQ(c.pagina->carrito().renglones()[0].variante_id, c.suavitel);
+  EXPECT_EQ(c.busqueda->text(), QString());
+  EXPECT_EQ(busquedas, 1);  // el código exacto no pasó por la búsqueda
+
+  QTest::keyClicks(c.busqueda, QStringLiteral("ari"));
+  QTest::keyClick(c.busqueda, Qt::Key_Return);
+  ASSERT_EQ(c.pagina->carrito().size(), 2u);
+  EXPECT_EQ(c.pagina->carrito().renglones()[1].variante_id, c.ariel);
+  EXPECT_EQ(busquedas, 2);
+  sqlite3_trace_v2(c.base->conn().crudo(), 0, nullptr, nullptr);
 }
 
 TEST(TabVentas, SinStockYVarianteQueDesaparece) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "soporte/esperar.h"
 #include "soporte/qt/impresion_qt.h"
 
 #include <QApplication>
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
+#include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
@@ -279,17 +282,25 @@ TEST(Respaldos, UnAvisoAbiertoNoAbreOtro) {
   });
   yo = &r;
   r.correr(nullptr);
-  EXPECT_EQ(avisos, 1);
+  QTRY_COMPARE(avisos, 1);  // copia en otro hilo; el aviso llega a la interfaz
+  QTRY_VERIFY(!r.ocupado());
   r.correr(nullptr);  // cerrado el aviso, el siguiente tic vuelve a intentar
-  EXPECT_EQ(avisos, 2);
+  QTRY_COMPARE(avisos, 2);
+  QTRY_VERIFY(!r.ocupado());
   rutas::establecer_base(b.carpeta());
   {
     Silenciar s;
     r.correr(nullptr);
+    r.correr(nullptr);  // mientras copia, otro tic no empieza otra copia
+    QTRY_VERIFY(!r.ocupado());
     EXPECT_TRUE(s.mensajes().empty());
   }
   EXPECT_EQ(avisos, 2);
   EXPECT_EQ(QDir(rutas::RESPALDOS_DIR()).entryList(QDir::Files).size(), 1);
+  // La copia es una base completa, hecha por una conexión propia.
+  Conexion copia(respaldos::respaldos_ordenados().last());
+  EXPECT_EQ(copia.escalar("PRAGMA integrity_check").texto(), QStringLiteral("ok"));
+  EXPECT_GT(copia.escalar("SELECT COUNT(*) FROM servicios").entero(), 0);
 }
 
 TEST(Respaldos, UnaBaseDanadaSeAvisaUnaVezYNoCadaTic) {
@@ -301,7 +312,11 @@ TEST(Respaldos, UnaBaseDanadaSeAvisaUnaVezYNoCadaTic) {
   b.reabrir();
   QStringList avisos;
   RespaldoPeriodico r(b.db(), [&](const QString&, const QString& texto, QWidget*) { avisos << texto; });
-  for (int tic = 0; tic < 3; ++tic) r.correr(nullptr);
+  // La copia corre en otro hilo: cada tic espera a que termine la anterior.
+  for (int tic = 0; tic < 3; ++tic) {
+    r.correr(nullptr);
+    ASSERT_TRUE(pruebas::esperar([&] { return !r.ocupado(); }));
+  }
   ASSERT_EQ(avisos.size(), 1);
   EXPECT_TRUE(avisos[0].contains("La copia salió dañada")) << avisos[0].toStdString();
   EXPECT_TRUE(QDir(rutas::RESPALDOS_DIR()).entryList(QDir::Files | QDir::Hidden).isEmpty());
