@@ -42,8 +42,6 @@ const bool anotadas = [] {
                      "2x1, 3x2, descuentos y cambios de precio, cada uno con sus días y su vigencia."),
            pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
                      "Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
-           pendiente("reportes", "📊 Reportes / Balance", "administracion", 20, QStringLiteral("ver_reportes"),
-                     "Cuánto entró, cuánto se ganó y en qué se fue: el balance del día o del periodo que se pida."),
            pendiente("auditoria", "🔍 Auditoría", "administracion", 30, ADMIN,
                      "Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
                      "hizo."),
