@@ -161,6 +161,7 @@ void DialogoEnviarCorreo::enviar() {
 
     boton_enviar->setEnabled(false);
     boton_enviar->setText(QStringLiteral("Enviando..."));
+    boton_enviar->repaint();  // el envío bloquea la ventana: que se vea antes de empezar
     ResultadoEnvioCorreo r;
     try {
       r = enviar_correo(correo);
