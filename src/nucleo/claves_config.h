@@ -45,6 +45,14 @@ inline const QString CLAVE_COLOR_CAJA = QStringLiteral("color_ventas_fondo");
 inline const QString CLAVE_ATAJOS = QStringLiteral("atajos_teclado");
 inline const QString CLAVE_MONTO_CAJA_INICIAL = QStringLiteral("monto_caja_inicial");
 
+// ----- Salida de reportes -----
+// La cuenta SMTP en JSON; su `contrasena` va protegida.
+inline const QString CLAVE_CONFIG_CORREO = QStringLiteral("config_correo");
+// Se guarda solo tras un envío que salió bien.
+inline const QString CLAVE_ULTIMO_CORREO_DESTINATARIO = QStringLiteral("ultimo_correo_destinatario");
+// Tal como se tecleó (sin los blancos de alrededor), no reducido a dígitos.
+inline const QString CLAVE_ULTIMO_WHATSAPP_NUMERO = QStringLiteral("ultimo_whatsapp_numero");
+
 // ----- Almacén -----
 inline const QString CLAVE_PERMISOS_CAJERO = QStringLiteral("permisos_cajero");
 inline const QString CLAVE_CATEGORIAS_PROPIAS = QStringLiteral("categorias_producto_propias");

@@ -32,8 +32,6 @@ const bool anotadas = [] {
                      "El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos."),
            pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
                      "Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
-           pendiente("reportes", "📊 Reportes / Balance", "administracion", 20, QStringLiteral("ver_reportes"),
-                     "Cuánto entró, cuánto se ganó y en qué se fue: el balance del día o del periodo que se pida."),
            pendiente("auditoria", "🔍 Auditoría", "administracion", 30, ADMIN,
                      "Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
                      "hizo."),

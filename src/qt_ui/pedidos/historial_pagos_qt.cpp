@@ -18,6 +18,8 @@
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
+#include "reportes/reporte_tablas.h"
 
 namespace bruvela {
 
@@ -165,6 +167,8 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   cuerpo->addSpacing(4);  // con el espaciado del cuerpo, 12 px sobre los botones
   auto* botones = new QHBoxLayout;
   botones->setSpacing(8);
+  boton_exportar = crear_boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), this);
+  botones->addWidget(boton_exportar);
   botones->addStretch(1);
   boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(boton_cerrar);
@@ -175,6 +179,7 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
   connect(desde, &QDateEdit::dateChanged, this, [this] { cargar(); });
   connect(hasta, &QDateEdit::dateChanged, this, [this] { cargar(); });
   connect(boton_ver_todo, &QPushButton::clicked, this, [this] { ver_todo(); });
+  connect(boton_exportar, &QPushButton::clicked, this, [this] { exportar(); });
   connect(boton_cerrar, &QPushButton::clicked, this, &QDialog::accept);
 
   cargar();
@@ -220,6 +225,26 @@ void DialogoHistorialPagosGlobal::ver_todo() {
     filtrar_por_fecha->setChecked(false);
   }
   cargar();
+}
+
+void DialogoHistorialPagosGlobal::exportar() {
+  QStringList filtro;
+  const QString texto = busqueda->text().trimmed();
+  if (!texto.isEmpty()) filtro << QStringLiteral("Cliente: \"%1\"").arg(texto);
+  if (filtrar_por_fecha->isChecked())
+    filtro << QStringLiteral("Del %1 al %2")
+                  .arg(desde->date().toString(FORMATO_FECHA), hasta->date().toString(FORMATO_FECHA));
+  else
+    filtro << QStringLiteral("Todas las fechas");
+  QImage imagen;
+  try {
+    imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")), mostrados_,
+                                             OpcionesReporte{.logo_path = logo_del_reporte(db_)});
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);
+    return;
+  }
+  mostrar_reporte(this, db_, imagen, QStringLiteral("historial_pagos_%1.pdf").arg(sello_de_tiempo()));
 }
 
 }  // namespace bruvela

@@ -39,6 +39,7 @@ class DialogoHistorialPagosGlobal : public DialogoQueCabe {
   // Filtra lo ya leído por el texto de búsqueda, sin volver a la tienda.
   void dibujar();
   void ver_todo();
+  void exportar();
   // Los pagos que se ven ahora, en el orden de la tienda.
   const std::vector<PagoDePedido>& mostrados() const { return mostrados_; }
 
@@ -51,6 +52,7 @@ class DialogoHistorialPagosGlobal : public DialogoQueCabe {
   TablaProporcional* tabla = nullptr;
   OrdenPython* proxy = nullptr;
   QLabel* pie = nullptr;
+  QPushButton* boton_exportar = nullptr;
   QPushButton* boton_cerrar = nullptr;
 
  private:

@@ -21,6 +21,8 @@
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
 #include "qt_ui/pedidos/historial_pagos_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
+#include "reportes/reporte_tablas.h"
 
 namespace bruvela {
 
@@ -276,16 +278,19 @@ DialogoPedidosEspeciales::DialogoPedidosEspeciales(QWidget* parent, Database& db
   boton_avanzar = crear_boton(QStringLiteral("Avanzar estado"), PRIMARIO(), QStringLiteral("white"), this);
   boton_abonar = crear_boton(QStringLiteral("Registrar abono"), EXITO, QStringLiteral("white"), this);
   boton_historial = crear_boton(QStringLiteral("Historial de pagos"), AZUL_SUAVE, PRIMARIO_OSCURO(), this);
+  boton_exportar = crear_boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), this);
   boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
   botones->addWidget(boton_avanzar);
   botones->addWidget(boton_abonar);
   botones->addWidget(boton_historial);
+  botones->addWidget(boton_exportar);
   botones->addStretch(1);
   botones->addWidget(boton_cerrar);
   cuerpo->addLayout(botones);
   connect(boton_avanzar, &QPushButton::clicked, this, [this] { avanzar_estado(); });
   connect(boton_abonar, &QPushButton::clicked, this, [this] { registrar_abono(); });
   connect(boton_historial, &QPushButton::clicked, this, [this] { abrir_historial(); });
+  connect(boton_exportar, &QPushButton::clicked, this, [this] { exportar(); });
   connect(boton_cerrar, &QPushButton::clicked, this, &QDialog::accept);
 
   pintar_estados();
@@ -543,6 +548,21 @@ void DialogoPedidosEspeciales::avanzar_estado() {
 void DialogoPedidosEspeciales::abrir_historial() {
   DialogoHistorialPagosGlobal historial(this, db_);
   ejecutar(historial);
+}
+
+void DialogoPedidosEspeciales::exportar() {
+  QStringList filtro{estado_.value_or(QStringLiteral("Todos los estados"))};
+  if (solo_los_que_deben->isChecked()) filtro << QStringLiteral("solo los que deben");
+  QImage imagen;
+  try {
+    // Las filas en el orden en que se leyeron, no en el de la columna elegida en pantalla.
+    imagen = generar_pedidos_especiales_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")),
+                                               modelo->filas(), OpcionesReporte{.logo_path = logo_del_reporte(db_)});
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);
+    return;
+  }
+  mostrar_reporte(this, db_, imagen, QStringLiteral("pedidos_%1.pdf").arg(sello_de_tiempo()));
 }
 
 }  // namespace bruvela

@@ -109,6 +109,7 @@ class DialogoPedidosEspeciales : public DialogoQueCabe {
   void avanzar_estado();
   void registrar_abono();
   void abrir_historial();
+  void exportar();
   std::optional<Fila> orden_elegida() const;
   // Deja elegida la orden con ese id, si está en la lista.
   bool elegir_orden(std::int64_t id);
@@ -125,6 +126,7 @@ class DialogoPedidosEspeciales : public DialogoQueCabe {
   QPushButton* boton_avanzar = nullptr;
   QPushButton* boton_abonar = nullptr;
   QPushButton* boton_historial = nullptr;
+  QPushButton* boton_exportar = nullptr;
   QPushButton* boton_cerrar = nullptr;
 
  private:

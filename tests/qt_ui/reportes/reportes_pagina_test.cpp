@@ -1,0 +1,280 @@
+// La página de reportes y balance: el periodo de hoy al abrir, "Ver todo", una fecha que vuelve a
+// poner el filtro, los turnos que cuadran o no, una lectura fallida que deja lo de antes y sus
+// dos reportes.
+
+#include <gtest/gtest.h>
+
+#include "soporte/qt/impresion_qt.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "../pedidos/pedidos_siembra.h"
+#include "nucleo/claves_config.h"
+#include "nucleo/database.h"
+#include "nucleo/metodos_pago.h"
+#include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/kit/registro_paginas_qt.h"
+#include "qt_ui/pedidos/historial_pagos_qt.h"
+#include "qt_ui/pedidos/pedidos_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
+#include "qt_ui/reportes/reportes_qt.h"
+#include "reportes/reporte_balance.h"
+#include "reportes/reporte_tablas.h"
+#include "soporte/base_temporal.h"
+#include "soporte/qt/guion_qt.h"
+#include "soporte/qt/modelos_qt.h"
+
+namespace bruvela {
+namespace {
+
+using pruebas::BaseTemporal;
+using pruebas::boton;
+using pruebas::texto_celda;
+
+std::int64_t vender(Database& db, double total, double costo, const QString& metodo = METODO_EFECTIVO,
+                    const QString& nombre = QStringLiteral("Lavado")) {
+  RenglonCarrito r{.nombre = nombre, .cantidad = 1, .precio_unitario = total, .costo_unitario = costo};
+  return db.registrar_venta({r}, metodo, std::nullopt, total, QStringLiteral("caja1"),
+                            OpcionesVenta{.precios_fijos = true});
+}
+
+void turno(Database& db, const QString& abre, std::optional<double> esperado, std::optional<double> contado,
+           const std::optional<QString>& cierre) {
+  db.conn().ejecutar(
+      "INSERT INTO turnos_caja (empleado_usuario, fecha_apertura, monto_apertura, fecha_cierre, monto_esperado, "
+      "monto_contado) VALUES ('caja1', ?, 500, ?, ?, ?)",
+      {abre, cierre ? Valor(*cierre) : Valor(), esperado ? Valor(*esperado) : Valor(),
+       contado ? Valor(*contado) : Valor()});
+}
+
+// El texto de la cifra tal como se lee (sus espacios que no parten, como espacios).
+QString cifra(const TabReportes& p, const char* clave) {
+  return p.etiquetas.at(QString::fromLatin1(clave))->text().replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
+  BaseTemporal base("2026-08-24 12:00:00");
+  vender(base.db(), 43, 20);
+  base.fijar_hora("2026-08-25 10:00:00");
+  vender(base.db(), 420, 300, METODO_TARJETA);
+  pruebas::sembrar_orden(base.db(), {.total = 100, .anticipo = 50});
+
+  TabReportes p(base.db());
+  const auto probadores = pruebas::probar_modelos(p);
+  EXPECT_TRUE(p.filtrar->isChecked());
+  EXPECT_EQ(p.desde->date(), QDate(2026, 8, 25));
+  EXPECT_EQ(p.hasta->date(), QDate(2026, 8, 25));
+  EXPECT_EQ(p.rango(), (std::pair<std::optional<QString>, std::optional<QString>>{"2026-08-25", "2026-08-25"}));
+  EXPECT_EQ(p.periodo_texto(), "Del 2026-08-25 al 2026-08-25");
+  EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 2");
+  EXPECT_EQ(p.modelo_ventas->rowCount(), 2);
+  EXPECT_EQ(cifra(p, "turno"), "Turnos abiertos: no");
+  // La orden de lavado se lee con su nombre de pantalla.
+  QStringList pagos;
+  for (int i = 0; i < p.modelo_ventas->rowCount(); ++i) pagos << texto_celda(*p.modelo_ventas, i, 3);
+  EXPECT_TRUE(pagos.contains("Orden de lavado")) << pagos.join(", ").toStdString();
+
+  boton(p, "Ver todo")->click();
+  EXPECT_FALSE(p.filtrar->isChecked());
+  EXPECT_EQ(p.periodo_texto(), "Todo el historial");
+  EXPECT_EQ(p.rango(), (std::pair<std::optional<QString>, std::optional<QString>>{}));
+  EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 3");
+  ASSERT_EQ(p.modelo_ventas->rowCount(), 3);
+
+  // Por "Total", $43.00 antes que $420.00: el orden es el del número.
+  p.tabla_ventas->sortByColumn(4, Qt::AscendingOrder);
+  QStringList totales;
+  for (int i = 0; i < 3; ++i) totales << p.proxy_ventas->index(i, 4).data().toString();
+  EXPECT_EQ(totales, (QStringList{"$43.00", "$100.00", "$420.00"}));
+
+  // Cambiar una fecha vuelve a poner el filtro.
+  p.desde->setDate(QDate(2026, 8, 24));
+  EXPECT_TRUE(p.filtrar->isChecked());
+  EXPECT_EQ(p.periodo_texto(), "Del 2026-08-24 al 2026-08-25");
+  EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 3");
+  p.desde->setDate(QDate(2026, 8, 26));  // "desde" después de "hasta": periodo vacío
+  EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 0");
+  EXPECT_EQ(p.modelo_ventas->rowCount(), 0);
+}
+
+TEST(PaginaReportes, TurnosQueCuadranYQueNo) {
+  BaseTemporal base;
+  turno(base.db(), "2026-08-21 08:00:00", 1000, 1000, "2026-08-21 20:00:00");
+  turno(base.db(), "2026-08-22 08:00:00", 1000, 980, "2026-08-22 20:00:00");
+  turno(base.db(), "2026-08-23 08:00:00", 1000, 999.996, "2026-08-23 20:00:00");
+  turno(base.db(), "2026-08-24 08:00:00", 1000, 1012.5, "2026-08-24 20:00:00");
+  turno(base.db(), "2026-08-25 08:00:00", std::nullopt, std::nullopt, std::nullopt);
+  for (bool oscuro : {false, true}) {
+    SCOPED_TRACE(oscuro ? "oscuro" : "claro");
+    TabReportes p(base.db(), {}, oscuro);
+    EXPECT_EQ(cifra(p, "turno"), "Turnos abiertos: sí");
+    const ModeloTabla& m = *p.modelo_turnos;
+    ASSERT_EQ(m.rowCount(), 5);
+    struct Esperado {
+      QString apertura, cierre, contado, diferencia, fondo;
+    };
+    const QString rosa = oscuro ? FONDO_DESCUADRE_OSCURO : FONDO_DESCUADRE;
+    const std::vector<Esperado> esperados{
+        {"2026-08-25 08:00:00", "abierto", "—", "—", ""},
+        {"2026-08-24 08:00:00", "2026-08-24 20:00:00", "$1,012.50", "sobraron $12.50", rosa},
+        {"2026-08-23 08:00:00", "2026-08-23 20:00:00", "$1,000.00", "cuadró", ""},
+        {"2026-08-22 08:00:00", "2026-08-22 20:00:00", "$980.00", "faltaron $20.00", rosa},
+        {"2026-08-21 08:00:00", "2026-08-21 20:00:00", "$1,000.00", "cuadró", ""},
+    };
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(texto_celda(m, i, 1), esperados[i].apertura);
+      EXPECT_EQ(texto_celda(m, i, 3), esperados[i].cierre);
+      EXPECT_EQ(texto_celda(m, i, 5), esperados[i].contado);
+      EXPECT_EQ(texto_celda(m, i, 6), esperados[i].diferencia);
+      EXPECT_EQ(pruebas::color_celda(m, i, 0, Qt::BackgroundRole), esperados[i].fondo.toLower());
+    }
+  }
+}
+
+TEST(PaginaReportes, UnaLecturaQueFallaDejaLoQueSeVeia) {
+  BaseTemporal base;
+  vender(base.db(), 150, 100);
+  TabReportes p(base.db());
+  ASSERT_EQ(cifra(p, "ingresos"), "Ingresos: $150.00");
+  ASSERT_EQ(p.modelo_ventas->rowCount(), 1);
+
+  vender(base.db(), 50, 10);
+  // La última lectura falla: ni las cifras ya leídas ni las tablas cambian.
+  base->conn().ejecutar("ALTER TABLE turnos_caja RENAME TO turnos_guardados");
+  Silenciar s;
+  p.refrescar();
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].tipo, TIPO_ERROR);
+  EXPECT_EQ(s.mensajes()[0].titulo, "No se pudo leer el balance");
+  EXPECT_FALSE(s.mensajes()[0].texto.isEmpty());
+  EXPECT_EQ(cifra(p, "ingresos"), "Ingresos: $150.00");
+  EXPECT_EQ(p.cifras().at("num_ventas"), "1");
+  EXPECT_EQ(p.modelo_ventas->rowCount(), 1);
+
+  base->conn().ejecutar("ALTER TABLE turnos_guardados RENAME TO turnos_caja");
+  p.refrescar();
+  EXPECT_EQ(cifra(p, "ingresos"), "Ingresos: $200.00");
+  EXPECT_EQ(p.modelo_ventas->rowCount(), 2);
+}
+
+TEST(PaginaReportes, GananciaFinalVerdeDesdeCeroYRojaBajoCero) {
+  struct Caso {
+    double total, costo;
+    QString color;
+  };
+  for (const Caso& c : {Caso{100, 100, EXITO}, Caso{100, 130, PELIGRO}, Caso{100, 40, EXITO}}) {
+    BaseTemporal base;
+    vender(base.db(), c.total, c.costo);
+    TabReportes p(base.db());
+    EXPECT_TRUE(p.etiquetas.at("ganancia")->styleSheet().contains("color: " + c.color))
+        << c.costo << " " << p.etiquetas.at("ganancia")->styleSheet().toStdString();
+  }
+}
+
+TEST(PaginaReportes, NombreConVariante) {
+  auto fila = [](std::optional<QString> nombre, std::optional<QString> tamano, std::optional<QString> sabor) {
+    Fila f;
+    f.poner("nombre_producto", nombre ? Valor(*nombre) : Valor());
+    f.poner("tamano", tamano ? Valor(*tamano) : Valor());
+    f.poner("sabor", sabor ? Valor(*sabor) : Valor());
+    return f;
+  };
+  EXPECT_EQ(nombre_con_variante(fila("Suavitel", "850 ml", "Primavera")), "Suavitel (850 ml / Primavera)");
+  EXPECT_EQ(nombre_con_variante(fila("Suavitel", std::nullopt, "Primavera")), "Suavitel (Primavera)");
+  EXPECT_EQ(nombre_con_variante(fila("Ariel", "", std::nullopt)), "Ariel");
+  EXPECT_EQ(nombre_con_variante(fila(std::nullopt, "1 kg", std::nullopt)), "— (1 kg)");
+}
+
+// Lo que la vista previa recibió.
+struct Vista {
+  QString nombre;
+  QImage imagen;
+};
+Silenciar::Manejador anotar_vista(Vista& v) {
+  return [&v](QDialog& d) {
+    auto& r = dynamic_cast<DialogoReporte&>(d);
+    v.nombre = r.nombre_sugerido();
+    v.imagen = r.imagen();
+    return int(QDialog::Rejected);
+  };
+}
+
+TEST(PaginaReportes, ExportarBalanceYVentas) {
+  BaseTemporal base;
+  vender(base.db(), 150, 100);
+  pruebas::sembrar_orden(base.db(), {.total = 250, .anticipo = 100});
+  TabReportes p(base.db());
+  {
+    Vista v;
+    Silenciar s;
+    s.con_dialogo(anotar_vista(v));
+    boton(p, "📄 Exportar balance")->click();
+    EXPECT_TRUE(s.mensajes().empty());
+    EXPECT_TRUE(QRegularExpression(R"(^reporte_\d{8}_\d{4}\.pdf$)").match(v.nombre).hasMatch())
+        << v.nombre.toStdString();
+    EXPECT_EQ(v.imagen.width(), ANCHO_REPORTE_BALANCE);
+  }
+  {
+    Vista v;
+    Silenciar s;
+    s.con_dialogo(anotar_vista(v));
+    boton(p, "📄 Exportar ventas")->click();
+    EXPECT_TRUE(s.mensajes().empty());
+    EXPECT_TRUE(QRegularExpression(R"(^historial_ventas_\d{8}_\d{4}\.pdf$)").match(v.nombre).hasMatch());
+    EXPECT_EQ(v.imagen.width(), ANCHO_REPORTE_TABLA);
+  }
+  // Una caja inicial que no es número no arma el balance ni abre la vista previa.
+  base->set_config(CLAVE_MONTO_CAJA_INICIAL, "quinientos");
+  Silenciar s;
+  boton(p, "📄 Exportar balance")->click();
+  EXPECT_TRUE(s.dialogos().isEmpty());
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].titulo, "No se pudo armar el reporte");
+  EXPECT_TRUE(s.mensajes()[0].texto.contains("quinientos"));
+}
+
+TEST(PaginaReportes, SeAnotaEnElRiel) {
+  const EntradaPagina* e = pagina_registrada("reportes");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->fabrica);
+  EXPECT_EQ(e->etiqueta, "📊 Reportes / Balance");
+  EXPECT_EQ(e->grupo, "administracion");
+  EXPECT_EQ(e->permiso, std::optional<QString>("ver_reportes"));
+}
+
+// ----- Los botones de exportar de las órdenes -----
+
+TEST(ExportarOrdenes, TableroYHistorialAbrenLaVistaPreviaConSuNombre) {
+  BaseTemporal base;
+  pruebas::sembrar_orden(base.db(), {.cliente = "Ana López", .total = 250, .anticipo = 100});
+  pruebas::sembrar_orden(base.db(), {.cliente = "Bruno Díaz", .total = 80, .anticipo = 80});
+  {
+    DialogoPedidosEspeciales tablero(nullptr, base.db());
+    Vista v;
+    Silenciar s;
+    s.con_dialogo(anotar_vista(v));
+    boton(tablero, "📄 Exportar")->click();
+    EXPECT_TRUE(s.mensajes().empty());
+    EXPECT_TRUE(QRegularExpression(R"(^pedidos_\d{8}_\d{4}\.pdf$)").match(v.nombre).hasMatch());
+    EXPECT_EQ(v.imagen.width(), ANCHO_REPORTE_TABLA);
+  }
+  {
+    DialogoHistorialPagosGlobal historial(nullptr, base.db());
+    Vista v;
+    Silenciar s;
+    s.con_dialogo(anotar_vista(v));
+    boton(historial, "📄 Exportar")->click();
+    EXPECT_TRUE(s.mensajes().empty());
+    EXPECT_TRUE(QRegularExpression(R"(^historial_pagos_\d{8}_\d{4}\.pdf$)").match(v.nombre).hasMatch());
+    EXPECT_FALSE(v.imagen.isNull());
+  }
+}
+
+}  // namespace
+}  // namespace bruvela
