@@ -185,6 +185,8 @@ Json aplicar_una(Database& db, const Json& op, const Origen& origen) {
 Json aplicar_bandeja(Database& db, const Json& datos) {
   if (!datos.is_object() || !datos.contains("operaciones") || !datos["operaciones"].is_array())
     throw ErrorValidacion(QStringLiteral("Lo que llegó no es una bandeja de %1.").arg(NOMBRE_APP));
+  // Dentro de una transacción ajena ninguna operación se confirmaría por sí sola.
+  if (db.conn().en_transaccion()) throw std::logic_error("aplicar_bandeja con una transacción abierta");
   Origen origen;
   const QString telefono = cortar(texto(campo(datos, "telefono")), 80).trimmed();
   if (!telefono.isEmpty()) origen.telefono = telefono;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "movil/bandeja.h"
+#include "movil/bandeja_estados.h"
 #include "nucleo/catalogo_comun.h"
 #include "nucleo/database.h"
 #include "nucleo/numeros.h"
