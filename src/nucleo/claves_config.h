@@ -87,5 +87,7 @@ inline const QString URL_BASE_MERCADOPAGO_POR_OMISION = QStringLiteral("https://
 // Incluye la versión de la API.
 inline const QString CLAVE_URL_BASE_STRIPE = QStringLiteral("url_base_stripe");
 inline const QString URL_BASE_STRIPE_POR_OMISION = QStringLiteral("https://api.stripe.com/v1");
+// Los ajustes de la terminal, un objeto JSON con el token y la clave protegidos.
+inline const QString CLAVE_CONFIG_TERMINAL = QStringLiteral("config_terminal");
 
 }  // namespace bruvela

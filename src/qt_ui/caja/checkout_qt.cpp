@@ -20,6 +20,7 @@
 #include "nucleo/errores.h"
 #include "nucleo/numeros.h"
 #include "nucleo/utilidades.h"
+#include "qt_ui/cobros/cobrador_qt.h"
 #include "qt_ui/kit/ayudas_qt.h"
 #include "qt_ui/kit/campos_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -592,7 +593,7 @@ void DialogoFinalizarVenta::reject() {
 
 std::optional<std::int64_t> cobrar_carrito(QWidget* padre, Database& db, const std::vector<RenglonCarrito>& carrito,
                                            const DialogoFinalizarVenta::ObtenerEmpleado& empleado_getter) {
-  DialogoFinalizarVenta d(padre, db, carrito, empleado_getter);
+  DialogoFinalizarVenta d(padre, db, carrito, empleado_getter, terminal_de_cobro(db, empleado_getter));
   ejecutar(d);
   return d.venta_id();
 }

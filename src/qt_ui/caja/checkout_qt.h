@@ -15,6 +15,7 @@
 #include "nucleo/fila.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/registros.h"
+#include "qt_ui/cobros/cobro_en_terminal_qt.h"
 
 class QComboBox;
 class QDateEdit;
@@ -30,22 +31,6 @@ namespace bruvela {
 class Database;
 
 inline const QString CLIENTE_MOSTRADOR = QStringLiteral("Cliente Mostrador");
-
-// Cómo terminó un cobro mandado a la terminal.
-struct CobroEnTerminal {
-  enum class Fin { SinIniciar, Aprobado, CancelacionIncierta, NoPagado };
-  Fin fin = Fin::SinIniciar;
-  std::optional<std::int64_t> cobro_id{};  // renglón de la bitácora de cobros
-  QString error{};                         // por qué no se pudo iniciar
-};
-
-// La terminal bancaria tal como la ve el cobro. Sin ella (o sin `configurada`) el botón no sale y
-// "Tarjeta" se registra como cualquier otro método.
-struct TerminalDeCobro {
-  std::function<bool()> configurada;
-  // Manda `monto`, espera al cliente y deja anotado el cobro en la bitácora.
-  std::function<CobroEnTerminal(QWidget* padre, double monto, const QString& descripcion)> cobrar;
-};
 
 class DialogoClienteRapido : public QDialog {
   Q_OBJECT
