@@ -65,7 +65,7 @@ Catalogo* armar_catalogo(bool en_memoria) {
           std::snprintf(codigo, sizeof codigo, "750%010d", i * 2 + k);
           vs.push_back({.tamano = k == 0 ? "1 L" : "5 L",
                         .codigo = QString::fromLatin1(codigo),
-                        .stock = 1000000000LL,
+                        .stock = 9000000LL,
                         .stock_minimo = 5});
         }
         db.agregar_producto_con_variantes(p, vs);

@@ -146,6 +146,15 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
   // pago se suma sobre todos los pagos de la orden (el inicial primero y luego por fecha) antes de
   // filtrar por periodo, sin lo que las devoluciones quitaron: la lista sale de la más nueva a la más vieja.
   const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  // Solo las órdenes con algo en el periodo (su venta o un abono), por los índices de fecha; de ellas
+  // se leen todos sus pagos, para que lo que resta salga bien aunque el periodo corte la orden.
+  std::string con_algo;
+  std::vector<Valor> valores_con_algo;
+  if (!p.sql.empty()) {
+    con_algo = " AND v.id IN (SELECT id FROM ventas WHERE 1 = 1" + p.sql +
+               " UNION SELECT venta_id FROM abonos WHERE 1 = 1" + p.sql + ")";
+    valores_con_algo = unir(p.valores, p.valores);
+  }
   std::vector<Fila> filas = conn_->consultar(
       "SELECT * FROM ("
       " SELECT p.*, p.venta_total - p.descontado - SUM(p.monto) OVER (PARTITION BY p.venta_id"
@@ -157,16 +166,18 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
       "  'Pago inicial' AS origen, v.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
       "  v.saldo_pendiente AS saldo_pendiente, 0 AS orden,"
       "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) AS descontado"
-      " FROM ventas v WHERE v.metodo_pago = ?1"
-      " UNION ALL"
-      " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
-      "  v.saldo_pendiente, a.id,"
-      "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0)"
-      " FROM abonos a JOIN ventas v ON v.id = a.venta_id"
-      " ) p"
-      ") WHERE monto > ?2" +
+      " FROM ventas v WHERE v.metodo_pago = ?" +
+          con_algo +
+          " UNION ALL"
+          " SELECT a.venta_id, a.fecha, v.cliente, v.metodo_pago, a.monto, 'Abono', a.empleado_usuario, v.total,"
+          "  v.saldo_pendiente, a.id,"
+          "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0)"
+          " FROM abonos a JOIN ventas v ON v.id = a.venta_id WHERE 1 = 1" +
+          con_algo +
+          " ) p"
+          ") WHERE monto > ?" +
           p.sql + " ORDER BY fecha DESC, orden DESC",
-      unir({METODO_PEDIDO, TOLERANCIA_MONTO}, p.valores));
+      unir(unir(unir(unir({METODO_PEDIDO}, valores_con_algo), valores_con_algo), {TOLERANCIA_MONTO}), p.valores));
   std::vector<PagoDePedido> pagos;
   pagos.reserve(filas.size());
   for (const Fila& f : filas) {
