@@ -186,6 +186,7 @@ FormularioProducto::FormularioProducto(QWidget* padre, Database& db, std::option
     precio_costo->setValue(producto_->real_opt(QStringLiteral("precio_costo")).value_or(0));
     precio_venta->setValue(producto_->real_opt(QStringLiteral("precio_venta")).value_or(0));
     prov_elegido = producto_->entero_opt(QStringLiteral("proveedor_id"));
+    descripcion->setCursorPosition(0);  // un texto largo se lee desde el principio
   }
   if (variante_) {
     codigo->setText(texto_de(*variante_, "codigo"));
