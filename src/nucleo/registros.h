@@ -44,6 +44,8 @@ struct DatosVariante {
   bool alerta_stock = true;
   std::optional<double> precio_venta{};
   std::optional<double> precio_costo{};
+  // Solo para editar_variante: deja el stock guardado (una venta hecha mientras se editaba no se pierde).
+  bool conservar_stock = false;
 };
 
 // Fila de `variantes` con `nombre_producto`, `categoria`, `precio_venta_efectivo` y

@@ -177,6 +177,8 @@ void Database::editar_variante(std::int64_t variante_id, const DatosVariante& da
   v.sabor = recortado_o_nulo(v.sabor);
   v.codigo = recortado_o_nulo(v.codigo);
   normalizar_modo(v);
+  if (!v.controla_stock) v.conservar_stock = false;  // sin cuenta de piezas el stock es 0
+  if (v.conservar_stock) v.stock = 0;                // solo para las revisiones; el guardado no se toca
   if (!v.stock || *v.stock < 0) throw ErrorValidacion(QStringLiteral("El stock no puede ser negativo."));
   if (!v.stock_minimo || *v.stock_minimo < 0)
     throw ErrorValidacion(QStringLiteral("El stock mínimo no puede ser negativo."));
@@ -195,10 +197,12 @@ void Database::editar_variante(std::int64_t variante_id, const DatosVariante& da
   if (repetida)
     throw ErrorValidacion(QStringLiteral("Ya existe una variante con ese tamaño/sabor para este producto."));
   conn_->ejecutar(
-      "UPDATE variantes SET tamano = ?, sabor = ?, codigo = ?, stock = ?, stock_minimo = ?, controla_stock = ?, "
-      "alerta_stock = ?, precio_venta = ?, precio_costo = ?, es_ejemplo = 0 WHERE id = ?",
-      {v.tamano, v.sabor, v.codigo, *v.stock, *v.stock_minimo, v.controla_stock, v.alerta_stock, v.precio_venta,
-       v.precio_costo, variante_id});
+      "UPDATE variantes SET tamano = ?, sabor = ?, codigo = ?, stock = CASE WHEN ? THEN stock ELSE ? END, "
+      "stock_minimo = ?, controla_stock = ?, alerta_stock = ?, precio_venta = ?, precio_costo = ?, es_ejemplo = 0 "
+      "WHERE id = ?",
+      {v.tamano, v.sabor, v.codigo, v.conservar_stock, *v.stock, *v.stock_minimo, v.controla_stock, v.alerta_stock,
+       v.precio_venta, v.precio_costo, variante_id});
+  if (v.conservar_stock) v.stock = conn_->escalar("SELECT stock FROM variantes WHERE id = ?", {variante_id}).entero();
   registrar_auditoria_en(empleado_usuario, QStringLiteral("EDITAR_VARIANTE"), QStringLiteral("variante"), variante_id,
                          QStringLiteral("Editó variante (%1, stock %2)")
                              .arg(desc_para_auditoria(formatear_variante_desc(v.tamano, v.sabor)))

@@ -24,8 +24,6 @@ EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* gru
 
 const bool anotadas = [] {
   for (EntradaPagina e : {
-           pendiente("inventario", "📦 Inventario", "catalogo", 10, std::nullopt,
-                     "El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto."),
            pendiente("compras", "📥 Compras", "catalogo", 30, ADMIN,
                      "Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia."),
            pendiente("movimientos", "🔄 Entradas y Salidas", "cobros", 10, std::nullopt,
