@@ -80,6 +80,7 @@ class TabInventario : public PantallaTabla, public Pagina {
   std::vector<Columna> columnas() override;
   std::vector<Fila> buscar(const QString& texto) override;
   void poner_botones(QHBoxLayout* barra) override;
+  bool botones_aparte() const override { return true; }
   void al_doble_clic() override { editar(); }
   QString texto_pie(const std::vector<Fila>& filas) override;
 

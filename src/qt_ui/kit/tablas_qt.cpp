@@ -363,10 +363,20 @@ void PantallaTabla::construir() {
     a->setObjectName(QStringLiteral("ayuda"));
     barra->addWidget(a);
   }
-  barra->addSpacing(10);
-  poner_botones(barra);
-  barra->addStretch(1);
-  cuerpo->addLayout(barra);
+  if (botones_aparte()) {
+    // Muchos botones no caben junto a la búsqueda en una pantalla de 1366: van en su propio renglón.
+    barra->addStretch(1);
+    cuerpo->addLayout(barra);
+    auto* botones = new QHBoxLayout;
+    poner_botones(botones);
+    botones->addStretch(1);
+    cuerpo->addLayout(botones);
+  } else {
+    barra->addSpacing(10);
+    poner_botones(barra);
+    barra->addStretch(1);
+    cuerpo->addLayout(barra);
+  }
 
   modelo = new ModeloTabla(
       columnas(), {}, [this](const Fila& f) { return color_fila(f); }, [this](const Fila& f) { return fondo_fila(f); },

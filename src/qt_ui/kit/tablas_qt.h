@@ -164,6 +164,8 @@ class PantallaTabla : public QWidget {
   virtual std::vector<Columna> columnas() = 0;
   virtual std::vector<Fila> buscar(const QString& texto) = 0;
   virtual void poner_botones(QHBoxLayout* /*barra*/) {}
+  // Los botones en un renglón propio, bajo la búsqueda, cuando son muchos para compartirlo.
+  virtual bool botones_aparte() const { return false; }
   virtual void al_doble_clic() {}
   virtual QString texto_pie(const std::vector<Fila>& /*filas*/) { return {}; }
   void construir();
