@@ -13,6 +13,7 @@
 
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
+#include "qt_ui/compras/cantidad_costo_qt.h"
 #include "qt_ui/kit/pagina_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
 
@@ -27,25 +28,10 @@ namespace bruvela {
 
 class Database;
 
-// "$1,234.50"; un monto ausente cuenta como 0.
-QString _pesos(std::optional<double> monto);
-// "Producto (Grande / Menta)" para una fila de variante.
-QString nombre_de_variante(const Fila& variante);
 // "Producto (Grande / Menta)" para un renglón del carrito.
 QString nombre_con_variante(const RenglonCompra& renglon);
 // Cantidad × costo de cada renglón, sumado en centavos.
 std::int64_t total_en_centavos(const std::vector<RenglonCompra>& carrito);
-
-class DialogoCantidadCosto : public QDialog {
-  Q_OBJECT
- public:
-  DialogoCantidadCosto(QWidget* padre, const Fila& variante);
-
-  QSpinBox* cantidad = nullptr;
-  QDoubleSpinBox* costo = nullptr;
-  QPushButton* boton_agregar = nullptr;
-  QPushButton* boton_cancelar = nullptr;
-};
 
 class TabCompras : public QWidget, public Pagina {
   Q_OBJECT

@@ -16,7 +16,7 @@
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
 #include "nucleo/numeros.h"
-#include "qt_ui/compras/compras_qt.h"
+#include "qt_ui/compras/cantidad_costo_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
