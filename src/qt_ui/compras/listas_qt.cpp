@@ -178,6 +178,7 @@ DialogoEditarLista::DialogoEditarLista(QWidget* padre, Database& db, std::option
   auto* l1 = new QHBoxLayout;
   l1->addWidget(crear_etiqueta(QStringLiteral("Nombre de la lista:"), "etiqueta", this));
   nombre = new QLineEdit(this);
+  nombre->setMinimumWidth(260);  // que el nombre se lea aunque la ventana se encoja a la pantalla
   l1->addWidget(nombre, 1);
   l1->addSpacing(12);
   l1->addWidget(crear_etiqueta(QStringLiteral("Proveedor:"), "etiqueta", this));
