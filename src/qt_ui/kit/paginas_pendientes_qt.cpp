@@ -24,8 +24,6 @@ EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* gru
 
 const bool anotadas = [] {
   for (EntradaPagina e : {
-           pendiente("compras", "📥 Compras", "catalogo", 30, ADMIN,
-                     "Meter mercancía: sube la existencia y guarda el costo con el que se calcula la ganancia."),
            pendiente("movimientos", "🔄 Entradas y Salidas", "cobros", 10, std::nullopt,
                      "El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos."),
            pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
