@@ -24,13 +24,6 @@ EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* gru
 
 const bool anotadas = [] {
   for (EntradaPagina e : {
-           pendiente("movimientos", "🔄 Entradas y Salidas", "cobros", 10, std::nullopt,
-                     "El dinero que entra y sale sin ser una venta: gastos del día, retiros, pagos sueltos."),
-           pendiente("tickets", "🧾 Tickets", "administracion", 10, std::nullopt,
-                     "Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
-           pendiente("auditoria", "🔍 Auditoría", "administracion", 30, ADMIN,
-                     "Quién hizo qué y cuándo. Aquí queda lo que se borra, lo que se cambia de precio y quién lo "
-                     "hizo."),
            pendiente("app_movil", "📱 Bruvela Móvil", "administracion", 40, ADMIN,
                      "El teléfono de la lavandería: con la app se reciben órdenes de lavado pesando la ropa, se ven "
                      "las existencias, se dan de alta productos y clientes, y se cobra."),

@@ -1,0 +1,198 @@
+#include "qt_ui/reportes/historial_qt.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+
+#include "nucleo/database.h"
+#include "nucleo/errores.h"
+#include "nucleo/metodos_pago.h"
+#include "nucleo/numeros.h"
+#include "qt_ui/dispositivos/ticket_qt.h"
+#include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/kit/estilos_qt.h"
+#include "qt_ui/kit/registro_paginas_qt.h"
+
+namespace bruvela {
+
+namespace {
+
+const QString RAYA = QStringLiteral("—");
+
+QString texto_de(const Fila& f, const char* columna) {
+  const QString c = QString::fromLatin1(columna);
+  return f.contiene(c) ? f.texto_opt(c).value_or(QString()) : QString();
+}
+
+double real_de(const Fila& f, const char* columna) {
+  const QString c = QString::fromLatin1(columna);
+  return f.contiene(c) ? f.real_opt(c).value_or(0.0) : 0.0;
+}
+
+QString o_raya(const Fila& f, const char* columna) {
+  const QString t = texto_de(f, columna);
+  return t.isEmpty() ? RAYA : t;
+}
+
+double ganancia(const Fila& f) { return redondear_moneda(real_de(f, "total") - real_de(f, "costo_total")); }
+
+std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
+  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
+}
+
+}  // namespace
+
+TabHistorial::TabHistorial(Database& db, ObtenerEmpleado empleado_getter, bool oscuro,
+                           std::function<void(QWidget*, std::int64_t)> facturar, QWidget* parent)
+    : PantallaTabla(db, std::move(empleado_getter), oscuro, parent), facturar_(std::move(facturar)) {
+  construir();
+  connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { al_cambiar_seleccion(); });
+  connect(modelo, &QAbstractItemModel::modelReset, this, [this] { al_cambiar_seleccion(); });
+  al_cambiar_seleccion();
+}
+
+QString TabHistorial::titulo() const { return QStringLiteral("🧾  Tickets"); }
+QString TabHistorial::ayuda_busqueda() const { return QStringLiteral("(cliente, empleado, método de pago…)"); }
+
+std::vector<Columna> TabHistorial::columnas() {
+  return {
+      Columna{
+          .etiqueta = QStringLiteral("No."),
+          .dibujar = [](const Fila& f) { return QStringLiteral("#%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
+          .ancho = 110,
+          .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
+          .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Fecha"),
+              .dibujar = [](const Fila& f) { return texto_de(f, "fecha"); },
+              .ancho = 180,
+              .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Cliente"),
+              .dibujar = [](const Fila& f) { return o_raya(f, "cliente"); },
+              .ancho = 220,
+              .ordenar = en_minusculas("cliente")},
+      Columna{.etiqueta = QStringLiteral("Atendió"),
+              .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
+              .ancho = 150,
+              .ordenar = en_minusculas("empleado_usuario"),
+              .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Método"),
+              .dibujar =
+                  [](const Fila& f) {
+                    const QString m = texto_de(f, "metodo_pago");
+                    return m.isEmpty() ? RAYA : etiqueta_metodo_pago(m);
+                  },
+              .ancho = 160,
+              .ordenar = [](const Fila& f) { return ClaveOrden(texto_de(f, "metodo_pago")); },
+              .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Total"),
+              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(real_de(f, "total")); },
+              .ancho = 130,
+              .ordenar = [](const Fila& f) { return ClaveOrden(real_de(f, "total")); },
+              .centrada = true},
+      Columna{.etiqueta = QStringLiteral("Ganancia"),
+              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(ganancia(f)); },
+              .ancho = 130,
+              .ordenar = [](const Fila& f) { return ClaveOrden(ganancia(f)); },
+              .centrada = true},
+  };
+}
+
+std::vector<Fila> TabHistorial::buscar(const QString& texto) {
+  std::vector<Fila> ventas;
+  try {
+    ventas = db.historial_ventas();
+  } catch (const std::runtime_error& e) {
+    // Solo lee: una lista vacía no pierde nada.
+    anotar_falla(QStringLiteral("historial de ventas"), e);
+    return {};
+  }
+  const QString t = texto.trimmed().toLower();
+  if (t.isEmpty()) return ventas;
+  // Se compara el método guardado: las órdenes de lavado salen buscando "apartado".
+  std::vector<Fila> halladas;
+  for (Fila& v : ventas) {
+    if (texto_de(v, "cliente").toLower().contains(t) || texto_de(v, "empleado_usuario").toLower().contains(t) ||
+        texto_de(v, "metodo_pago").toLower().contains(t))
+      halladas.push_back(std::move(v));
+  }
+  return halladas;
+}
+
+void TabHistorial::poner_botones(QHBoxLayout* b) {
+  boton_ticket = boton(QStringLiteral("Ver / Reimprimir ticket"), PRIMARIO(), QStringLiteral("white"), std::nullopt,
+                       [this] { ver_ticket(); });
+  b->addWidget(boton_ticket);
+  boton_factura = boton(QStringLiteral("🧾 Generar factura"), PRIMARIO_OSCURO(), QStringLiteral("white"),
+                        std::nullopt, [this] { generar_factura(); });
+  b->addWidget(boton_factura);
+  boton_factura->setVisible(static_cast<bool>(facturar_));
+}
+
+QString TabHistorial::texto_pie(const std::vector<Fila>& filas) {
+  double suma = 0;
+  for (const Fila& f : filas) suma += real_de(f, "total");
+  return QStringLiteral("%1 venta(s) · $%2").arg(filas.size()).arg(formato_miles(redondear_moneda(suma)));
+}
+
+void TabHistorial::refrescar() {
+  PantallaTabla::refrescar();
+  al_cambiar_seleccion();
+}
+
+void TabHistorial::al_cambiar_seleccion() {
+  const bool hay = fila_elegida().has_value();
+  for (QPushButton* b : {boton_ticket, boton_factura})
+    if (b) b->setEnabled(hay);
+  if (pie && modelo) pie->setText(texto_pie(modelo->filas()));
+}
+
+void TabHistorial::ver_ticket() {
+  try {
+    const auto fila = fila_elegida();
+    if (!fila) return;
+    const VentaConDetalle venta = db.obtener_venta(fila->entero("id"));
+    if (!venta.existe()) {
+      showerror(QStringLiteral("No se pudo abrir el ticket"), QStringLiteral("Esa venta ya no existe."), this);
+      return;
+    }
+    DialogoTicket d(this, db, venta);
+    ejecutar(d);
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo abrir el ticket"), mensaje_de(e), this);
+  }
+}
+
+void TabHistorial::generar_factura() {
+  if (!facturar_) return;
+  try {
+    const auto fila = fila_elegida();
+    if (!fila) return;
+    facturar_(this, fila->entero("id"));
+    refrescar();
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo generar la factura"), mensaje_de(e), this);
+  }
+}
+
+namespace {
+
+const RegistroDePagina registro{{
+    .ident = QStringLiteral("tickets"),
+    .etiqueta = QStringLiteral("🧾 Tickets"),
+    .grupo = QStringLiteral("administracion"),
+    .orden = 10,
+    .permiso = std::nullopt,
+    .ayuda = QStringLiteral("Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
+    .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
+      auto getter = ctx.empleado_getter;
+      return new TabHistorial(
+          ctx.db,
+          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
+          ctx.oscuro);
+    },
+}};
+
+}  // namespace
+
+}  // namespace bruvela
