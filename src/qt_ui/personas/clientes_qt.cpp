@@ -32,17 +32,6 @@ namespace {
 
 const QString RAYA = QStringLiteral("—");
 
-QString o_raya(const Fila& f, const char* columna) {
-  const QString t = f.texto_opt(QString::fromLatin1(columna)).value_or(QString());
-  return t.isEmpty() ? RAYA : t;
-}
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [c = QString::fromLatin1(columna)](const Fila& f) {
-    return ClaveOrden(f.texto_opt(c).value_or(QString()).toLower());
-  };
-}
-
 double descuento_de(const Fila& f) { return f.real_opt(QStringLiteral("descuento")).value_or(0); }
 
 // Un campo de texto bajo su leyenda.
@@ -260,13 +249,7 @@ void FormularioCliente::guardar() {
 // ----- Historial de compras -----
 
 DialogoHistorialCompras::DialogoHistorialCompras(QWidget* padre, Database& db, const Fila& cliente)
-    : DialogoQueCabe(padre) {
-  const QString titulo = QStringLiteral("Historial de compras — %1").arg(cliente.texto("nombre"));
-  setWindowTitle(titulo);
-  poner_icono_ventana(this, QStringLiteral("📜"));
-  setMinimumSize(640, 440);
-  setModal(true);
-
+    : DialogoHistorialPersona(padre, cliente, 640) {
   HistorialCliente h;
   try {
     h = db.historial_compras_cliente(cliente.entero("id"));
@@ -275,22 +258,6 @@ DialogoHistorialCompras::DialogoHistorialCompras(QWidget* padre, Database& db, c
     anotar_falla(QStringLiteral("historial de compras"), e);
     h = HistorialCliente{};
   }
-
-  auto* raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(0, 0, 0, 0);
-  raiz->setSpacing(0);
-  raiz->addWidget(crear_encabezado(QStringLiteral("📜"), titulo, this));
-  auto* cuerpo = new QVBoxLayout;
-  cuerpo->setContentsMargins(20, 16, 20, 16);
-  cuerpo->setSpacing(8);
-  raiz->addLayout(cuerpo, 1);
-
-  resumen = crear_etiqueta(QStringLiteral("%1 compras registradas · $%2 gastados en total")
-                               .arg(h.num_compras)
-                               .arg(formato_miles(h.total_gastado)),
-                           "etiqueta", this);
-  cuerpo->addWidget(resumen);
-
   std::vector<Columna> columnas{
       Columna{.etiqueta = QStringLiteral("Fecha"),
               .dibujar = [](const Fila& f) { return f.texto("fecha"); },
@@ -313,38 +280,21 @@ DialogoHistorialCompras::DialogoHistorialCompras(QWidget* padre, Database& db, c
               [](const Fila& f) { return ClaveOrden(f.texto_opt(QStringLiteral("metodo_pago")).value_or(QString())); },
           .centrada = true},
   };
-  modelo = new ModeloTabla(std::move(columnas), std::move(h.ventas), {}, {}, this);
-  auto [vista, orden] = armar_tabla(modelo, {}, this);
-  tabla = vista;
-  cuerpo->addWidget(tabla, 1);
-
-  if (modelo->rowCount() == 0) {
-    sin_compras = crear_etiqueta(QStringLiteral("Este cliente no tiene compras asociadas todavía. Solo se vinculan las "
-                                                "ventas hechas eligiéndolo por su nombre al momento de cobrar."),
-                                 "ayuda", this);
-    sin_compras->setWordWrap(true);
-    cuerpo->addWidget(sin_compras);
-  }
-
-  cuerpo->addSpacing(12);
-  auto* abajo = new QHBoxLayout;
-  abajo->addStretch(1);
-  QPushButton* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
-  abajo->addWidget(cerrar);
-  cuerpo->addLayout(abajo);
-
-  setStyleSheet(hoja_de(padre));
+  armar(QStringLiteral("%1 compras registradas · $%2 gastados en total")
+            .arg(h.num_compras)
+            .arg(formato_miles(h.total_gastado)),
+        std::move(columnas), std::move(h.ventas),
+        QStringLiteral("Este cliente no tiene compras asociadas todavía. Solo se vinculan las "
+                       "ventas hechas eligiéndolo por su nombre al momento de cobrar."));
 }
 
 // ----- Página -----
 
 TabClientes::TabClientes(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, bool puede_eliminar,
                          QWidget* parent)
-    : PantallaTabla(db, std::move(empleado_getter), oscuro, parent), puede_eliminar_(puede_eliminar) {
-  construir();
-  connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { al_cambiar_seleccion(); });
-  al_cambiar_seleccion();
+    : PantallaPersonas(db, std::move(empleado_getter), oscuro, QStringLiteral("+ Agregar cliente"), puede_eliminar, {},
+                       parent) {
+  armar();
 }
 
 QString TabClientes::titulo() const { return QStringLiteral("👥  Clientes"); }
@@ -355,21 +305,21 @@ std::vector<Columna> TabClientes::columnas() {
       Columna{.etiqueta = QStringLiteral("Nombre"),
               .dibujar = [](const Fila& f) { return f.texto("nombre"); },
               .ancho = 260,
-              .ordenar = en_minusculas("nombre")},
+              .ordenar = orden_en_minusculas("nombre")},
       Columna{.etiqueta = QStringLiteral("Teléfono"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "telefono"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "telefono"); },
               .ancho = 150,
               .ordenar =
                   [](const Fila& f) { return ClaveOrden(f.texto_opt(QStringLiteral("telefono")).value_or(QString())); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Correo"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "correo"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "correo"); },
               .ancho = 240,
-              .ordenar = en_minusculas("correo")},
+              .ordenar = orden_en_minusculas("correo")},
       Columna{.etiqueta = QStringLiteral("Dirección"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "direccion"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "direccion"); },
               .ancho = 260,
-              .ordenar = en_minusculas("direccion")},
+              .ordenar = orden_en_minusculas("direccion")},
       Columna{.etiqueta = QStringLiteral("Descuento"),
               .dibujar =
                   [](const Fila& f) {
@@ -394,22 +344,6 @@ std::vector<Columna> TabClientes::columnas() {
 
 std::vector<Fila> TabClientes::buscar(const QString& texto) { return db.buscar_clientes(texto); }
 
-void TabClientes::poner_botones(QHBoxLayout* b) {
-  boton_agregar =
-      boton(QStringLiteral("+ Agregar cliente"), EXITO, QStringLiteral("white"), std::nullopt, [this] { agregar(); });
-  b->addWidget(boton_agregar);
-  boton_editar = boton(QStringLiteral("Editar"), AZUL_SUAVE, PRIMARIO_OSCURO(), std::nullopt, [this] { editar(); });
-  b->addWidget(boton_editar);
-  boton_historial =
-      boton(QStringLiteral("Historial de compras"), FONDO_ALT, TEXTO_NEUTRO, std::nullopt, [this] { ver_historial(); });
-  b->addWidget(boton_historial);
-  if (puede_eliminar_) {
-    boton_eliminar =
-        boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), std::nullopt, [this] { eliminar(); });
-    b->addWidget(boton_eliminar);
-  }
-}
-
 QString TabClientes::texto_pie(const std::vector<Fila>& filas) {
   const auto f = fila_elegida();
   if (!f) return QStringLiteral("%1 cliente(s). Doble clic para editar.").arg(filas.size());
@@ -419,72 +353,17 @@ QString TabClientes::texto_pie(const std::vector<Fila>& filas) {
   return QStringLiteral("%1  |  sin descuento").arg(f->texto("nombre"));
 }
 
-void TabClientes::refrescar() {
-  PantallaTabla::refrescar();
-  al_cambiar_seleccion();
+bool TabClientes::abrir_formulario(const std::optional<Fila>& fila) {
+  FormularioCliente f(this, db, fila);
+  return ejecutar(f) == QDialog::Accepted;
 }
 
-void TabClientes::poner_oscuro(bool v) {
-  oscuro = v;  // la ventana le pone la hoja nueva
+void TabClientes::abrir_historial(const Fila& fila) {
+  DialogoHistorialCompras d(this, db, fila);
+  ejecutar(d);
 }
 
-void TabClientes::al_cambiar_seleccion() {
-  const bool hay = fila_elegida().has_value();
-  for (QPushButton* b : {boton_editar, boton_historial, boton_eliminar})
-    if (b) b->setEnabled(hay);
-  pie->setText(texto_pie(modelo->filas()));
-}
-
-void TabClientes::agregar() {
-  try {
-    FormularioCliente f(this, db);
-    if (ejecutar(f) == QDialog::Accepted) refrescar();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
-
-void TabClientes::editar() {
-  try {
-    const auto fila = fila_elegida();
-    if (!fila) return;
-    FormularioCliente f(this, db, *fila);
-    if (ejecutar(f) == QDialog::Accepted) refrescar();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
-
-void TabClientes::ver_historial() {
-  try {
-    const auto fila = fila_elegida();
-    if (!fila) return;
-    DialogoHistorialCompras d(this, db, *fila);
-    ejecutar(d);
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo abrir el historial"), mensaje_de(e), this);
-  }
-}
-
-void TabClientes::eliminar() {
-  const auto fila = fila_elegida();
-  if (!fila) return;
-  if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Eliminar a '%1'?").arg(fila->texto("nombre")), this))
-    return;
-  try {
-    db.eliminar_cliente(fila->entero("id"), empleado_getter());
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo eliminar"), mensaje_de(e), this);
-    return;
-  }
-  // Ya quedó dado de baja: si la lista no se puede volver a leer, se dice eso y nada más.
-  try {
-    tabla->selectionModel()->clearSelection();
-    refrescar();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
+void TabClientes::eliminar_en_almacen(std::int64_t id) { db.eliminar_cliente(id, empleado_getter()); }
 
 namespace {
 

@@ -8,16 +8,12 @@
 
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
-#include "qt_ui/kit/pagina_qt.h"
-#include "qt_ui/kit/pantalla_qt.h"
-#include "qt_ui/kit/tablas_qt.h"
+#include "qt_ui/personas/personas_comun_qt.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace bruvela {
 
@@ -55,49 +51,27 @@ class FormularioCliente : public QDialog {
   DatosCliente inicial_;  // lo que el formulario mostró al abrir: solo se escribe lo que difiere
 };
 
-// Se ajusta al mostrarse: la banda lleva el nombre del cliente, que puede ser largo.
-class DialogoHistorialCompras : public DialogoQueCabe {
+class DialogoHistorialCompras : public DialogoHistorialPersona {
   Q_OBJECT
  public:
   DialogoHistorialCompras(QWidget* padre, Database& db, const Fila& cliente);
-
-  QLabel* resumen = nullptr;
-  ModeloTabla* modelo = nullptr;
-  TablaProporcional* tabla = nullptr;
-  QLabel* sin_compras = nullptr;  // nulo cuando hay compras
 };
 
-class TabClientes : public PantallaTabla, public Pagina {
+class TabClientes : public PantallaPersonas {
   Q_OBJECT
  public:
   TabClientes(Database& db, ObtenerEmpleado empleado_getter = {}, bool oscuro = false, bool puede_eliminar = true,
               QWidget* parent = nullptr);
-
-  void refrescar() override;
-  void poner_oscuro(bool v) override;
-
-  void agregar();
-  void editar();
-  void ver_historial();
-  void eliminar();
-
-  QPushButton* boton_agregar = nullptr;
-  QPushButton* boton_editar = nullptr;
-  QPushButton* boton_historial = nullptr;
-  QPushButton* boton_eliminar = nullptr;  // nulo sin permiso de eliminar
 
  protected:
   QString titulo() const override;
   QString ayuda_busqueda() const override;
   std::vector<Columna> columnas() override;
   std::vector<Fila> buscar(const QString& texto) override;
-  void poner_botones(QHBoxLayout* barra) override;
-  void al_doble_clic() override { editar(); }
   QString texto_pie(const std::vector<Fila>& filas) override;
-
- private:
-  void al_cambiar_seleccion();
-  bool puede_eliminar_;
+  bool abrir_formulario(const std::optional<Fila>& fila) override;
+  void abrir_historial(const Fila& fila) override;
+  void eliminar_en_almacen(std::int64_t id) override;
 };
 
 }  // namespace bruvela

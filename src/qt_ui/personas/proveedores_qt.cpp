@@ -18,25 +18,6 @@
 
 namespace bruvela {
 
-namespace {
-
-const QString RAYA = QStringLiteral("—");
-
-QString texto_de(const Fila& f, const char* columna) {
-  return f.texto_opt(QString::fromLatin1(columna)).value_or(QString());
-}
-
-QString o_raya(const Fila& f, const char* columna) {
-  const QString t = texto_de(f, columna);
-  return t.isEmpty() ? RAYA : t;
-}
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
-}
-
-}  // namespace
-
 // ----- Formulario -----
 
 FormularioProveedor::FormularioProveedor(QWidget* padre, Database& db, std::optional<Fila> proveedor)
@@ -58,7 +39,7 @@ FormularioProveedor::FormularioProveedor(QWidget* padre, Database& db, std::opti
 
   auto campo = [&](const QString& leyenda, const char* columna) {
     cuerpo->addWidget(crear_etiqueta(leyenda, "etiqueta", this));
-    auto* c = new QLineEdit(proveedor_ ? texto_de(*proveedor_, columna) : QString(), this);
+    auto* c = new QLineEdit(proveedor_ ? texto_o_vacio(*proveedor_, columna) : QString(), this);
     c->setCursorPosition(0);  // un texto largo se lee desde el principio
     cuerpo->addWidget(c);
     cuerpo->addSpacing(6);
@@ -119,13 +100,7 @@ void FormularioProveedor::guardar() {
 // ----- Historial de compras -----
 
 DialogoHistorialProveedor::DialogoHistorialProveedor(QWidget* padre, Database& db, const Fila& proveedor)
-    : DialogoQueCabe(padre) {
-  const QString titulo = QStringLiteral("Historial de compras — %1").arg(proveedor.texto("nombre"));
-  setWindowTitle(titulo);
-  poner_icono_ventana(this, QStringLiteral("📜"));
-  setMinimumSize(720, 440);
-  setModal(true);
-
+    : DialogoHistorialPersona(padre, proveedor, 720) {
   HistorialComprasProveedor h;
   try {
     h = db.historial_compras_proveedor(proveedor.entero("id"));
@@ -134,22 +109,6 @@ DialogoHistorialProveedor::DialogoHistorialProveedor(QWidget* padre, Database& d
     anotar_falla(QStringLiteral("historial del proveedor"), e);
     h = HistorialComprasProveedor{};
   }
-
-  auto* raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(0, 0, 0, 0);
-  raiz->setSpacing(0);
-  raiz->addWidget(crear_encabezado(QStringLiteral("📜"), titulo, this));
-  auto* cuerpo = new QVBoxLayout;
-  cuerpo->setContentsMargins(20, 16, 20, 16);
-  cuerpo->setSpacing(8);
-  raiz->addLayout(cuerpo, 1);
-
-  resumen = crear_etiqueta(QStringLiteral("%1 compra(s) registradas · $%2 comprados en total")
-                               .arg(h.num_compras)
-                               .arg(formato_miles(h.total_comprado)),
-                           "etiqueta", this);
-  cuerpo->addWidget(resumen);
-
   std::vector<Columna> columnas{
       Columna{.etiqueta = QStringLiteral("Fecha"),
               .dibujar = [](const Fila& f) { return f.texto("fecha"); },
@@ -161,47 +120,30 @@ DialogoHistorialProveedor::DialogoHistorialProveedor(QWidget* padre, Database& d
               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("total")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Registró"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "empleado_usuario"); },
               .ancho = 150,
-              .ordenar = en_minusculas("empleado_usuario"),
+              .ordenar = orden_en_minusculas("empleado_usuario"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Notas"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "notas"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "notas"); },
               .ancho = 260,
-              .ordenar = en_minusculas("notas")},
+              .ordenar = orden_en_minusculas("notas")},
   };
-  modelo = new ModeloTabla(std::move(columnas), std::move(h.compras), {}, {}, this);
-  auto [vista, orden] = armar_tabla(modelo, {}, this);
-  tabla = vista;
-  cuerpo->addWidget(tabla, 1);
-
-  if (modelo->rowCount() == 0) {
-    sin_compras = crear_etiqueta(QStringLiteral("A este proveedor no se le ha registrado ninguna compra todavía. Solo "
-                                                "cuentan las capturadas en la pantalla de Compras eligiéndolo a él."),
-                                 "ayuda", this);
-    sin_compras->setWordWrap(true);
-    cuerpo->addWidget(sin_compras);
-  }
-
-  cuerpo->addSpacing(12);
-  auto* abajo = new QHBoxLayout;
-  abajo->addStretch(1);
-  QPushButton* cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
-  abajo->addWidget(cerrar);
-  cuerpo->addLayout(abajo);
-
-  setStyleSheet(hoja_de(padre));
+  armar(QStringLiteral("%1 compra(s) registradas · $%2 comprados en total")
+            .arg(h.num_compras)
+            .arg(formato_miles(h.total_comprado)),
+        std::move(columnas), std::move(h.compras),
+        QStringLiteral("A este proveedor no se le ha registrado ninguna compra todavía. Solo "
+                       "cuentan las capturadas en la pantalla de Compras eligiéndolo a él."));
 }
 
 // ----- Página -----
 
 TabProveedores::TabProveedores(Database& db, ObtenerEmpleado empleado_getter, bool oscuro,
                                std::function<void()> on_cambio, QWidget* parent)
-    : PantallaTabla(db, std::move(empleado_getter), oscuro, parent), on_cambio_(std::move(on_cambio)) {
-  construir();
-  connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { al_cambiar_seleccion(); });
-  al_cambiar_seleccion();
+    : PantallaPersonas(db, std::move(empleado_getter), oscuro, QStringLiteral("+ Agregar proveedor"), true,
+                       std::move(on_cambio), parent) {
+  armar();
 }
 
 QString TabProveedores::titulo() const { return QStringLiteral("🚚  Proveedores"); }
@@ -212,131 +154,47 @@ std::vector<Columna> TabProveedores::columnas() {
       Columna{.etiqueta = QStringLiteral("Nombre"),
               .dibujar = [](const Fila& f) { return f.texto("nombre"); },
               .ancho = 260,
-              .ordenar = en_minusculas("nombre")},
+              .ordenar = orden_en_minusculas("nombre")},
       Columna{.etiqueta = QStringLiteral("Contacto"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "contacto"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "contacto"); },
               .ancho = 220,
-              .ordenar = en_minusculas("contacto")},
+              .ordenar = orden_en_minusculas("contacto")},
       Columna{.etiqueta = QStringLiteral("Teléfono"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "telefono"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "telefono"); },
               .ancho = 160,
-              .ordenar = [](const Fila& f) { return ClaveOrden(texto_de(f, "telefono")); },
+              .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "telefono")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Correo"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "correo"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "correo"); },
               .ancho = 240,
-              .ordenar = en_minusculas("correo")},
+              .ordenar = orden_en_minusculas("correo")},
       Columna{.etiqueta = QStringLiteral("Dirección"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "direccion"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "direccion"); },
               .ancho = 260,
-              .ordenar = en_minusculas("direccion")},
+              .ordenar = orden_en_minusculas("direccion")},
   };
 }
 
 std::vector<Fila> TabProveedores::buscar(const QString& texto) { return db.buscar_proveedores(texto); }
 
-void TabProveedores::poner_botones(QHBoxLayout* b) {
-  boton_agregar =
-      boton(QStringLiteral("+ Agregar proveedor"), EXITO, QStringLiteral("white"), std::nullopt, [this] { agregar(); });
-  b->addWidget(boton_agregar);
-  boton_editar = boton(QStringLiteral("Editar"), AZUL_SUAVE, PRIMARIO_OSCURO(), std::nullopt, [this] { editar(); });
-  b->addWidget(boton_editar);
-  boton_historial =
-      boton(QStringLiteral("Historial de compras"), FONDO_ALT, TEXTO_NEUTRO, std::nullopt, [this] { ver_historial(); });
-  b->addWidget(boton_historial);
-  boton_eliminar =
-      boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), std::nullopt, [this] { eliminar(); });
-  b->addWidget(boton_eliminar);
-}
-
 QString TabProveedores::texto_pie(const std::vector<Fila>& filas) {
   const auto f = fila_elegida();
   if (!f) return QStringLiteral("%1 proveedor(es). Doble clic para editar.").arg(filas.size());
-  const QString n = texto_de(*f, "notas");
+  const QString n = texto_o_vacio(*f, "notas");
   return n.isEmpty() ? f->texto("nombre") : n;
 }
 
-void TabProveedores::refrescar() {
-  PantallaTabla::refrescar();
-  al_cambiar_seleccion();
+bool TabProveedores::abrir_formulario(const std::optional<Fila>& fila) {
+  FormularioProveedor f(this, db, fila);
+  return ejecutar(f) == QDialog::Accepted;
 }
 
-void TabProveedores::poner_oscuro(bool v) {
-  oscuro = v;  // la ventana le pone la hoja nueva
+void TabProveedores::abrir_historial(const Fila& fila) {
+  DialogoHistorialProveedor d(this, db, fila);
+  ejecutar(d);
 }
 
-void TabProveedores::al_cambiar_seleccion() {
-  const bool hay = fila_elegida().has_value();
-  for (QPushButton* b : {boton_editar, boton_historial, boton_eliminar})
-    if (b) b->setEnabled(hay);
-  pie->setText(texto_pie(modelo->filas()));
-}
-
-void TabProveedores::avisar_cambio() {
-  if (!on_cambio_) return;
-  // Lo guardado ya quedó: si la otra página no pudo volver a leer, se anota y nada más.
-  try {
-    on_cambio_();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("proveedores"), e, QStringLiteral("aviso de cambio del catálogo"));
-  }
-}
-
-void TabProveedores::agregar() {
-  try {
-    FormularioProveedor f(this, db);
-    if (ejecutar(f) != QDialog::Accepted) return;
-    refrescar();
-    avisar_cambio();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
-
-void TabProveedores::editar() {
-  try {
-    const auto fila = fila_elegida();
-    if (!fila) return;
-    FormularioProveedor f(this, db, *fila);
-    if (ejecutar(f) != QDialog::Accepted) return;
-    refrescar();
-    avisar_cambio();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
-
-void TabProveedores::ver_historial() {
-  try {
-    const auto fila = fila_elegida();
-    if (!fila) return;
-    DialogoHistorialProveedor d(this, db, *fila);
-    ejecutar(d);
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo abrir el historial"), mensaje_de(e), this);
-  }
-}
-
-void TabProveedores::eliminar() {
-  const auto fila = fila_elegida();
-  if (!fila) return;
-  if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Eliminar a '%1'?").arg(fila->texto("nombre")), this))
-    return;
-  try {
-    db.eliminar_proveedor(fila->entero("id"), empleado_getter());
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo eliminar"), mensaje_de(e), this);
-    return;
-  }
-  // Ya quedó dado de baja: si la lista no se puede volver a leer, se dice eso y nada más.
-  try {
-    tabla->selectionModel()->clearSelection();
-    refrescar();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-  avisar_cambio();
-}
+void TabProveedores::eliminar_en_almacen(std::int64_t id) { db.eliminar_proveedor(id, empleado_getter()); }
 
 namespace {
 

@@ -10,13 +10,9 @@
 #include <QDialog>
 
 #include "nucleo/fila.h"
-#include "qt_ui/kit/pagina_qt.h"
-#include "qt_ui/kit/pantalla_qt.h"
-#include "qt_ui/kit/tablas_qt.h"
+#include "qt_ui/personas/personas_comun_qt.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace bruvela {
 
@@ -47,50 +43,28 @@ class FormularioProveedor : public QDialog {
   std::optional<Fila> proveedor_;
 };
 
-class DialogoHistorialProveedor : public DialogoQueCabe {
+class DialogoHistorialProveedor : public DialogoHistorialPersona {
   Q_OBJECT
  public:
   DialogoHistorialProveedor(QWidget* padre, Database& db, const Fila& proveedor);
-
-  QLabel* resumen = nullptr;
-  ModeloTabla* modelo = nullptr;
-  TablaProporcional* tabla = nullptr;
-  QLabel* sin_compras = nullptr;  // nulo cuando hay compras
 };
 
-class TabProveedores : public PantallaTabla, public Pagina {
+class TabProveedores : public PantallaPersonas {
   Q_OBJECT
  public:
   // `on_cambio`: tras cada alta, edición o baja, ya recargada la página (la Caja vuelve a buscar).
   TabProveedores(Database& db, ObtenerEmpleado empleado_getter = {}, bool oscuro = false,
                  std::function<void()> on_cambio = {}, QWidget* parent = nullptr);
 
-  void refrescar() override;
-  void poner_oscuro(bool v) override;
-
-  void agregar();
-  void editar();
-  void ver_historial();
-  void eliminar();
-
-  QPushButton* boton_agregar = nullptr;
-  QPushButton* boton_editar = nullptr;
-  QPushButton* boton_historial = nullptr;
-  QPushButton* boton_eliminar = nullptr;
-
  protected:
   QString titulo() const override;
   QString ayuda_busqueda() const override;
   std::vector<Columna> columnas() override;
   std::vector<Fila> buscar(const QString& texto) override;
-  void poner_botones(QHBoxLayout* barra) override;
-  void al_doble_clic() override { editar(); }
   QString texto_pie(const std::vector<Fila>& filas) override;
-
- private:
-  void al_cambiar_seleccion();
-  void avisar_cambio();
-  std::function<void()> on_cambio_;
+  bool abrir_formulario(const std::optional<Fila>& fila) override;
+  void abrir_historial(const Fila& fila) override;
+  void eliminar_en_almacen(std::int64_t id) override;
 };
 
 }  // namespace bruvela
