@@ -414,6 +414,7 @@ Fila fila_de_pago_reporte(const PagoDePedido& p) {
   f.poner(QStringLiteral("venta_total"), p.venta_total);
   f.poner(QStringLiteral("saldo_pendiente"), p.saldo_pendiente);
   f.poner(QStringLiteral("resta"), p.resta);
+  f.poner(QStringLiteral("orden"), static_cast<long long>(p.orden));
   return f;
 }
 

@@ -84,7 +84,7 @@ QImage generar_historial_ventas_imagen(const QString& nombre_tienda, const QStri
 QImage generar_pedidos_especiales_imagen(const QString& nombre_tienda, const QString& filtro_texto,
                                          const std::vector<Fila>& pedidos, const OpcionesReporte& opciones = {});
 
-// Un pago del historial como fila del reporte (sus campos por nombre, con `resta`).
+// Un pago del historial como fila de tabla, de la pantalla o del reporte (sus campos por nombre).
 Fila fila_de_pago_reporte(const PagoDePedido& pago);
 
 }  // namespace bruvela

@@ -108,21 +108,6 @@ QString pie_de_pagos(const std::vector<PagoDePedido>& pagos) {
       .arg(formato_miles(cobrado), formato_miles(adeudo));
 }
 
-Fila fila_de_pago(const PagoDePedido& p) {
-  Fila f;
-  f.poner(QStringLiteral("venta_id"), static_cast<long long>(p.venta_id));
-  f.poner(QStringLiteral("fecha"), p.fecha);
-  f.poner(QStringLiteral("cliente"), p.cliente);
-  f.poner(QStringLiteral("metodo_pago"), p.metodo_pago);
-  f.poner(QStringLiteral("monto"), p.monto);
-  f.poner(QStringLiteral("origen"), p.origen);
-  f.poner(QStringLiteral("empleado_usuario"), p.empleado_usuario);
-  f.poner(QStringLiteral("venta_total"), p.venta_total);
-  f.poner(QStringLiteral("saldo_pendiente"), p.saldo_pendiente);
-  f.poner(QStringLiteral("orden"), static_cast<long long>(p.orden));
-  return f;
-}
-
 DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Database& db)
     : DialogoQueCabe(parent), db_(db) {
   setWindowTitle(QStringLiteral("Historial de pagos"));
@@ -211,7 +196,7 @@ void DialogoHistorialPagosGlobal::dibujar() {
   mostrados_ = pagos_del_cliente(leidos_, busqueda->text());
   std::vector<Fila> filas;
   filas.reserve(mostrados_.size());
-  for (const PagoDePedido& p : mostrados_) filas.push_back(fila_de_pago(p));
+  for (const PagoDePedido& p : mostrados_) filas.push_back(fila_de_pago_reporte(p));
   modelo->poner(std::move(filas));
   pie->setText(pie_de_pagos(mostrados_));
 }

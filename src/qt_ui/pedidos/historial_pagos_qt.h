@@ -26,8 +26,6 @@ class Database;
 std::vector<PagoDePedido> pagos_del_cliente(const std::vector<PagoDePedido>& pagos, const QString& texto);
 // "%d pago(s) · Cobrado: $… · Resta de adeudo: $…"; el adeudo cuenta cada orden una sola vez.
 QString pie_de_pagos(const std::vector<PagoDePedido>& pagos);
-// El pago como registro de tabla, con los nombres de sus campos.
-Fila fila_de_pago(const PagoDePedido& pago);
 
 class DialogoHistorialPagosGlobal : public DialogoQueCabe {
   Q_OBJECT
