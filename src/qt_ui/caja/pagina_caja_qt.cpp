@@ -15,14 +15,10 @@ namespace bruvela {
 namespace {
 
 QWidget* pagina_caja(const ContextoPagina& ctx) {
-  auto getter = ctx.empleado_getter;
   auto contadores = ctx.actualizar_contadores;
-  auto* caja = new TabVentas(
-      ctx.db, [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-      ctx.oscuro,
-      [contadores](std::optional<std::int64_t>) {
-        if (contadores) contadores();
-      });
+  auto* caja = new TabVentas(ctx.db, ctx.empleado_opcional(), ctx.oscuro, [contadores](std::optional<std::int64_t>) {
+    if (contadores) contadores();
+  });
   caja->puertas.abrir_turno = [](QWidget* padre, Database& db, const std::optional<QString>& usuario) {
     return abrir_turno(padre, db, usuario);
   };

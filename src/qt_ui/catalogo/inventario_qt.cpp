@@ -395,12 +395,10 @@ const RegistroDePagina registro{{
     .permiso = std::nullopt,
     .ayuda = QStringLiteral("El catálogo: altas y bajas, precios, existencias y las presentaciones de cada producto."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
-      return new TabInventario(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro, ctx.puede(QStringLiteral("agregar_producto")), ctx.puede(QStringLiteral("editar_precios")),
-          ctx.puede(QStringLiteral("eliminar_producto")), ctx.al_cambiar_catalogo);
+      return new TabInventario(ctx.db, ctx.empleado_opcional(), ctx.oscuro,
+                               ctx.puede(QStringLiteral("agregar_producto")),
+                               ctx.puede(QStringLiteral("editar_precios")),
+                               ctx.puede(QStringLiteral("eliminar_producto")), ctx.al_cambiar_catalogo);
     },
 }};
 

@@ -569,15 +569,11 @@ const RegistroDePagina registro{{
     .permiso = std::nullopt,
     .ayuda = QStringLiteral("2x1, 3x2, descuentos y cambios de precio, cada uno con sus días y su vigencia."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
       auto contadores = ctx.actualizar_contadores;
-      return new TabPromociones(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro, ctx.puede(QStringLiteral("gestionar_promociones")),
-          [contadores] {
-            if (contadores) contadores();
-          });
+      return new TabPromociones(ctx.db, ctx.empleado_opcional(), ctx.oscuro,
+                                ctx.puede(QStringLiteral("gestionar_promociones")), [contadores] {
+                                  if (contadores) contadores();
+                                });
     },
     .colores = {},
 }};

@@ -345,11 +345,7 @@ const RegistroDePagina registro{{
     .permiso = std::nullopt,
     .ayuda = QStringLiteral("Lo que se cobra sin ser un producto del inventario: mano de obra, arreglos, extras."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
-      return new TabServicios(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro);
+      return new TabServicios(ctx.db, ctx.empleado_opcional(), ctx.oscuro);
     },
     .colores = {},
 }};

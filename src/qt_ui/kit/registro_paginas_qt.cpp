@@ -21,6 +21,12 @@ bool ContextoPagina::puede(const QString& permiso) const {
   return it != permisos.end() && it->second;
 }
 
+std::function<std::optional<QString>()> ContextoPagina::empleado_opcional() const {
+  return [getter = empleado_getter]() -> std::optional<QString> {
+    return getter ? std::optional<QString>(getter()) : std::nullopt;
+  };
+}
+
 const std::vector<GrupoRail>& GRUPOS() {
   static const std::vector<GrupoRail> g{
       {QStringLiteral("catalogo"), QStringLiteral("Catálogo"), QStringLiteral("📦"), QStringLiteral("#1565c0")},

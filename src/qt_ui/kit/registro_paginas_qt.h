@@ -34,6 +34,8 @@ struct ContextoPagina {
 
   // Un administrador puede todo; un cajero, lo que su mapa diga.
   bool puede(const QString& permiso) const;
+  // El mismo `empleado_getter` en la forma de las páginas de lista: sin getter, nadie.
+  std::function<std::optional<QString>()> empleado_opcional() const;
 };
 
 using FabricaPagina = std::function<QWidget*(const ContextoPagina&)>;

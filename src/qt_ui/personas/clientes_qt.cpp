@@ -375,11 +375,8 @@ const RegistroDePagina registro{{
     .permiso = std::nullopt,
     .ayuda = QStringLiteral("Quién compra. Guarda su descuento, su saldo pendiente y todo lo que se le ha vendido."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
-      return new TabClientes(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro, ctx.puede(QStringLiteral("eliminar_clientes")));
+      return new TabClientes(ctx.db, ctx.empleado_opcional(), ctx.oscuro,
+                             ctx.puede(QStringLiteral("eliminar_clientes")));
     },
 }};
 

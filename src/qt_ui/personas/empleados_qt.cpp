@@ -412,11 +412,7 @@ const RegistroDePagina registro{{
     .permiso = QStringLiteral("admin"),
     .ayuda = QStringLiteral("Quién entra al sistema, con qué contraseña y qué puede hacer cada uno."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
-      return new TabEmpleados(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro);
+      return new TabEmpleados(ctx.db, ctx.empleado_opcional(), ctx.oscuro);
     },
     .colores = {},
 }};

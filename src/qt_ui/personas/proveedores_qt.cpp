@@ -206,11 +206,7 @@ const RegistroDePagina registro{{
     .permiso = QStringLiteral("admin"),
     .ayuda = QStringLiteral("A quién se le compra. De aquí salen los costos y las listas de compra."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
-      auto getter = ctx.empleado_getter;
-      return new TabProveedores(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro, ctx.al_cambiar_catalogo);
+      return new TabProveedores(ctx.db, ctx.empleado_opcional(), ctx.oscuro, ctx.al_cambiar_catalogo);
     },
 }};
 
