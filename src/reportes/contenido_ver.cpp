@@ -58,7 +58,7 @@ const std::vector<Tarjeta>& CONSEJOS_SISTEMA() {
       t("Ajusta qué puede hacer cada cajero", "permisos",
         "En Configuración > Implementación > Permisos de Cajero… decides qué puede hacer quien no es "
         "administrador: agregar o eliminar productos, editar precios, ver reportes, manejar promociones y "
-        "eliminar clientes. Lo que no tiene permitido no le aparece."),
+        "eliminar clientes. El sistema no le deja hacer lo que no tiene permitido."),
       t("El sistema se ve como tú quieras", "estilo",
         "En Configuración > Visualización eliges el tema oscuro y el color del sistema; en «Apariencia (tablas, "
         "letra, Caja)…», el color de los encabezados de las tablas, el rayado de sus renglones, la letra y el "
@@ -93,7 +93,8 @@ const std::vector<Tarjeta>& CONSEJOS_SISTEMA() {
         "compra."),
       t("Revisa si tu equipo cumple los requisitos", "monitor",
         "En Ver > Compatibilidad con el sistema están los requisitos mínimos y los recomendados, y el sistema "
-        "mide esta computadora (memoria, disco libre y pantalla) y le da un puntaje de 0 a 100 con un veredicto "
+        "mide esta computadora (Windows, memoria, disco libre y pantalla) y le da un puntaje de 0 a 100 con un "
+        "veredicto "
         "en palabras."),
       t("Cobra con tu terminal física sin salir del sistema", "caja",
         "Con una terminal configurada en Configuración > Mi Sistema > Terminal de cobro… (Mercado Pago Point o "
