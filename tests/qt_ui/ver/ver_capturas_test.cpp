@@ -14,8 +14,10 @@
 #include "nucleo/database.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/reportes/archivo_reporte_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
 #include "qt_ui/ver/contacto_qt.h"
 #include "qt_ui/ver/paginado_qt.h"
+#include "qt_ui/ver/paginas_ver_qt.h"
 #include "qt_ui/ver/version_qt.h"
 #include "reportes/compatibilidad.h"
 #include "reportes/contenido_ver.h"
@@ -94,6 +96,14 @@ TEST(CapturaVer, Dialogos) {
     d.boton_correo->click();
     poner_abridor_de_enlaces(antes);
     guardar(d, "ver_dialogo_contacto.png");
+  }
+  {
+    auto d = abrir_compatibilidad(&madre, base.db());
+    guardar(*d, "ver_dialogo_compatibilidad.png");
+  }
+  {
+    auto d = abrir_nosotros(&madre, base.db());
+    guardar(*d, "ver_dialogo_nosotros.png");
   }
   {
     DialogoVersion d(
