@@ -15,6 +15,7 @@
 #include <atomic>
 #include <latch>
 #include <memory>
+#include <utility>
 
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
@@ -291,12 +292,21 @@ TEST(Version, UnaRespuestaSuperadaSeTira) {
         return r;
       },
       QString(), false);
+  // Si algo falla antes de tiempo, la primera consulta se suelta igual y el hilo no queda colgado.
+  struct Soltar {
+    std::latch& latch;
+    bool hecho = false;
+    void ya() {
+      if (!std::exchange(hecho, true)) latch.count_down();
+    }
+    ~Soltar() { ya(); }
+  } soltar{soltar_primera};
   d.buscar();
   ASSERT_TRUE(esperar([&] { return entradas == 1; }));
   d.buscar();  // la segunda supera a la primera, que sigue en camino
   ASSERT_TRUE(esperar([&] { return d.pintadas() == 1; }));
   EXPECT_EQ(d.estado->text(), QStringLiteral("respuesta 2"));
-  soltar_primera.count_down();
+  soltar.ya();
   ASSERT_TRUE(esperar([&] { return d.llegadas() == 2; }));
   EXPECT_EQ(d.pintadas(), 1);
   EXPECT_EQ(d.estado->text(), QStringLiteral("respuesta 2"));
