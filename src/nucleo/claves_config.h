@@ -61,6 +61,9 @@ inline const QString CLAVE_TICKET_CONFIG = QStringLiteral("ticket_config");
 inline const QString CLAVE_NOTAS_PERSONALIZADAS = QStringLiteral("notas_personalizadas");
 inline const QString CLAVE_ULTIMO_AVISO_RESPALDO = QStringLiteral("ultimo_aviso_respaldo_externo");
 inline const QString CLAVE_SITIO_FABRICANTE = QStringLiteral("sitio_fabricante");
+// Cómo contactar al fabricante (diálogo de contacto); vacíos de fábrica: entonces no hay nada que abrir.
+inline const QString CLAVE_CORREO_FABRICANTE = QStringLiteral("correo_fabricante");
+inline const QString CLAVE_FACEBOOK_FABRICANTE = QStringLiteral("facebook_fabricante");
 
 // ----- Enlace con el teléfono -----
 // La clave de vinculación, siempre protegida (una guardada en claro por una versión vieja se lee igual).
