@@ -27,8 +27,9 @@ QString texto_de(const Json& valor) {
 }
 
 bool vacio(const Json& v) {
-  return v.is_null() || ((v.is_string() || v.is_object() || v.is_array()) && v.empty()) ||
-         (v.is_string() && v.get<std::string>().empty());
+  if (v.is_null()) return true;
+  if (v.is_string()) return v.get_ref<const std::string&>().empty();
+  return (v.is_object() || v.is_array()) && v.empty();
 }
 
 QString con_mayuscula(QString s) {

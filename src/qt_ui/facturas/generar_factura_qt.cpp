@@ -263,7 +263,8 @@ void DialogoGenerarFactura::timbrar() {
 
     // 2. La cuenta del PAC y el lugar de expedición.
     const QString guardada = db_.get_config(CLAVE_CONFIG_FACTURACION).trimmed();
-    if (guardada.isEmpty()) {
+    const std::optional<Json> config = leer_json(guardada.toStdString());
+    if (guardada.isEmpty() || (config && config->is_object() && config->empty())) {
       showerror(QStringLiteral("Falta configuración"),
                 QStringLiteral("Configura primero Configuración > Mi Sistema > Facturación (CFDI) con tus credenciales "
                                "de Facturama."),
@@ -278,7 +279,6 @@ void DialogoGenerarFactura::timbrar() {
                 this);
       return;
     }
-    const std::optional<Json> config = leer_json(guardada.toStdString());
     if (!config || !config->is_object()) {
       showerror(QStringLiteral("Error"),
                 QStringLiteral("La configuración de facturación es inválida. Vuelve a configurarla."), this);

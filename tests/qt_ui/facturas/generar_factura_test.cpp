@@ -91,6 +91,8 @@ TEST_F(Factura, ValidaAntesDeMandarNada) {
        [](auto& f, auto&) { f.conn().ejecutar("DELETE FROM config WHERE clave = 'config_facturacion'", {}); },
        "Falta configuración",
        "Configura primero Configuración > Mi Sistema > Facturación (CFDI) con tus credenciales de Facturama."},
+      {"cuenta vacía", [](auto& f, auto&) { f.set_config(CLAVE_CONFIG_FACTURACION, " {} "); }, "Falta configuración",
+       "Configura primero Configuración > Mi Sistema > Facturación (CFDI) con tus credenciales de Facturama."},
       {"sin código postal del negocio", [](auto& f, auto&) { f.set_config(CLAVE_CODIGO_POSTAL_NEGOCIO, ""); },
        "Falta configuración",
        "Falta el código postal del establecimiento — captúralo en Configuración > Mi Sistema > Modificar "
