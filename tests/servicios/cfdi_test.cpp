@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include "certificado_prueba.h"
 
 #include "nucleo/database.h"
 #include "proveedor_falso.h"
@@ -321,4 +324,31 @@ TEST(CfdiCliente, LaDireccionSaleDeLosAjustes) {
   EXPECT_EQ(cfdi::destino_de_config(base.db(), false).url_base, cfdi::URL_PRODUCCION);
   EXPECT_TRUE(cfdi::URL_SANDBOX.startsWith("https://"));
   EXPECT_TRUE(cfdi::URL_PRODUCCION.startsWith("https://"));
+}
+
+// Por HTTPS el certificado se verifica: sin confianza la contraseña no llega a salir.
+TEST(CfdiCliente, HttpsVerificado) {
+  QTemporaryDir dir;
+  const auto tls = pruebas::hacer_certificado("IP:127.0.0.1");
+  const QString ca = dir.filePath("ca.pem");
+  {
+    QFile f(ca);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tls.certificado_pem.data(), static_cast<qint64>(tls.certificado_pem.size()));
+  }
+  ProveedorFalso pac({}, tls);
+  pac.contestar(201, R"({"Id": "cfdi-1"})");
+  cfdi::Destino d = destino_de(pac);
+  ASSERT_TRUE(d.url_base.startsWith("https://127.0.0.1:"));
+
+  auto r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, d);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "No se pudo conectar con el PAC: el certificado de 127.0.0.1 no es de confianza");
+  EXPECT_EQ(pac.cuantas(), 0u);
+
+  d.archivo_ca = ca;
+  r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, d);
+  ASSERT_TRUE(r.ok) << r.error().toStdString();
+  EXPECT_EQ(r.respuesta["Id"], "cfdi-1");
+  EXPECT_EQ(pac.cuantas(), 1u);
 }
