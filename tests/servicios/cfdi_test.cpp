@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include "certificado_prueba.h"
-
 #include "nucleo/database.h"
 #include "proveedor_falso.h"
 #include "servicios/cfdi.h"
