@@ -93,4 +93,17 @@ inline const QString URL_BASE_STRIPE_POR_OMISION = QStringLiteral("https://api.s
 // Los ajustes de la terminal, un objeto JSON con el token y la clave protegidos.
 inline const QString CLAVE_CONFIG_TERMINAL = QStringLiteral("config_terminal");
 
+// ----- Facturación (CFDI) -----
+// Los ajustes de la cuenta del PAC, un objeto JSON con la contraseña protegida.
+inline const QString CLAVE_CONFIG_FACTURACION = QStringLiteral("config_facturacion");
+// Direcciones base de la API del PAC, de pruebas y de producción; solo https:// (o http:// a esta
+// máquina, para pruebas).
+inline const QString CLAVE_URL_FACTURAMA_SANDBOX = QStringLiteral("url_base_facturama_sandbox");
+inline const QString URL_FACTURAMA_SANDBOX_POR_OMISION = QStringLiteral("https://apisandbox.facturama.mx");
+inline const QString CLAVE_URL_FACTURAMA_PRODUCCION = QStringLiteral("url_base_facturama");
+inline const QString URL_FACTURAMA_PRODUCCION_POR_OMISION = QStringLiteral("https://api.facturama.mx");
+// El sitio de pruebas del PAC, donde se abre una cuenta gratis.
+inline const QString CLAVE_SITIO_FACTURAMA_SANDBOX = QStringLiteral("sitio_facturama_sandbox");
+inline const QString SITIO_FACTURAMA_SANDBOX_POR_OMISION = QStringLiteral("https://dev.facturama.mx");
+
 }  // namespace bruvela

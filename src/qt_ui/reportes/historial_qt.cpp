@@ -10,6 +10,7 @@
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/dispositivos/ticket_qt.h"
+#include "qt_ui/facturas/generar_factura_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/registro_paginas_qt.h"
@@ -186,10 +187,15 @@ const RegistroDePagina registro{{
     .ayuda = QStringLiteral("Las ventas ya hechas: buscar una, volver a imprimirla o hacer una devolución."),
     .fabrica = [](const ContextoPagina& ctx) -> QWidget* {
       auto getter = ctx.empleado_getter;
-      return new TabHistorial(
-          ctx.db,
-          [getter]() -> std::optional<QString> { return getter ? std::optional<QString>(getter()) : std::nullopt; },
-          ctx.oscuro);
+      TabHistorial::ObtenerEmpleado empleado = [getter]() -> std::optional<QString> {
+        return getter ? std::optional<QString>(getter()) : std::nullopt;
+      };
+      Database* db = &ctx.db;
+      auto facturar = [db, empleado](QWidget* padre, std::int64_t venta_id) {
+        DialogoGenerarFactura d(padre, *db, venta_id, empleado);
+        ejecutar(d);
+      };
+      return new TabHistorial(ctx.db, empleado, ctx.oscuro, facturar);
     },
 }};
 

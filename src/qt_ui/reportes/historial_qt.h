@@ -1,6 +1,6 @@
 #pragma once
 
-// Las ventas ya hechas: su ganancia, volver a ver su ticket y (cuando haya facturación) facturarlas.
+// Las ventas ya hechas: su ganancia, volver a ver su ticket y facturarlas.
 
 #include <functional>
 #include <optional>
