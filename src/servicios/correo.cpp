@@ -81,8 +81,9 @@ Cuenta cuenta_de(const Json& config) {
   if (c.host.isEmpty()) throw Falla(QStringLiteral("falta el servidor SMTP."));
   if (c.usuario.isEmpty()) throw Falla(QStringLiteral("falta el usuario (correo)."));
   if (c.contrasena.isEmpty()) throw Falla(QStringLiteral("falta la contraseña."));
-  // Nada de lo que va a una línea del protocolo o a una cabecera puede traer un salto.
-  for (const QString* t : {&c.host, &c.usuario, &c.remitente, &c.contrasena})
+  // Nada de lo que va a una línea del protocolo o a una cabecera puede traer un salto (la contraseña
+  // viaja en base64).
+  for (const QString* t : {&c.host, &c.usuario, &c.remitente})
     if (tiene_salto(*t)) throw Falla(QStringLiteral("la configuración de correo trae saltos de línea."));
   return c;
 }

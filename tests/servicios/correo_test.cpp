@@ -2,6 +2,13 @@
 // certificado hecho al momento: lo que llega se lee con el paquete email de Python.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -302,4 +309,31 @@ TEST(Correo, UnaCuentaIncompletaOSinServidorFallaConSuMotivo) {
   EXPECT_FALSE(r.exito);
   EXPECT_TRUE(r.mensaje.startsWith(FALLA_PRUEBA + QStringLiteral("no se pudo hablar con 127.0.0.1:1")))
       << r.mensaje.toStdString();
+}
+
+// Un servidor que acepta la conexión y nunca saluda no deja la ventana colgada: se corta a los 15 s.
+TEST(Correo, UnServidorMudoSeCortaConSuPlazo) {
+  const int escucha = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(escucha, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof dir;
+  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+  ASSERT_EQ(::listen(escucha, 4), 0);  // la conexión queda en la cola: nadie contesta
+  ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&dir), &largo), 0);
+  const int puerto = ntohs(dir.sin_port);
+  const auto inicio = std::chrono::steady_clock::now();
+  const correo::Resultado r = correo::probar_conexion(
+      Json{{"host", "127.0.0.1"}, {"puerto", puerto}, {"usuario", "a@b.mx"}, {"contrasena", "x"}});
+  const auto segundos =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  ::close(escucha);
+  EXPECT_FALSE(r.exito);
+  EXPECT_EQ(r.mensaje.toStdString(),
+            QStringLiteral("No se pudo conectar: el servidor 127.0.0.1:%1 tardó demasiado en responder.")
+                .arg(puerto)
+                .toStdString());
+  EXPECT_GE(segundos, correo::SEGUNDOS_PRUEBA - 1);
+  EXPECT_LE(segundos, correo::SEGUNDOS_PRUEBA + 10);
 }
