@@ -20,6 +20,7 @@
 #include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "plataforma/bitacora.h"
+#include "qt_ui/ajustes/correo_qt.h"
 #include "qt_ui/caja/turno_qt.h"
 #include "qt_ui/kit/campos_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -80,6 +81,8 @@ int arrancar(const QString& ruta) {
     return SALIDA_SIN_ALMACEN;
   }
   SinVentanasAlSalir sin_ventanas;
+  // Los reportes salen por correo con la cuenta SMTP de los ajustes.
+  poner_enviador_correo(enviador_smtp());
   try {
     try {
       cargar_apariencia(*db);
