@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,8 +33,9 @@ QString renglon(const QString& etiqueta, const QString& valor) {
   return etiqueta.leftJustified(ANCHO_ETIQUETA) + QLatin1Char(' ') + valor.rightJustified(ANCHO_NUMERO);
 }
 
+// Consolas, o la que la sustituye; si ninguna es de ancho fijo, la de ancho fijo del sistema.
 QString familia_fija() {
-  if (QFontDatabase::families().contains(QStringLiteral("Consolas"))) return QStringLiteral("Consolas");
+  if (QFontInfo(QFont(QStringLiteral("Consolas"))).fixedPitch()) return QStringLiteral("Consolas");
   return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
@@ -72,7 +74,8 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
     : QDialog(padre), db_(db), empleado_getter_(std::move(empleado_getter)) {
   setWindowTitle(QStringLiteral("Empezar de cero"));
   poner_icono_ventana(this, QStringLiteral("🧨"));
-  setMinimumWidth(620);
+  // Más ancho que lo mínimo: con los avisos a la vista cabe entero en una pantalla de 768 de alto.
+  setMinimumWidth(760);
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
@@ -124,8 +127,9 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
   conteo_ = new QLabel(renglones.join(QLatin1Char('\n')), que);
   conteo_->setObjectName(QStringLiteral("conteo"));
   conteo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  conteo_->setStyleSheet(
-      QStringLiteral("QLabel { font-family: '%1'; font-size: %2pt; }").arg(familia_fija()).arg(PT_BASE));
+  conteo_->setStyleSheet(QStringLiteral("QLabel { font-family: '%1'; font-size: %2pt; background: transparent; }")
+                             .arg(familia_fija())
+                             .arg(PT_BASE));
   l->addWidget(conteo_);
   cuerpo->addWidget(que);
 
@@ -176,6 +180,8 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
   connect(confirmacion_, &QLineEdit::textChanged, this, [this] { revisar_boton(); });
   connect(borrar_, &QPushButton::clicked, this, [this] { borrar(); });
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // Lo que sobre de alto queda abajo, no en la banda.
+  raiz->addStretch(1);
 
   setStyleSheet(hoja_de(padre));
   revisar_boton();

@@ -33,8 +33,9 @@ std::vector<ArchivosDeCarpeta> carpetas() {
 }
 
 QLabel* linea(QWidget* padre) {
-  auto* l = crear_etiqueta(QString(), "ayuda", padre);
+  auto* l = new QLabel(padre);
   l->setWordWrap(true);
+  l->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
   return l;
 }
 
@@ -100,6 +101,8 @@ DialogoDepurar::DialogoDepurar(QWidget* padre, Database& db, ObtenerUsuario empl
   fila->addWidget(cerrar);
   cuerpo->addLayout(fila);
   connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+  // Lo que sobre de alto queda abajo, no en la banda.
+  raiz->addStretch(1);
 
   llenar();
   setStyleSheet(hoja_de(padre));

@@ -49,7 +49,8 @@ const RegistroDeDialogo registro{QStringLiteral("atajos"), [](const ContextoDial
 DialogoAtajos::DialogoAtajos(QWidget* padre, Database& db, Destinos destinos) : QDialog(padre), db_(db) {
   setWindowTitle(QStringLiteral("Atajos de teclado"));
   poner_icono_ventana(this, QStringLiteral("⌨"));
-  setMinimumWidth(560);
+  // Dos listas por renglón: cada una deja leer entera la etiqueta más larga del riel.
+  setMinimumWidth(700);
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +107,8 @@ DialogoAtajos::DialogoAtajos(QWidget* padre, Database& db, Destinos destinos) : 
   connect(quitar, &QPushButton::clicked, this, [this] { quitar_todos(); });
   connect(guardar_b, &QPushButton::clicked, this, [this] { guardar(); });
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  // Lo que sobre de alto queda abajo, no en la banda.
+  raiz->addStretch(1);
 
   setStyleSheet(hoja_de(padre));
 }

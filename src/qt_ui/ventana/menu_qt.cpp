@@ -11,7 +11,6 @@
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/registro_dialogos_qt.h"
 #include "qt_ui/ventana/sistema_qt.h"
-#include "qt_ui/ventana/ventana_principal_qt.h"
 
 namespace bruvela {
 
@@ -22,7 +21,7 @@ enum class Despues { nada, tras_configurar, repintar, aplicar_atajos, refrescar 
 
 // Entradas que no son un diálogo del registro.
 const QString LOGO = QStringLiteral("#logo");
-const QString TEMA = QStringLiteral("#tema");
+const QString& TEMA = ACCION_TEMA;
 
 struct Entrada {
   QString texto;  // vacío: separador
@@ -84,8 +83,8 @@ const std::vector<Entrada>& VER() {
 // Vive lo que la barra: las entradas lo usan cada vez que se eligen.
 class Armador : public QObject {
  public:
-  Armador(QMenuBar* barra, VentanaPrincipal& v, Database& db, std::function<QString()> getter)
-      : QObject(barra), v_(v), db_(db), getter_(std::move(getter)) {}
+  Armador(QMenuBar* barra, QWidget& v, Database& db, std::function<QString()> getter, GanchosMenu ganchos)
+      : QObject(barra), v_(v), db_(db), getter_(std::move(getter)), g_(std::move(ganchos)) {}
 
   void llenar(QMenu* menu, const std::vector<Entrada>& entradas) {
     menu->setToolTipsVisible(true);
@@ -98,9 +97,8 @@ class Armador : public QObject {
       a->setObjectName(e.ident);
       if (e.ident == TEMA) {
         a->setCheckable(true);
-        a->setChecked(v_.oscuro());
-        v_.accion_tema = a;
-        QObject::connect(a, &QAction::triggered, this, [this](bool oscuro) { v_.cambiar_tema(oscuro); });
+        a->setChecked(g_.oscuro && g_.oscuro());
+        QObject::connect(a, &QAction::triggered, this, [this](bool oscuro) { llamar(g_.cambiar_tema, oscuro); });
       } else if (e.ident == LOGO) {
         QObject::connect(a, &QAction::triggered, this, [this, e] {
           if (cambiar_logo(&v_, db_)) seguir(e.despues);
@@ -120,11 +118,7 @@ class Armador : public QObject {
     if (!abridor) return;
     bool guardo = false;
     try {
-      VentanaPrincipal* v = &v_;
-      guardo = (*abridor)(ContextoDialogo{&v_, db_, getter_, [v] {
-                                            v->detener_relojes();
-                                            v->apagar_movil();
-                                          }});
+      guardo = (*abridor)(ContextoDialogo{&v_, db_, getter_, g_.soltar_base});
     } catch (const std::runtime_error& ex) {
       QString nombre = e.texto;
       nombre.remove(QChar(0x2026));
@@ -144,29 +138,35 @@ class Armador : public QObject {
       case Despues::nada:
         break;
       case Despues::tras_configurar:
-        v_.tras_configurar();
+        llamar(g_.tras_configurar);
         break;
       case Despues::repintar:
-        v_.repintar();
+        llamar(g_.repintar);
         break;
       case Despues::aplicar_atajos:
-        v_.aplicar_atajos();
+        llamar(g_.aplicar_atajos);
         break;
       case Despues::refrescar:
-        v_.refrescar_todas();
+        llamar(g_.refrescar_paginas);
         break;
     }
   }
 
-  VentanaPrincipal& v_;
+  template <typename F, typename... A>
+  static void llamar(const F& f, A... a) {
+    if (f) f(a...);
+  }
+
+  QWidget& v_;
   Database& db_;
   std::function<QString()> getter_;
+  GanchosMenu g_;
 };
 
 }  // namespace
 
-QMenuBar* armar_menu(VentanaPrincipal& ventana, Database& db, bool es_admin,
-                     const std::function<QString()>& empleado_getter) {
+QMenuBar* armar_menu(QWidget& ventana, Database& db, bool es_admin, const std::function<QString()>& empleado_getter,
+                     GanchosMenu ganchos) {
   QLayout* diseno = ventana.layout();
   auto* barra = diseno ? qobject_cast<QMenuBar*>(diseno->menuBar()) : nullptr;
   if (!barra) {
@@ -174,7 +174,7 @@ QMenuBar* armar_menu(VentanaPrincipal& ventana, Database& db, bool es_admin,
     if (diseno) diseno->setMenuBar(barra);
   }
   barra->setObjectName(QStringLiteral("barra_menu"));
-  auto* armador = new Armador(barra, ventana, db, empleado_getter);
+  auto* armador = new Armador(barra, ventana, db, empleado_getter, std::move(ganchos));
 
   if (es_admin) {
     QMenu* configuracion = barra->addMenu(QStringLiteral("&Configuración"));

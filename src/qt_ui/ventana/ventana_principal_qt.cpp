@@ -1,5 +1,6 @@
 #include "qt_ui/ventana/ventana_principal_qt.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -105,7 +107,20 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
   const QString usuario = empleado_.texto(QStringLiteral("usuario"));
-  armar_menu(*this, db_, es_admin_, [usuario] { return usuario; });
+  GanchosMenu ganchos_menu;
+  ganchos_menu.oscuro = [this] { return oscuro_; };
+  ganchos_menu.cambiar_tema = [this](bool o) { cambiar_tema(o); };
+  ganchos_menu.repintar = [this] { repintar(); };
+  ganchos_menu.tras_configurar = [this] { tras_configurar(); };
+  ganchos_menu.aplicar_atajos = [this] { aplicar_atajos(); };
+  ganchos_menu.refrescar_paginas = [this] { refrescar_todas(); };
+  ganchos_menu.soltar_base = [this] {
+    detener_relojes();
+    apagar_movil();
+  };
+  QMenuBar* menu = armar_menu(
+      *this, db_, es_admin_, [usuario] { return usuario; }, std::move(ganchos_menu));
+  accion_tema = menu->findChild<QAction*>(ACCION_TEMA);
   // Debajo de la barra de menús, la barra superior con sus contadores.
   BarraSuperior::Ganchos ganchos;
   ganchos.ventas_en_espera = [this] {
