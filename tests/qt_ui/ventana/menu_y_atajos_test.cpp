@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,6 +228,25 @@ TEST_F(Menu, QuitarElEjemploRefrescaLasPaginasSoloSiQuitoAlgo) {
   entrada(w, "eliminar_ejemplo")->trigger();
   EXPECT_EQ(caja->refrescos, al_abrir + 1);
   EXPECT_EQ(base->contar_ejemplo()[0].filas, 0);  // clientes
+}
+
+TEST_F(Menu, UnLogoNuevoRefrescaLasPaginas) {
+  CajaDePrueba* caja = nullptr;
+  FabricaDePrueba ventas(QStringLiteral("ventas"), [&](const ContextoPagina&) { return caja = new CajaDePrueba; });
+  VentanaPrincipal w(base.db(), empleado("ana"));
+  const QString imagen = QDir(base.carpeta()).filePath(QStringLiteral("elegida.png"));
+  QImage cuadro(40, 40, QImage::Format_RGB32);
+  cuadro.fill(Qt::blue);
+  ASSERT_TRUE(cuadro.save(imagen));
+  const int al_abrir = caja->refrescos;
+  Silenciar s;
+  s.elegir_archivo(std::nullopt);
+  entrada(w, "#logo")->trigger();
+  EXPECT_EQ(caja->refrescos, al_abrir);
+  s.elegir_archivo(imagen);
+  entrada(w, "#logo")->trigger();
+  EXPECT_EQ(caja->refrescos, al_abrir + 1);
+  EXPECT_FALSE(base->get_config(CLAVE_LOGO).isEmpty());
 }
 
 TEST_F(Menu, LosAtajosGuardadosSeLiganAlCerrarElDialogo) {
