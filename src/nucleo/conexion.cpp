@@ -170,7 +170,7 @@ void Conexion::cerrar() {
 }
 
 void Conexion::lanzar(int codigo) const {
-  if (!db_) throw ErrorBaseDatos(SQLITE_MISUSE, QStringLiteral("La base de datos está cerrada."));
+  if (!db_) throw ErrorBaseCerrada();
   int ext = sqlite3_extended_errcode(db_);
   throw ErrorBaseDatos(ext ? ext : codigo, QString::fromUtf8(sqlite3_errmsg(db_)));
 }

@@ -412,6 +412,16 @@ class Database {
   ReporteBorrado borrar_historial(bool restaurar_stock = true,
                                   const std::optional<QString>& empleado_usuario = std::nullopt);
 
+  // ===== Mantenimiento: el archivo abierto, los datos de ejemplo que quedan y las facturas =====
+  // false después de close(): desde entonces toda llamada lanza ErrorBaseCerrada.
+  bool abierta() const { return conn_->abierta(); }
+  // El archivo de la base `main` según SQLite; sin él (base en memoria), el de fábrica.
+  QString ruta_archivo() const;
+  // Las tablas del esquema con `es_ejemplo` y `activo`, por nombre, con sus filas de ejemplo activas.
+  std::vector<ConteoTabla> contar_ejemplo();
+  // Facturas timbradas (las que el SAT ya tiene), sin los intentos fallidos.
+  long long contar_cfdis_timbrados();
+
  private:
   // Caja: escribe un movimiento en la transacción abierta por quien llama, sin confirmar.
   std::int64_t insertar_movimiento_caja(const QString& tipo, std::optional<double> monto,

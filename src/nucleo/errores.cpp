@@ -15,6 +15,9 @@ bool ErrorBaseDatos::es_ocupada() const noexcept {
   return codigo_primario() == SQLITE_BUSY || codigo_primario() == SQLITE_LOCKED;
 }
 
+ErrorBaseCerrada::ErrorBaseCerrada()
+    : ErrorBaseDatos(SQLITE_MISUSE, QStringLiteral("La base de datos está cerrada.")) {}
+
 QString mensaje_de(const std::exception& e) {
   if (auto* v = dynamic_cast<const ErrorValidacion*>(&e)) return v->mensaje();
   if (auto* b = dynamic_cast<const ErrorBaseDatos*>(&e)) return b->mensaje();

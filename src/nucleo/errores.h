@@ -40,6 +40,12 @@ class ErrorBaseDatos : public std::runtime_error {
   QString mensaje_;
 };
 
+// La conexión ya se cerró (p. ej. tras importar otra base): nada más se le puede pedir.
+class ErrorBaseCerrada : public ErrorBaseDatos {
+ public:
+  ErrorBaseCerrada();
+};
+
 // No se pudo proteger un secreto: quien lo iba a guardar no guarda nada.
 class ErrorProteccion : public std::runtime_error {
  public:

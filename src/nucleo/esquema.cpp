@@ -1,5 +1,7 @@
 #include "nucleo/esquema.h"
 
+#include <QRegularExpression>
+
 namespace bruvela::esquema {
 
 const std::vector<Objeto>& objetos() {
@@ -247,6 +249,25 @@ const std::vector<const char*>& disparadores_busqueda() {
       "SELECT id FROM variantes WHERE producto_id = new.id; END",
   };
   return d;
+}
+
+namespace {
+
+QString sin_adornos(QString sql) {
+  sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+  sql.replace(
+      QRegularExpression(QStringLiteral("^CREATE TRIGGER IF NOT EXISTS "), QRegularExpression::CaseInsensitiveOption),
+      QStringLiteral("CREATE TRIGGER "));
+  return sql.trimmed();
+}
+
+}  // namespace
+
+bool es_disparador_propio(const QString& sql_guardado) {
+  const QString guardado = sin_adornos(sql_guardado);
+  for (const char* d : disparadores_busqueda())
+    if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
+  return false;
 }
 
 const std::vector<const char*>& tablas() {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QString>
+
 namespace bruvela::esquema {
 
 // Tablas e índices en el orden de creación del archivo.
@@ -33,6 +35,9 @@ const char* sql_tabla_busqueda();
 const char* sql_llenar_busqueda();
 const char* sql_tabla_pendientes();
 const std::vector<const char*>& disparadores_busqueda();
+// Si el CREATE guardado en un archivo es, letra por letra, uno de esos disparadores (SQLite lo guarda
+// sin "IF NOT EXISTS" y con los espacios que traía). Uno con el mismo nombre y otro cuerpo es ajeno.
+bool es_disparador_propio(const QString& sql_guardado);
 
 // Tablas cuyas columnas puede tocar la migración (los nombres salen solo de estas listas).
 const std::vector<const char*>& tablas();

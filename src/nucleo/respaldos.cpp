@@ -138,7 +138,7 @@ QString nombre_de_respaldo(const std::optional<QDateTime>& ahora) {
 }
 
 void copiar_base(Conexion& origen, const QString& destino) {
-  if (!origen.abierta()) throw ErrorValidacion(QStringLiteral("La base de datos está cerrada."));
+  if (!origen.abierta()) throw ErrorBaseCerrada();
   if (destino.trimmed().isEmpty()) throw ErrorValidacion(QStringLiteral("Falta el archivo donde guardar el respaldo."));
   const char* archivo_vivo = sqlite3_db_filename(origen.crudo(), "main");
   if (archivo_vivo && *archivo_vivo && mismo_archivo(QString::fromUtf8(archivo_vivo), destino))

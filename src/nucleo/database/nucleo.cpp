@@ -1,6 +1,5 @@
 // Apertura, esquema y migración, configuración y auditoría.
 
-#include <QRegularExpression>
 #include <cmath>
 
 #include "nucleo/database.h"
@@ -152,32 +151,14 @@ ErrorBaseDatos en_espanol(const ErrorBaseDatos& e) {
   return ErrorBaseDatos(e.codigo(), oracion + QStringLiteral("\nDetalle: ") + e.mensaje());
 }
 
-// Este programa no crea disparadores ni vistas: los que traiga un archivo correrían con cada venta
-// (y pueden borrar datos), o se harían pasar por una tabla. Se rechaza antes de escribir nada.
-// SQLite guarda el CREATE sin "IF NOT EXISTS" y con los espacios que traía: se comparan sin eso.
-QString sin_adornos(QString sql) {
-  sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-  sql.replace(
-      QRegularExpression(QStringLiteral("^CREATE TRIGGER IF NOT EXISTS "), QRegularExpression::CaseInsensitiveOption),
-      QStringLiteral("CREATE TRIGGER "));
-  return sql.trimmed();
-}
-
-// Los únicos disparadores propios: los que mantienen el índice de búsqueda, letra por letra como los
-// crea el programa (uno con el mismo nombre y otro cuerpo es ajeno).
-bool es_disparador_propio(const Fila& f) {
-  if (f.texto("type") != QLatin1String("trigger")) return false;
-  const QString guardado = sin_adornos(f.texto("sql"));
-  for (const char* d : esquema::disparadores_busqueda())
-    if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
-  return false;
-}
-
+// Este programa no crea disparadores ni vistas (fuera de los del índice de búsqueda): los que traiga
+// un archivo correrían con cada venta (y pueden borrar datos), o se harían pasar por una tabla. Se
+// rechaza antes de escribir nada.
 void rechazar_objetos_ajenos(Conexion& c) {
   QStringList ajenos;
   for (const Fila& f :
        c.consultar("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"))
-    if (!es_disparador_propio(f))
+    if (f.texto("type") != QLatin1String("trigger") || !esquema::es_disparador_propio(f.texto("sql")))
       ajenos << QStringLiteral("%1 «%2»").arg(
           f.texto("type") == QLatin1String("view") ? QStringLiteral("vista") : QStringLiteral("disparador"),
           f.texto("name"));

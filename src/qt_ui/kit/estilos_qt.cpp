@@ -335,6 +335,21 @@ QString hoja(bool oscuro) {
            .arg(borde, fondo);
   h += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; padding: 4px; }\n")
            .arg(panel, texto, borde);
+  // La barra de menús y sus menús: un panel con borde que se distingue de la ventana, y la entrada
+  // bajo el ratón en el color del sistema.
+  h += QStringLiteral(
+           "QMenuBar { background: %1; border-bottom: 1px solid %2; }\n"
+           "QMenuBar::item { background: transparent; padding: 5px 12px; }\n"
+           "QMenuBar::item:selected, QMenuBar::item:pressed { background: %3; color: white; }\n"
+           "QMenu { background: %1; border: 1px solid %4; padding: 4px 0px; }\n"
+           "QMenu::item { background: transparent; padding: 6px 32px 6px 28px; }\n"
+           "QMenu::item:selected { background: %3; color: white; }\n"
+           "QMenu::item:disabled { color: %5; }\n"
+           "QMenu::separator { height: 1px; background: %2; margin: 4px 10px; }\n"
+           "QMenu::indicator { width: 14px; height: 14px; left: 8px; border: 2px solid %4; border-radius: 3px; "
+           "background: %1; }\n"
+           "QMenu::indicator:checked { background: %3; border-color: %3; }\n")
+           .arg(panel, borde, PRIMARIO(), borde_control, TEXTO_MUY_TENUE);
   return h;
 }
 

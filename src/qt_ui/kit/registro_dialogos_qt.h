@@ -20,6 +20,9 @@ struct ContextoDialogo {
   QWidget* padre = nullptr;
   Database& db;
   std::function<QString()> empleado_getter;
+  // Lo que la ventana suelta antes de que se cierre la base (sus relojes, el servidor del teléfono):
+  // lo llama quien va a reemplazar el archivo.
+  std::function<void()> antes_de_cerrar_base = {};
 };
 
 // Abre el diálogo (modal) y devuelve su `guardado`: true cuando guardó algo.

@@ -1,5 +1,6 @@
 #include "qt_ui/ventana/ventana_principal_qt.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -15,9 +17,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "nucleo/atajos.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
-#include "nucleo/json.h"
 #include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "nucleo/version.h"
@@ -31,6 +33,7 @@
 #include "qt_ui/ventana/avisos_qt.h"
 #include "qt_ui/ventana/barra_superior_qt.h"
 #include "qt_ui/ventana/login_qt.h"
+#include "qt_ui/ventana/menu_qt.h"
 #include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"
 
@@ -103,7 +106,22 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  // Aquí va la barra de menús; debajo, la barra superior con sus contadores.
+  const QString usuario = empleado_.texto(QStringLiteral("usuario"));
+  GanchosMenu ganchos_menu;
+  ganchos_menu.oscuro = [this] { return oscuro_; };
+  ganchos_menu.cambiar_tema = [this](bool o) { cambiar_tema(o); };
+  ganchos_menu.repintar = [this] { repintar(); };
+  ganchos_menu.tras_configurar = [this] { tras_configurar(); };
+  ganchos_menu.aplicar_atajos = [this] { aplicar_atajos(); };
+  ganchos_menu.refrescar_paginas = [this] { refrescar_todas(); };
+  ganchos_menu.soltar_base = [this] {
+    detener_relojes();
+    apagar_movil();
+  };
+  QMenuBar* menu = armar_menu(
+      *this, db_, es_admin_, [usuario] { return usuario; }, std::move(ganchos_menu));
+  accion_tema = menu->findChild<QAction*>(ACCION_TEMA);
+  // Debajo de la barra de menús, la barra superior con sus contadores.
   BarraSuperior::Ganchos ganchos;
   ganchos.ventas_en_espera = [this] {
     PaginaCaja* c = caja();
@@ -406,6 +424,11 @@ void VentanaPrincipal::refrescar_todas() {
                 this);
 }
 
+void VentanaPrincipal::detener_relojes() {
+  reloj_contadores_.stop();
+  reloj_respaldo_.stop();
+}
+
 void VentanaPrincipal::alternar_plegado() {
   plegado_ = !plegado_;
   try {
@@ -460,19 +483,10 @@ void VentanaPrincipal::aplicar_atajos() {
     anotar_falla(QStringLiteral("ventana"), e, QStringLiteral("Sin atajos de teclado"));
     return;
   }
-  if (valor.trimmed().isEmpty()) return;
-  const auto json = leer_json(valor.toStdString());
-  if (!json || !json->is_object()) return;
-  for (const auto& [tecla, destino] : json->items())
-    if (!destino.is_string()) return;
-  for (const auto& [tecla_std, destino_json] : json->items()) {
-    const QString tecla = QString::fromStdString(tecla_std);
-    const QString destino = QString::fromStdString(destino_json.get<std::string>());
-    // Solo "tab:<id>" o el id a secas; "accion:..." no lleva a ninguna página.
-    const qsizetype dos_puntos = destino.indexOf(QLatin1Char(':'));
-    if (dos_puntos >= 0 && destino.left(dos_puntos) != QLatin1String("tab")) continue;
-    const QString ident = dos_puntos >= 0 ? destino.mid(dos_puntos + 1) : destino;
-    if (!marcos_.count(ident) || !es_tecla_de_funcion(tecla)) continue;
+  for (const auto& [tecla, destino] : atajos::leer(valor)) {
+    const std::optional<QString> pagina = atajos::pagina_de(destino);
+    if (!pagina || !marcos_.count(*pagina) || !es_tecla_de_funcion(tecla)) continue;
+    const QString ident = *pagina;
     auto* s = new QShortcut(QKeySequence(tecla), this);
     connect(s, &QShortcut::activated, this, [this, ident] { mostrar(ident); });
     atajos_.push_back(s);
@@ -588,8 +602,7 @@ void VentanaPrincipal::closeEvent(QCloseEvent* evento) {
 void VentanaPrincipal::retirar() {
   retirada_ = true;
   buscador_->detener();
-  reloj_contadores_.stop();
-  reloj_respaldo_.stop();
+  detener_relojes();
   // Aquí se apaga el servidor del teléfono.
   close();
   deleteLater();

@@ -61,6 +61,13 @@ class VentanaPrincipal : public QWidget {
   void aplicar_plegado();
   void pintar_rail();
   void cambiar_usuario();
+  // Refresca todas las páginas; si alguna falla, lo dice una sola vez.
+  void refrescar_todas();
+  // Antes de cerrar la base (al importar otra): los relojes dejan de pedirle cosas.
+  void detener_relojes();
+  // Apaga el servidor del teléfono, que tiene su propia conexión al archivo. Por ahora no hay
+  // servidor: llega con el enlace del teléfono.
+  void apagar_movil() {}
 
   Database& db() const { return db_; }
   const Fila& empleado() const { return empleado_; }
@@ -116,8 +123,6 @@ class VentanaPrincipal : public QWidget {
   void pintar_boton(const BotonRail& b, bool activo);
   // La causa cuando el refresco falló (queda anotado); nullopt cuando salió bien.
   std::optional<QString> refrescar_pagina(Pagina& p, const QString& ident);
-  // Refresca todas y, si alguna falló, lo dice una sola vez.
-  void refrescar_todas();
   bool se_puede_cerrar();
   bool hay_turno_abierto();
   void respaldo_al_salir();
