@@ -330,7 +330,9 @@ void ServidorMovil::servir(Servicio& s) {
     }
     try {
       s.atender_conexion(*this, std::move(cliente), db);
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {
+      // La cima del hilo: lo que llegue hasta aquí (también un error de lógica) se anota y la
+      // conexión se cierra sin respuesta; el servidor sigue.
       anotar_falla(QStringLiteral("movil"), e, QStringLiteral("Se cerró una conexión del teléfono"));
     }
   }
