@@ -4,20 +4,19 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/basic_parser.hpp>
-#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
+#include <string_view>
 
 #ifdef __linux__
 #include <pthread.h>
 #endif
 
+#include "movil/peticion_http.h"
 #include "movil/servidor_movil.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
@@ -34,37 +33,6 @@ using Reloj_ = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t TROZO = 16384;
-
-// Solo el encabezado: el método, la ruta y el largo anunciado. El cuerpo lo lee quien lo pide,
-// cuando ya sabe que lo quiere.
-class Encabezado : public http::basic_parser<true> {
- public:
-  explicit Encabezado(int max_campos) : max_campos_(max_campos) {}
-  std::string metodo, ruta;
-  bool con_linea = false;
-
- private:
-  void on_request_impl(http::verb, beast::string_view metodo, beast::string_view ruta, int, error_code&) override {
-    this->metodo = std::string(metodo);
-    this->ruta = std::string(ruta);
-    con_linea = true;
-  }
-  void on_response_impl(int, beast::string_view, int, error_code&) override {}
-  void on_field_impl(http::field, beast::string_view, beast::string_view, error_code& ec) override {
-    if (++campos_ > max_campos_) ec = http::error::header_limit;
-  }
-  void on_header_impl(error_code&) override {}
-  void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
-  std::size_t on_body_impl(beast::string_view cuerpo, error_code&) override { return cuerpo.size(); }
-  void on_chunk_header_impl(std::uint64_t, beast::string_view, error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view cuerpo, error_code&) override {
-    return cuerpo.size();
-  }
-  void on_finish_impl(error_code&) override {}
-
-  int max_campos_;
-  int campos_ = 0;
-};
 
 std::string como_texto(const Json& j) {
   return escribir_json(j, FormatoJson{.solo_ascii = false, .ordenar_claves = false});
@@ -119,11 +87,6 @@ void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::soc
   const Reloj_::time_point fin_peticion = Reloj_::now() + limites.por_peticion;
   std::array<char, TROZO> trozo{};
   std::string pendiente;
-  Encabezado enc(limites.campos_encabezado);
-  enc.header_limit(static_cast<std::uint32_t>(limites.bytes_encabezado));
-  // El tope lo pone cada ruta, con su propia respuesta (sin tope no sirve: nada pasa de «ninguno»).
-  enc.body_limit(std::numeric_limits<std::uint64_t>::max());
-  enc.eager(false);  // se para al terminar el encabezado
   bool largo_ilegible = false;
   const auto cortar = [&] {
     error_code ec;
@@ -166,32 +129,39 @@ void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::soc
   };
 
   // ----- El encabezado -----
+  using Estado = EncabezadoHttp::Estado;
+  EncabezadoHttp enc;
+  std::size_t nuevos = 0;
   for (;;) {
-    if (!pendiente.empty()) {
-      error_code ec;
-      const std::size_t usados = enc.put(asio::buffer(pendiente), ec);
-      pendiente.erase(0, usados);
-      if (!ec && enc.is_header_done()) break;
-      if (ec == http::error::bad_content_length || ec == http::error::bad_transfer_encoding) {
-        // Un largo que no se entiende cuenta como ninguno; lo demás del encabezado queda sin leer.
+    // Se vuelve a leer el encabezado solo si lo que llegó puede terminarlo: un goteo de bytes sueltos
+    // no obliga a recorrerlo entero cada vez.
+    const bool puede_terminar =
+        std::string_view(pendiente).substr(pendiente.size() - nuevos).find('\n') != std::string_view::npos ||
+        pendiente.size() > limites.bytes_encabezado;
+    if (!pendiente.empty() && puede_terminar) {
+      enc = leer_encabezado(pendiente, limites.bytes_encabezado, limites.campos_encabezado);
+      if (enc.estado == Estado::listo) {
+        pendiente.erase(0, enc.usados);
+        break;
+      }
+      if (enc.estado == Estado::largo_ilegible) {
+        // Un largo que no se entiende cuenta como ninguno; el encabezado queda sin leer.
         largo_ilegible = true;
         quedo_sin_leer = true;
         break;
       }
-      if (ec == http::error::header_limit) return responder(431, error_json(DEMASIADO_GRANDE));
-      if (ec && ec != http::error::need_more) {
-        quedo_sin_leer = true;
-        return responder(400, error_json(NO_SE_ENTIENDE));
-      }
+      if (enc.estado == Estado::demasiado_grande) return responder(431, error_json(DEMASIADO_GRANDE));
+      if (enc.estado == Estado::malo) return responder(400, error_json(NO_SE_ENTIENDE));
     }
     const std::size_t k = leer(s, trozo.data(), trozo.size(), fin_peticion);
     if (k == 0) return;  // calló, se fue o se acabó su tiempo: sin respuesta
     pendiente.append(trozo.data(), k);
+    nuevos = k;
   }
 
   const QString ruta = QString::fromStdString(enc.ruta);
   if (enc.metodo == "GET") {
-    quedo_sin_leer = quedo_sin_leer || enc.content_length().value_or(0) > 0 || enc.chunked();
+    quedo_sin_leer = quedo_sin_leer || enc.largo > 0 || enc.por_pedazos;
     if (ruta != RUTA_QUIEN) return responder(404, error_json(NO_EXISTE));
     QString negocio;
     try {
@@ -211,9 +181,8 @@ void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::soc
     return responder(501, error_json(QStringLiteral("Eso no se atiende aquí.")));
   }
 
-  std::uint64_t largo = 0;
-  if (!largo_ilegible && !enc.chunked() && enc.content_length()) largo = *enc.content_length();
-  quedo_sin_leer = quedo_sin_leer || largo > 0 || enc.chunked();
+  const std::uint64_t largo = largo_ilegible || enc.por_pedazos ? 0 : enc.largo;
+  quedo_sin_leer = quedo_sin_leer || largo > 0 || enc.por_pedazos;
   // Lee exactamente el cuerpo anunciado; false si llegó cortado (entonces no se contesta nada).
   std::string cuerpo;
   const auto leer_cuerpo = [&]() -> bool {
