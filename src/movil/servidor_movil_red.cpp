@@ -117,7 +117,8 @@ void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::soc
     r.body() = como_texto(cuerpo);
     r.prepare_payload();
     error_code ec;
-    s.expires_at(std::min(Reloj_::now() + limites.por_lectura, fin_peticion));
+    // Contestar tiene su propio plazo: lo que tardó la base no se le cobra al teléfono.
+    s.expires_after(limites.por_lectura);
     const bool ok = correr([&](bool& hecho) {
       http::async_write(s, r, [&](error_code e, std::size_t) {
         ec = e;
