@@ -2,16 +2,18 @@
 // ayuda, y en su pantalla queda PantallaPendiente. Cuando una página llega, su archivo la anota con
 // su fábrica y su renglón sale de aquí.
 
+#include <vector>
+
 #include "qt_ui/kit/registro_paginas_qt.h"
 
 namespace bruvela {
 
 namespace {
 
-const QString ADMIN = QStringLiteral("admin");
+[[maybe_unused]] const QString ADMIN = QStringLiteral("admin");
 
-EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* grupo, int orden,
-                        std::optional<QString> permiso, const char* ayuda) {
+[[maybe_unused]] EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* grupo, int orden,
+                                         std::optional<QString> permiso, const char* ayuda) {
   EntradaPagina e;
   e.ident = QString::fromUtf8(ident);
   e.etiqueta = QString::fromUtf8(etiqueta);
@@ -23,11 +25,8 @@ EntradaPagina pendiente(const char* ident, const char* etiqueta, const char* gru
 }
 
 const bool anotadas = [] {
-  for (EntradaPagina e : {
-           pendiente("app_movil", "📱 Bruvela Móvil", "administracion", 40, ADMIN,
-                     "El teléfono de la lavandería: con la app se reciben órdenes de lavado pesando la ropa, se ven "
-                     "las existencias, se dan de alta productos y clientes, y se cobra."),
-       })
+  // Ya no queda ninguna; la lista se queda para la próxima página que falte.
+  for (EntradaPagina e : std::vector<EntradaPagina>{})
     // La página de verdad gana aunque su archivo se haya anotado antes que este.
     if (!pagina_registrada(e.ident)) registrar_pagina(std::move(e));
   return true;

@@ -4,6 +4,7 @@
 // riel, quién la ve y cómo se construye. La ventana principal arma el riel y la pila solo desde aquí.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,9 @@ class QWidget;
 namespace bruvela {
 
 class Database;
+namespace movil {
+class ServidorMovil;
+}
 
 // Con qué se construye cada página: nunca la ventana, solo lo que la página necesita de ella.
 struct ContextoPagina {
@@ -31,6 +35,8 @@ struct ContextoPagina {
   std::function<void()> actualizar_contadores;
   // Vuelve a pintar el botón de turno de la barra superior.
   std::function<void()> pintar_turno;
+  // El único servidor del teléfono, el de la ventana (la página lo comparte: puede vivir más que ella).
+  std::shared_ptr<movil::ServidorMovil> servidor_movil;
 
   // Un administrador puede todo; un cajero, lo que su mapa diga.
   bool puede(const QString& permiso) const;

@@ -97,7 +97,8 @@ int arrancar(const QString& ruta) {
     auto* ventana = new VentanaPrincipal(*db, *login.empleado);
     ventana->showMaximized();
     ventana->buscador_actualizaciones()->iniciar();
-    // Aquí se enciende el servidor del teléfono (si su puerto está ocupado, el programa sigue sin él).
+    // Si su puerto está ocupado, el programa sigue sin el enlace del teléfono.
+    ventana->encender_movil();
     ventana->avisar_del_respaldo_externo();
     revisar_integridad_en_segundo_plano(ruta, ventana);
   } catch (const std::runtime_error& e) {

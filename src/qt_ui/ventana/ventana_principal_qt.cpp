@@ -17,9 +17,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "movil/servidor_movil.h"
 #include "nucleo/atajos.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/json.h"
+#include "nucleo/logo.h"
 #include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
 #include "nucleo/version.h"
@@ -86,7 +89,9 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     : QWidget(nullptr), db_(db), empleado_(empleado) {
   oscuro_ = oscuro ? *oscuro : tema_oscuro_guardado(db);
   es_admin_ = empleado_.bandera("es_admin");
-  // Aquí se hará el servidor del teléfono (sin encender).
+  // El servidor del teléfono se hace aquí y se enciende con encender_movil().
+  servidor_movil_ = std::make_shared<movil::ServidorMovil>(
+      db_, movil::OpcionesServidor{.ruta_del_logo = [](Database& d) { return ruta_del_logo(d); }});
 
   setWindowTitle(titulo());
   const QString ico = QDir(rutas::BASE_DIR()).filePath(QStringLiteral("logo.ico"));
@@ -226,11 +231,12 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   aplicar_atajos();
   actualizar_contadores();
   mostrar(ID_VENTAS);
-  // El tercer reloj, el que mira los cambios del teléfono, llega con el servidor del teléfono.
   connect(&reloj_contadores_, &QTimer::timeout, this, [this] { actualizar_contadores(); });
   connect(&reloj_respaldo_, &QTimer::timeout, this, [this] { respaldo_periodico_->correr(this); });
+  connect(&reloj_telefono_, &QTimer::timeout, this, [this] { mirar_el_telefono(); });
   reloj_contadores_.start(MS_ENTRE_CONTADORES);
   reloj_respaldo_.start(INTERVALO_RESPALDO_PERIODICO_MS);
+  reloj_telefono_.start(MS_ENTRE_MIRADAS_AL_TELEFONO);
 }
 
 void VentanaPrincipal::actualizar_contadores() {
@@ -239,6 +245,29 @@ void VentanaPrincipal::actualizar_contadores() {
 
 void VentanaPrincipal::pintar_turno() {
   if (barra_) barra_->pintar_turno();
+}
+
+bool VentanaPrincipal::encender_movil() {
+  try {
+    servidor_movil_->encender();
+    return true;
+  } catch (const movil::ErrorEncender& e) {
+    // La página de Bruvela Móvil lo dice y ofrece encenderlo.
+    anotar_falla(QStringLiteral("movil"), e, QStringLiteral("Sin el enlace del teléfono"));
+    return false;
+  }
+}
+
+void VentanaPrincipal::apagar_movil() { servidor_movil_->apagar(); }
+
+void VentanaPrincipal::mirar_el_telefono() {
+  const long long cambios = servidor_movil_->cambios();
+  if (cambios == marca_telefono_) return;
+  marca_telefono_ = cambios;
+  // La Caja no: recargarla le quitaría el foco a quien cobra.
+  if (pantalla_actual_ && *pantalla_actual_ != ID_VENTAS)
+    if (auto* p = dynamic_cast<Pagina*>(pagina_actual())) refrescar_pagina(*p, *pantalla_actual_);
+  actualizar_contadores();
 }
 
 void VentanaPrincipal::avisar_del_respaldo_externo() { bruvela::avisar_del_respaldo_externo(db_, this); }
@@ -302,6 +331,7 @@ ContextoPagina VentanaPrincipal::contexto() {
   };
   ctx.actualizar_contadores = [this] { actualizar_contadores(); };
   ctx.pintar_turno = [this] { pintar_turno(); };
+  ctx.servidor_movil = servidor_movil_;
   return ctx;
 }
 
@@ -427,6 +457,7 @@ void VentanaPrincipal::refrescar_todas() {
 void VentanaPrincipal::detener_relojes() {
   reloj_contadores_.stop();
   reloj_respaldo_.stop();
+  reloj_telefono_.stop();
 }
 
 void VentanaPrincipal::alternar_plegado() {
@@ -589,7 +620,7 @@ void VentanaPrincipal::closeEvent(QCloseEvent* evento) {
   revisando_cierre_ = true;
   if (se_puede_cerrar()) {
     buscador_->detener();
-    // Aquí se apaga el servidor del teléfono.
+    apagar_movil();
     evento->accept();
     return;
   }
@@ -603,7 +634,7 @@ void VentanaPrincipal::retirar() {
   retirada_ = true;
   buscador_->detener();
   detener_relojes();
-  // Aquí se apaga el servidor del teléfono.
+  apagar_movil();
   close();
   deleteLater();
 }
@@ -630,7 +661,9 @@ void VentanaPrincipal::cambiar_usuario() {
   auto* nueva = new VentanaPrincipal(db_, *login.empleado);
   nueva->show();
   nueva->buscador_actualizaciones()->iniciar();
-  // Aquí se enciende el servidor del teléfono de la ventana nueva.
+  // El puerto es uno: el de esta ventana se suelta antes de que la nueva lo abra.
+  apagar_movil();
+  nueva->encender_movil();
   retirar();
 }
 

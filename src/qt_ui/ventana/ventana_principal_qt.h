@@ -33,6 +33,9 @@ class BarraSuperior;
 class BuscadorDeActualizaciones;
 class Database;
 class RespaldoPeriodico;
+namespace movil {
+class ServidorMovil;
+}
 
 // La red de seguridad de una página que no se pudo construir.
 class PantallaPendiente : public QWidget {
@@ -65,9 +68,6 @@ class VentanaPrincipal : public QWidget {
   void refrescar_todas();
   // Antes de cerrar la base (al importar otra): los relojes dejan de pedirle cosas.
   void detener_relojes();
-  // Apaga el servidor del teléfono, que tiene su propia conexión al archivo. Por ahora no hay
-  // servidor: llega con el enlace del teléfono.
-  void apagar_movil() {}
 
   Database& db() const { return db_; }
   const Fila& empleado() const { return empleado_; }
@@ -96,6 +96,16 @@ class VentanaPrincipal : public QWidget {
   void avisar_del_respaldo_externo();
   // Abre el tablero de órdenes de lavado; las pruebas ponen el suyo.
   std::function<void(VentanaPrincipal&)> abrir_pedidos;
+
+  // ----- El servidor del teléfono -----
+  inline static constexpr int MS_ENTRE_MIRADAS_AL_TELEFONO = 1500;
+  // Lo enciende; false si su puerto está ocupado (el programa sigue sin el enlace del teléfono).
+  bool encender_movil();
+  // Lo apaga y espera a que su hilo termine, con su conexión a la base (antes de reemplazar el archivo).
+  void apagar_movil();
+  movil::ServidorMovil* servidor_movil() const { return servidor_movil_.get(); }
+  // Si el teléfono cambió algo desde la última mirada: refresca la página a la vista y los contadores.
+  void mirar_el_telefono();
 
   // La acción "Tema oscuro" del menú.
   QAction* accion_tema = nullptr;
@@ -141,6 +151,9 @@ class VentanaPrincipal : public QWidget {
   QScrollArea* marco_barra_ = nullptr;
   std::unique_ptr<RespaldoPeriodico> respaldo_periodico_;
   QTimer reloj_contadores_, reloj_respaldo_;
+  std::shared_ptr<movil::ServidorMovil> servidor_movil_;
+  long long marca_telefono_ = 0;
+  QTimer reloj_telefono_;
   void accion_turno();
   void ajustar_barra();
 
