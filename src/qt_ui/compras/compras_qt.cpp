@@ -222,7 +222,7 @@ TabCompras::TabCompras(Database& db, ObtenerEmpleado empleado_getter, bool oscur
   std::tie(tabla_resultados, proxy_resultados) = armar_tabla(
       modelo_resultados, [this] { agregar(); }, hoja_compra);
   alto_elastico(tabla_resultados, 3);
-  compra->addWidget(tabla_resultados, 2);
+  compra->addWidget(tabla_resultados, 1);
 
   auto* captura = new QHBoxLayout;
   captura->addWidget(crear_etiqueta(QStringLiteral("Cantidad"), "etiqueta", hoja_compra));
