@@ -4,13 +4,14 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "nucleo/carrito.h"
@@ -32,6 +33,8 @@ namespace bruvela {
 namespace {
 
 constexpr int MAXIMO_RESULTADOS_COMPRA = 30;
+constexpr int ALTO_ENCABEZADO_TABLA = 40;
+constexpr int ALTO_RENGLON_TABLA = 30;
 
 std::int64_t a_centavos(double monto) { return std::llround(redondear_centavos(monto) * 100.0); }
 
@@ -132,6 +135,27 @@ Fila fila_de_renglon(const RenglonCompra& r) {
   return f;
 }
 
+// Dentro de la ventana la página va en un área con barras que le da su alto preferido: las tablas no
+// piden alto propio (solo el de su encabezado y unos renglones) y se reparten el que haya.
+void alto_elastico(QTableView* tabla, int renglones) {
+  QSizePolicy p = tabla->sizePolicy();
+  p.setVerticalPolicy(QSizePolicy::Ignored);
+  tabla->setSizePolicy(p);
+  tabla->setMinimumHeight(ALTO_ENCABEZADO_TABLA + renglones * ALTO_RENGLON_TABLA + 2);
+}
+
+// Las pestañas como un renglón de títulos: la elegida subrayada en el color del programa.
+QString hoja_pestanas(bool oscuro) {
+  return QStringLiteral(
+             "QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
+             "QTabBar::tab { background: transparent; color: %2; border: none; border-bottom: 3px solid transparent; "
+             "padding: 8px 18px; font-weight: bold; }\n"
+             "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; }\n"
+             "QTabBar::tab:hover { color: %4; }\n")
+      .arg(oscuro ? O_BORDE : BORDE, oscuro ? O_TEXTO_TENUE : TEXTO_TENUE,
+           oscuro ? aclarar(PRIMARIO(), 0.4) : PRIMARIO(), oscuro ? O_TEXTO : TEXTO);
+}
+
 QString texto_centavos(std::int64_t centavos) { return formato_miles(static_cast<double>(centavos) / 100.0); }
 
 }  // namespace
@@ -169,80 +193,97 @@ TabCompras::TabCompras(Database& db, ObtenerEmpleado empleado_getter, bool oscur
   ayuda->setWordWrap(true);
   cuerpo->addWidget(ayuda);
 
+  // Tres tablas una sobre otra no caben en una pantalla de 768: el historial va en su propia
+  // pestaña y la compra en curso se queda con todo el alto.
+  pestanas = new QTabWidget(this);
+  pestanas->setDocumentMode(true);
+  pestanas->setStyleSheet(hoja_pestanas(oscuro));
+  pestanas->tabBar()->setDrawBase(false);
+  cuerpo->addWidget(pestanas, 1);
+  auto* hoja_compra = new QWidget(pestanas);
+  auto* compra = new QVBoxLayout(hoja_compra);
+  compra->setContentsMargins(0, 10, 0, 0);
+  compra->setSpacing(8);
+  pestanas->addTab(hoja_compra, QStringLiteral("Compra en curso"));
+
   auto* linea = new QHBoxLayout;
-  linea->addWidget(crear_etiqueta(QStringLiteral("Proveedor *"), "etiqueta", this));
-  proveedor = new QComboBox(this);
+  linea->addWidget(crear_etiqueta(QStringLiteral("Proveedor *"), "etiqueta", hoja_compra));
+  proveedor = new QComboBox(hoja_compra);
   proveedor->setMinimumWidth(240);
   linea->addWidget(proveedor);
   linea->addSpacing(12);
-  linea->addWidget(crear_etiqueta(QStringLiteral("Buscar producto"), "etiqueta", this));
-  busqueda = new QLineEdit(this);
+  linea->addWidget(crear_etiqueta(QStringLiteral("Buscar producto"), "etiqueta", hoja_compra));
+  busqueda = new QLineEdit(hoja_compra);
   busqueda->setMinimumWidth(280);
   linea->addWidget(busqueda, 1);
-  cuerpo->addLayout(linea);
+  compra->addLayout(linea);
 
   modelo_resultados = new ModeloTabla(columnas_resultados(), {}, {}, {}, this);
   std::tie(tabla_resultados, proxy_resultados) = armar_tabla(
-      modelo_resultados, [this] { agregar(); }, this);
-  cuerpo->addWidget(tabla_resultados, 2);
+      modelo_resultados, [this] { agregar(); }, hoja_compra);
+  alto_elastico(tabla_resultados, 3);
+  compra->addWidget(tabla_resultados, 1);
 
   auto* captura = new QHBoxLayout;
-  captura->addWidget(crear_etiqueta(QStringLiteral("Cantidad"), "etiqueta", this));
-  cantidad = new QSpinBox(this);
+  captura->addWidget(crear_etiqueta(QStringLiteral("Cantidad"), "etiqueta", hoja_compra));
+  cantidad = new QSpinBox(hoja_compra);
   cantidad->setRange(1, 100000);
   captura->addWidget(cantidad);
   captura->addSpacing(12);
-  captura->addWidget(crear_etiqueta(QStringLiteral("Costo unitario"), "etiqueta", this));
-  costo = campo_dinero(this);
+  captura->addWidget(crear_etiqueta(QStringLiteral("Costo unitario"), "etiqueta", hoja_compra));
+  costo = campo_dinero(hoja_compra);
   captura->addWidget(costo);
   captura->addSpacing(12);
-  boton_agregar = crear_boton(QStringLiteral("Agregar a la compra"), PRIMARIO(), QStringLiteral("white"), this);
+  boton_agregar = crear_boton(QStringLiteral("Agregar a la compra"), PRIMARIO(), QStringLiteral("white"), hoja_compra);
   captura->addWidget(boton_agregar);
   captura->addStretch(1);
-  cuerpo->addLayout(captura);
+  // Una lista guardada llena este carrito: su puerta va junto a él.
+  boton_listas = crear_boton(QStringLiteral("📝 Listas de compra"), FONDO_ALT, TEXTO_NEUTRO, hoja_compra);
+  captura->addWidget(boton_listas);
+  compra->addLayout(captura);
 
   modelo_carrito = new ModeloTabla(columnas_carrito(), {}, {}, {}, this);
-  std::tie(tabla_carrito, proxy_carrito) = armar_tabla(modelo_carrito, {}, this);
-  cuerpo->addWidget(tabla_carrito, 2);
+  std::tie(tabla_carrito, proxy_carrito) = armar_tabla(modelo_carrito, {}, hoja_compra);
+  alto_elastico(tabla_carrito, 4);
+  compra->addWidget(tabla_carrito, 3);
 
   auto* pie = new QHBoxLayout;
-  total = new QLabel(this);
-  QFont letra = total->font();
-  letra.setPointSize(22);
-  letra.setBold(true);
-  total->setFont(letra);
+  total = new QLabel(hoja_compra);
+  // En la hoja: la de la página manda sobre setFont y lo dejaría en la letra de siempre.
+  total->setStyleSheet(QStringLiteral("QLabel { font-size: 22pt; font-weight: bold; background: transparent; }"));
   pie->addWidget(total);
   pie->addStretch(1);
-  pie->addWidget(crear_etiqueta(QStringLiteral("Notas"), "etiqueta", this));
-  notas = new QLineEdit(this);
+  pie->addWidget(crear_etiqueta(QStringLiteral("Notas"), "etiqueta", hoja_compra));
+  notas = new QLineEdit(hoja_compra);
   notas->setPlaceholderText(QStringLiteral("Folio de la factura, remisión…"));
   notas->setMinimumWidth(220);
   pie->addWidget(notas);
-  boton_quitar = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  boton_vaciar = crear_boton(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, this);
-  boton_registrar = crear_boton(QStringLiteral("Registrar compra"), EXITO, QStringLiteral("white"), this);
+  boton_quitar = crear_boton(QStringLiteral("Quitar"), FONDO_ALT, TEXTO_NEUTRO, hoja_compra);
+  boton_vaciar = crear_boton(QStringLiteral("Vaciar"), FONDO_ALT, TEXTO_NEUTRO, hoja_compra);
+  boton_registrar = crear_boton(QStringLiteral("Registrar compra"), EXITO, QStringLiteral("white"), hoja_compra);
   pie->addWidget(boton_quitar);
   pie->addWidget(boton_vaciar);
   pie->addWidget(boton_registrar);
-  cuerpo->addLayout(pie);
+  compra->addLayout(pie);
 
-  auto* grupo = new QGroupBox(QStringLiteral("Historial de compras"), this);
-  auto* caja = new QVBoxLayout(grupo);
+  auto* hoja_historial = new QWidget(pestanas);
+  auto* caja = new QVBoxLayout(hoja_historial);
+  caja->setContentsMargins(0, 10, 0, 0);
+  caja->setSpacing(8);
+  pestanas->addTab(hoja_historial, QStringLiteral("Historial de compras"));
   auto* barra = new QHBoxLayout;
-  barra->addWidget(crear_etiqueta(QStringLiteral("Proveedor:"), "etiqueta", grupo));
-  filtro = new QComboBox(grupo);
+  barra->addWidget(crear_etiqueta(QStringLiteral("Proveedor:"), "etiqueta", hoja_historial));
+  filtro = new QComboBox(hoja_historial);
   filtro->setMinimumWidth(240);
   barra->addWidget(filtro);
   barra->addStretch(1);
-  boton_exportar = crear_boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), grupo);
-  boton_listas = crear_boton(QStringLiteral("📝 Listas de compra"), FONDO_ALT, TEXTO_NEUTRO, grupo);
+  boton_exportar = crear_boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), hoja_historial);
   barra->addWidget(boton_exportar);
-  barra->addWidget(boton_listas);
   caja->addLayout(barra);
   modelo_historial = new ModeloTabla(columnas_historial(), {}, {}, {}, this);
-  std::tie(tabla_historial, proxy_historial) = armar_tabla(modelo_historial, {}, grupo);
+  std::tie(tabla_historial, proxy_historial) = armar_tabla(modelo_historial, {}, hoja_historial);
+  alto_elastico(tabla_historial, 4);
   caja->addWidget(tabla_historial, 1);
-  cuerpo->addWidget(grupo, 3);
 
   connect(busqueda, &QLineEdit::textChanged, this, [this] { buscar(); });
   connect(busqueda, &QLineEdit::returnPressed, this, [this] { agregar(); });

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace bruvela {
 
@@ -56,6 +57,7 @@ class TabCompras : public QWidget, public Pagina {
   const std::vector<RenglonCompra>& carrito() const { return carrito_; }
   std::optional<std::int64_t> proveedor_elegido() const;
 
+  QTabWidget* pestanas = nullptr;
   QComboBox* proveedor = nullptr;
   QLineEdit* busqueda = nullptr;
   ModeloTabla* modelo_resultados = nullptr;

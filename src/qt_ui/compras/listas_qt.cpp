@@ -38,14 +38,15 @@ std::vector<Columna> columnas_listas() {
   return {
       Columna{.etiqueta = QStringLiteral("Lista"),
               .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("nombre")); },
-              .ancho = 240},
+              .ancho = 220},
       Columna{.etiqueta = QStringLiteral("Proveedor"),
               .dibujar =
                   [](const Fila& f) {
                     const auto t = f.texto_opt(QStringLiteral("nombre_proveedor"));
                     return (t && !t->isEmpty()) ? *t : QStringLiteral("—");
                   },
-              .ancho = 190},
+              // Los nombres de proveedor son largos ("Empaques y Ganchos Hernández"): que se lean.
+              .ancho = 250},
       Columna{.etiqueta = QStringLiteral("Productos"),
               .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("renglones")); },
               .ancho = 100,
@@ -448,7 +449,8 @@ DialogoListasCompra::DialogoListasCompra(QWidget* padre, Database& db, ObtenerEm
 
   setStyleSheet(hoja_de(padre));
   cargar();
-  resize(1020, 600);
+  // A 1020 ya no caben enteros "Productos" ni el nombre del proveedor; en pantallas chicas se encoge.
+  resize(1120, 600);
 }
 
 void DialogoListasCompra::cargar() {

@@ -87,17 +87,18 @@ std::vector<Columna> TabAuditoria::columnas() {
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Empleado"),
               .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
-              .ancho = 180,
+              .ancho = 160,
               .ordenar = en_minusculas("empleado_usuario"),
               .centrada = true},
+      // Que quepa entera la etiqueta más larga ("Actualizar estado de pedido especial") a 1126 px.
       Columna{.etiqueta = QStringLiteral("Acción"),
               .dibujar = [](const Fila& f) { return etiqueta_accion(texto_de(f, "accion")); },
-              .ancho = 240,
+              .ancho = 300,
               .ordenar = [](const Fila& f) { return ClaveOrden(etiqueta_accion(texto_de(f, "accion")).toLower()); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Detalle"),
               .dibujar = [](const Fila& f) { return o_raya(f, "detalle"); },
-              .ancho = 520,
+              .ancho = 480,
               .ordenar = en_minusculas("detalle")},
   };
 }

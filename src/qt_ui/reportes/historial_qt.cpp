@@ -61,7 +61,7 @@ std::vector<Columna> TabHistorial::columnas() {
       Columna{
           .etiqueta = QStringLiteral("No."),
           .dibujar = [](const Fila& f) { return QStringLiteral("#%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
-          .ancho = 110,
+          .ancho = 90,
           .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
           .centrada = true},
       Columna{.etiqueta = QStringLiteral("Fecha"),
@@ -70,11 +70,11 @@ std::vector<Columna> TabHistorial::columnas() {
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Cliente"),
               .dibujar = [](const Fila& f) { return o_raya(f, "cliente"); },
-              .ancho = 220,
+              .ancho = 270,  // los nombres completos son largos: que se lean a 1126 px
               .ordenar = en_minusculas("cliente")},
       Columna{.etiqueta = QStringLiteral("Atendió"),
               .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
-              .ancho = 150,
+              .ancho = 120,
               .ordenar = en_minusculas("empleado_usuario"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Método"),

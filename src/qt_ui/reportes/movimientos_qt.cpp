@@ -50,7 +50,17 @@ std::optional<QString> color_tipo(const Fila& f) {
   return texto_de(f, "tipo") == ENTRADA ? COLOR_ENTRADA : COLOR_SALIDA;
 }
 
-QString dinero(double monto) { return QStringLiteral("$") + formato_miles(redondear_moneda(monto)); }
+// A centavos, como se capturó: una salida de $12.50 no se anota ni se muestra como $13.00.
+QString dinero(double monto) { return QStringLiteral("$") + formato_miles(redondear_centavos(monto)); }
+
+// Dentro de la ventana la página va en un área con barras que le da su alto preferido: las tablas no
+// piden alto propio (solo el de su encabezado y unos renglones) y se reparten el que haya.
+void alto_elastico(QTableView* tabla, int renglones) {
+  QSizePolicy p = tabla->sizePolicy();
+  p.setVerticalPolicy(QSizePolicy::Ignored);
+  tabla->setSizePolicy(p);
+  tabla->setMinimumHeight(40 + renglones * 30 + 2);
+}
 
 // El elegido se pinta en su color, en negritas, también con la lista cerrada.
 QComboBox* selector_tipo(QWidget* padre) {
@@ -85,9 +95,11 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
   raiz->addWidget(crear_encabezado(QStringLiteral("🔄"), QStringLiteral("Entradas y Salidas"), this));
-  auto* cuerpo = new QHBoxLayout;
+  // Una caja sobre la otra: lado a lado, a 1126 px no caben enteras las fechas, los campos ni los
+  // encabezados.
+  auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 16, 20, 16);
-  cuerpo->setSpacing(16);
+  cuerpo->setSpacing(12);
   raiz->addLayout(cuerpo, 1);
 
   // ----- Caja -----
@@ -109,10 +121,6 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   fila_c->addWidget(boton_caja);
   vc->addLayout(fila_c);
   saldo = new QLabel(caja);
-  QFont f = saldo->font();
-  f.setBold(true);
-  f.setPointSize(PT_MEDIANA);
-  saldo->setFont(f);
   vc->addWidget(saldo);
   modelo_caja = new ModeloTabla(
       {
@@ -144,6 +152,7 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
       },
       {}, {}, {}, this);
   tabla_caja = armar_tabla(modelo_caja, {}, caja).first;
+  alto_elastico(tabla_caja, 3);
   vc->addWidget(tabla_caja, 1);
   cuerpo->addWidget(caja, 1);
 
@@ -170,7 +179,8 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   motivo->setPlaceholderText(QStringLiteral("Motivo (obligatorio)"));
   boton_inventario = boton_registrar(inv);
   fila_i->addWidget(tipo_inventario);
-  fila_i->addWidget(producto, 2);
+  // El producto se lleva más que el motivo: su texto de ayuda es el largo.
+  fila_i->addWidget(producto, 3);
   fila_i->addWidget(cantidad);
   fila_i->addWidget(motivo, 2);
   fila_i->addWidget(boton_inventario);
@@ -182,9 +192,10 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   vi->addWidget(ayuda);
   modelo_inventario = new ModeloTabla(
       {
+          // Pesos para que a 1126 px se lean enteros la fecha con su hora y el producto con su tamaño.
           Columna{.etiqueta = QStringLiteral("Fecha"),
                   .dibujar = [](const Fila& r) { return texto_de(r, "fecha"); },
-                  .ancho = 140,
+                  .ancho = 190,
                   .centrada = true},
           Columna{.etiqueta = QStringLiteral("Producto"),
                   .dibujar =
@@ -193,11 +204,11 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
                         const QString n = o_raya(r, "nombre_producto");
                         return d.isEmpty() ? n : QStringLiteral("%1 (%2)").arg(n, d);
                       },
-                  .ancho = 240,
+                  .ancho = 280,
                   .ordenar = en_minusculas("nombre_producto")},
           Columna{.etiqueta = QStringLiteral("Tipo"),
                   .dibujar = [](const Fila& r) { return texto_de(r, "tipo"); },
-                  .ancho = 120,
+                  .ancho = 100,
                   .ordenar = en_minusculas("tipo"),
                   .centrada = true,
                   .color = color_tipo},
@@ -209,16 +220,17 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
                   .color = color_tipo},
           Columna{.etiqueta = QStringLiteral("Motivo"),
                   .dibujar = [](const Fila& r) { return o_raya(r, "motivo"); },
-                  .ancho = 300,
+                  .ancho = 250,
                   .ordenar = en_minusculas("motivo")},
           Columna{.etiqueta = QStringLiteral("Empleado"),
                   .dibujar = [](const Fila& r) { return o_raya(r, "empleado_usuario"); },
-                  .ancho = 150,
+                  .ancho = 140,
                   .ordenar = en_minusculas("empleado_usuario"),
                   .centrada = true},
       },
       {}, {}, {}, this);
   tabla_inventario = armar_tabla(modelo_inventario, {}, inv).first;
+  alto_elastico(tabla_inventario, 3);
   vi->addWidget(tabla_inventario, 1);
   cuerpo->addWidget(inv, 1);
 
@@ -249,9 +261,13 @@ void TabMovimientos::refrescar() {
     anotar_falla(QStringLiteral("saldo de caja"), e);
     for (const Fila& m : caja) neto += texto_de(m, "tipo") == ENTRADA ? real_de(m, "monto") : -real_de(m, "monto");
   }
-  neto = redondear_moneda(neto);
+  neto = redondear_centavos(neto);
   saldo->setText(QStringLiteral("Saldo neto: %1").arg(dinero(neto)));
-  saldo->setStyleSheet(QStringLiteral("color: %1;").arg(neto >= 0 ? COLOR_ENTRADA : COLOR_SALIDA));
+  // Todo en la hoja: la de la página manda sobre setFont.
+  saldo->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; font-size: %2pt; font-weight: bold; background: transparent; }")
+          .arg(neto >= 0 ? COLOR_ENTRADA : COLOR_SALIDA)
+          .arg(PT_MEDIANA));
   modelo_caja->poner(std::move(caja));
 
   std::vector<Fila> inventario;
@@ -301,7 +317,7 @@ std::optional<std::int64_t> TabMovimientos::variante_elegida() const {
 
 void TabMovimientos::registrar_caja() {
   try {
-    const double m = redondear_moneda(monto->value());
+    const double m = redondear_centavos(monto->value());
     const QString c = concepto->text().trimmed();
     const QString tipo = tipo_caja->currentText();
     if (m <= 0) {

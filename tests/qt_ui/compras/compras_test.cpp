@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "qt_ui/compras/compras_qt.h"
 #include "qt_ui/compras/listas_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
 #include "soporte/base_temporal.h"
 
 namespace bruvela {
@@ -253,6 +256,62 @@ TEST(TabCompras, UnaListaDeProveedorRetiradoDejaElProveedorActualYPreguntaSiHayC
   EXPECT_EQ(t.proveedor->currentText(), "Bolsas Roma");
   ASSERT_EQ(t.carrito().size(), 1u);
   EXPECT_EQ(t.carrito()[0].variante_id, s.jabon);
+}
+
+// Con la tabla de renglones perdida, cada acción de la ventana de listas avisa "No se pudo …" y la
+// ventana sigue abierta; nada cruza el bucle de eventos.
+TEST(DialogoListasCompra, UnaLecturaOBorradoQueFallaSeAvisaYNoTumbaLaVentana) {
+  BaseTemporal base;
+  const Surtido s = sembrar(base.db());
+  base->guardar_lista_compra("Semana", {{.variante_id = s.jabon, .nombre_producto = "Jabón líquido", .cantidad = 1}});
+  int pasadas = 0;
+  DialogoListasCompra d(nullptr, base.db(), {}, [&](const Fila&, const std::vector<Fila>&) { ++pasadas; });
+  d.tabla->selectRow(0);
+  base.db().conn().ejecutar("DROP TABLE lista_compra_detalle");
+
+  struct Caso {
+    const char* accion;
+    std::function<void()> hacer;
+    QString titulo;
+  };
+  const std::vector<Caso> casos{
+      {"leer", [&] { d.cargar(); }, "No se pudieron leer las listas"},
+      {"imprimir", [&] { d.imprimir(); }, "No se pudo imprimir la lista"},
+      {"pasar", [&] { d.pasar_a_compra(); }, "No se pudo leer la lista"},
+      {"editar", [&] { d.editar(); }, "No se pudo abrir la lista"},
+      {"eliminar", [&] { d.eliminar(); }, "No se pudo eliminar la lista"},
+  };
+  for (const Caso& c : casos) {
+    Silenciar silencio;
+    d.tabla->selectRow(0);
+    ASSERT_NO_THROW(c.hacer()) << c.accion;
+    bool avisado = false;
+    for (const auto& m : silencio.mensajes())
+      if (m.tipo == TIPO_ERROR && m.titulo == c.titulo && !m.texto.isEmpty()) avisado = true;
+    EXPECT_TRUE(avisado) << c.accion;
+    EXPECT_TRUE(silencio.dialogos().isEmpty()) << c.accion;  // ni vista previa ni editor a medias
+  }
+  EXPECT_EQ(pasadas, 0);
+}
+
+// Exportar abre la vista previa con el nombre de las compras; sin proveedor elegido dice "Todos".
+TEST(TabCompras, ExportarAbreLaVistaPrevia) {
+  BaseTemporal base;
+  sembrar(base.db());
+  TabCompras t(base.db());
+  EXPECT_EQ(t.filtro->currentText(), "Todos");
+  QString nombre;
+  Silenciar silencio;
+  silencio.con_dialogo([&](QDialog& d) {
+    if (auto* r = dynamic_cast<DialogoReporte*>(&d)) {
+      nombre = r->nombre_sugerido();
+      EXPECT_FALSE(r->imagen().isNull());
+    }
+    return int(QDialog::Rejected);
+  });
+  t.exportar();
+  EXPECT_TRUE(nombre.startsWith("compras_") && nombre.endsWith(".pdf")) << nombre.toStdString();
+  EXPECT_TRUE(silencio.mensajes().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "qt_ui/reportes/auditoria_qt.h"
 #include "qt_ui/reportes/historial_qt.h"
 #include "qt_ui/reportes/movimientos_qt.h"
+#include "qt_ui/reportes/reporte_salida_qt.h"
 #include "soporte/base_temporal.h"
 #include "soporte/qt/modelos_qt.h"
 
@@ -101,6 +103,47 @@ TEST(TabHistorial, BuscaPorElMetodoGuardadoYLosBotonesSiguenLaSeleccion) {
   EXPECT_EQ(celda(*t.proxy, 1, 6), "$40.00");
 }
 
+// El ticket que se abre es el del renglón elegido en la vista ordenada, por el botón y por doble
+// clic, y sigue siéndolo si se vuelve a ordenar con el renglón elegido.
+TEST(TabHistorial, ElTicketQueAbreEsElDelRenglonElegidoEnLaVistaOrdenada) {
+  BaseTemporal base;
+  venta(base.db(), 100, 60, "Efectivo", "Ana");
+  venta(base.db(), 250, 100, METODO_PEDIDO, "Beto");
+  venta(base.db(), 40, 10, "Tarjeta", "Carla");
+  TabHistorial t(base.db());
+  t.tabla->sortByColumn(5, Qt::AscendingOrder);  // por total: Carla (#3), Ana (#1), Beto (#2)
+
+  struct Caso {
+    int renglon;
+    Qt::SortOrder reordenar;
+    bool doble_clic;
+    const char* ticket;
+  };
+  for (const Caso& c :
+       {Caso{0, Qt::AscendingOrder, false, "Ticket #000003"}, Caso{1, Qt::AscendingOrder, true, "Ticket #000001"},
+        Caso{2, Qt::AscendingOrder, false, "Ticket #000002"},
+        // Elegido Carla y ordenado al revés, la elección la sigue hasta abajo.
+        Caso{0, Qt::DescendingOrder, false, "Ticket #000003"}}) {
+    t.tabla->sortByColumn(5, Qt::AscendingOrder);
+    t.tabla->selectRow(c.renglon);
+    t.tabla->sortByColumn(5, c.reordenar);
+    Silenciar silencio;
+    if (c.doble_clic)
+      emit t.tabla->doubleClicked(t.tabla->selectionModel()->selectedRows().at(0));
+    else
+      t.boton_ticket->click();
+    EXPECT_EQ(silencio.dialogos(), QStringList{QString::fromLatin1(c.ticket)}) << c.renglon;
+    EXPECT_TRUE(silencio.mensajes().empty());
+  }
+
+  // Sin elección, ni el botón ni ver_ticket abren nada.
+  t.tabla->clearSelection();
+  EXPECT_FALSE(t.boton_ticket->isEnabled());
+  Silenciar silencio;
+  t.ver_ticket();
+  EXPECT_TRUE(silencio.dialogos().isEmpty());
+}
+
 TEST(TabAuditoria, EtiquetasYElPieDeLos500) {
   BaseTemporal base;
   base->registrar_auditoria("ana", "FALTANTE_CAJA", std::nullopt, std::nullopt, "faltaron $20");
@@ -126,6 +169,31 @@ TEST(TabAuditoria, EtiquetasYElPieDeLos500) {
   EXPECT_EQ(t.modelo->rowCount(), 500);
   EXPECT_EQ(t.pie->text(), "Se muestran los 500 movimientos más recientes. Usa la búsqueda para acotar.");
   EXPECT_EQ(t.texto_filtro(), "Todo el historial");
+}
+
+// Exportar abre la vista previa del reporte con su nombre; nada se queda sin avisar.
+TEST(TabAuditoria, ExportarAbreLaVistaPreviaDelReporte) {
+  BaseTemporal base;
+  base->registrar_auditoria("ana", "FALTANTE_CAJA", std::nullopt, std::nullopt, "faltaron $20");
+  base->registrar_auditoria("beto", "OPTIMIZAR_BD", std::nullopt, std::nullopt, std::nullopt);
+  TabAuditoria t(base.db());
+  t.busqueda->setText("faltaron");
+  QString nombre;
+  QImage imagen;
+  Silenciar silencio;
+  silencio.con_dialogo([&](QDialog& d) {
+    if (auto* r = dynamic_cast<DialogoReporte*>(&d)) {
+      nombre = r->nombre_sugerido();
+      imagen = r->imagen();
+    }
+    return int(QDialog::Rejected);
+  });
+  t.boton_exportar->click();
+  EXPECT_EQ(silencio.dialogos(), QStringList{"Vista previa del reporte"});
+  EXPECT_TRUE(nombre.startsWith("auditoria_") && nombre.endsWith(".pdf")) << nombre.toStdString();
+  EXPECT_FALSE(imagen.isNull());
+  EXPECT_TRUE(silencio.mensajes().empty());
+  EXPECT_EQ(silencio.guion_pendiente(), 0u);
 }
 
 struct Movimientos {
@@ -210,6 +278,22 @@ TEST(TabMovimientos, CajaPideDatosYElNetoNegativoVaEnRojo) {
   EXPECT_EQ(celda(*m.t.modelo_caja, 0, 2), "$200.00");
   EXPECT_EQ(m.t.monto->value(), 0);
   EXPECT_TRUE(m.t.concepto->text().isEmpty());
+}
+
+// Un monto con centavos se anota y se muestra tal cual se capturó, sin redondear a pesos.
+TEST(TabMovimientos, UnMontoConCentavosSeAnotaTalCual) {
+  Movimientos m;
+  Silenciar s;
+  m.t.tipo_caja->setCurrentText("SALIDA");
+  m.t.monto->setValue(12.5);
+  m.t.concepto->setText("Garrafón");
+  m.t.registrar_caja();
+  ASSERT_FALSE(s.mensajes().empty());
+  EXPECT_EQ(s.mensajes()[0].texto, "Tipo: SALIDA\nMonto: $12.50\nConcepto: Garrafón\n\n¿Registrarlo?");
+  ASSERT_EQ(m.t.modelo_caja->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(m.t.modelo_caja->fila(0)->real("monto"), 12.5);
+  EXPECT_EQ(celda(*m.t.modelo_caja, 0, 2), "$12.50");
+  EXPECT_EQ(m.t.saldo->text(), "Saldo neto: $-12.50");
 }
 
 }  // namespace
