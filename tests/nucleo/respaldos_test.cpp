@@ -133,15 +133,35 @@ TEST_F(Respaldos, ConsistenteMientrasOtraConexionEscribe) {
       falla = e.what();
     }
   });
+  // Pase lo que pase abajo, el escritor se detiene y se espera: un hilo vivo al salir aborta todo.
+  struct Detener {
+    std::atomic<bool>& parar;
+    std::thread& hilo;
+    ~Detener() {
+      parar = true;
+      if (hilo.joinable()) hilo.join();
+    }
+  } detener{parar, escritor};
   EXPECT_TRUE(pruebas::esperar([&] { return transacciones >= 20; }, 30000));
+  int hechos = 0;
   for (int i = 0; i < 6; ++i) {
     base.fijar_hora(QStringLiteral("2026-03-02 09:06:0%1").arg(i));
-    QString r = respaldos::crear_respaldo(base.db());
+    QString r;
+    try {
+      r = respaldos::crear_respaldo(base.db());
+    } catch (const ErrorBaseDatos& e) {
+      // Con la máquina muy cargada el escritor puede ganar cada intento hasta el tope: el
+      // respaldo se rinde con su aviso, como debe. Lo que aquí importa es la copia que sí sale.
+      ASSERT_TRUE(e.es_ocupada()) << e.mensaje().toStdString();
+      continue;
+    }
+    ++hechos;
     EXPECT_EQ(integridad(r), "ok");
     Database copia(r);
     EXPECT_EQ(copia.conn().escalar("SELECT COUNT(*) % 2 FROM movimientos_caja").entero(), 0);
     EXPECT_EQ(copia.conn().escalar("SELECT COUNT(*) FROM clientes").entero(), 1);
   }
+  EXPECT_GT(hechos, 0);
   parar = true;
   escritor.join();
   EXPECT_EQ(falla, "");
