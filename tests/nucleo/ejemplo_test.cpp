@@ -132,6 +132,27 @@ TEST_F(Ejemplo, QuitarBorraLoIntactoYDesactivaLoQueTieneHistoria) {
   EXPECT_EQ(otra.productos + otra.clientes + otra.servicios + otra.proveedores, 0);
 }
 
+TEST_F(Ejemplo, QuitarQueFallaALaMitadNoQuitaNada) {
+  Database& db = base.db();
+  const auto contar = [&] {
+    return std::vector<long long>{
+        cuenta(db, "SELECT COUNT(*) FROM productos WHERE activo = 1"),
+        cuenta(db, "SELECT COUNT(*) FROM clientes WHERE activo = 1"),
+        cuenta(db, "SELECT COUNT(*) FROM servicios WHERE activo = 1"),
+        cuenta(db, "SELECT COUNT(*) FROM auditoria"),
+    };
+  };
+  const auto antes = contar();
+  // Los proveedores van al final: cuando fallan, productos, clientes y servicios ya se quitaron.
+  db.conn().ejecutar_guion(
+      "CREATE TEMP TRIGGER falla_proveedor BEFORE UPDATE ON main.proveedores "
+      "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_THROW(db.eliminar_bd_ejemplo(QStringLiteral("admin")), std::runtime_error);
+  EXPECT_EQ(contar(), antes);
+  db.conn().ejecutar_guion("DROP TRIGGER temp.falla_proveedor");
+  EXPECT_EQ(db.eliminar_bd_ejemplo(QStringLiteral("admin")).proveedores, 4);
+}
+
 TEST_F(Ejemplo, LoQueElUsuarioTocoSeQueda) {
   Database& db = base.db();
   struct Caso {

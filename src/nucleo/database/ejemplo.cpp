@@ -117,6 +117,8 @@ void Database::cargar_bd_ejemplo() {
 
 EjemploEliminado Database::eliminar_bd_ejemplo(const std::optional<QString>& empleado_usuario) {
   EjemploEliminado r;
+  // Todo o nada: una falla a la mitad no deja el ejemplo quitado a medias.
+  Escritura w(*conn_);
   // Un producto con alguna variante editada o agregada por el usuario ya es del negocio.
   for (std::int64_t id : ids(*conn_,
                              "SELECT id FROM productos p WHERE es_ejemplo = 1 AND activo = 1 AND NOT EXISTS ("
@@ -137,6 +139,7 @@ EjemploEliminado Database::eliminar_bd_ejemplo(const std::optional<QString>& emp
     desactivar_persona(*this, "proveedores", id, empleado_usuario);
     ++r.proveedores;
   }
+  w.confirmar();
   return r;
 }
 
