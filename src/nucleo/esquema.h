@@ -34,6 +34,12 @@ const char* sql_llenar_busqueda();
 const char* sql_tabla_pendientes();
 const std::vector<const char*>& disparadores_busqueda();
 
+// Un contador que sube con cada alta, cambio o baja de una promoción, desde cualquier conexión: el
+// almacén guarda las promociones vigentes mientras el contador no cambie.
+const char* sql_tabla_cambios_promociones();
+const char* sql_fila_cambios_promociones();
+const std::vector<const char*>& disparadores_promociones();
+
 // Tablas cuyas columnas puede tocar la migración (los nombres salen solo de estas listas).
 const std::vector<const char*>& tablas();
 

@@ -163,13 +163,15 @@ QString sin_adornos(QString sql) {
   return sql.trimmed();
 }
 
-// Los únicos disparadores propios: los que mantienen el índice de búsqueda, letra por letra como los
-// crea el programa (uno con el mismo nombre y otro cuerpo es ajeno).
+// Los únicos disparadores propios: los que mantienen el índice de búsqueda y el contador de cambios
+// de las promociones, letra por letra como los crea el programa (uno con el mismo nombre y otro
+// cuerpo es ajeno).
 bool es_disparador_propio(const Fila& f) {
   if (f.texto("type") != QLatin1String("trigger")) return false;
   const QString guardado = sin_adornos(f.texto("sql"));
-  for (const char* d : esquema::disparadores_busqueda())
-    if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
+  for (const auto* lista : {&esquema::disparadores_busqueda(), &esquema::disparadores_promociones()})
+    for (const char* d : *lista)
+      if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
   return false;
 }
 
@@ -264,6 +266,9 @@ void Database::migrar() {
   for (const auto& g : grupos_finales()) agregar_columnas(*conn_, g);
   conn_->ejecutar_guion("CREATE INDEX IF NOT EXISTS idx_ventas_cliente_id ON ventas(cliente_id)");
   for (const auto& i : esquema::indices_agregados()) conn_->ejecutar_guion(i.sql);
+  conn_->ejecutar_guion(esquema::sql_tabla_cambios_promociones());
+  conn_->ejecutar_guion(esquema::sql_fila_cambios_promociones());
+  for (const char* d : esquema::disparadores_promociones()) conn_->ejecutar_guion(d);
   crear_indice_de_busqueda();
   w.confirmar();
 }
