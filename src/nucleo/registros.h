@@ -400,6 +400,18 @@ struct ServicioVendido {
   Json a_json() const;
 };
 
+// Las ocho cifras del balance de un periodo, cada una igual a la de su consulta suelta.
+struct BalancePeriodo {
+  ResumenPeriodo resumen;
+  std::vector<GananciaDelDia> ganancia_por_dia;
+  ResumenAbonosPeriodo abonos;
+  ResumenMovimientosServicios movimientos;
+  ResumenCajaServicios caja;
+  std::vector<ProductoVendido> mas_vendidos;
+  std::vector<ProductoVendido> menos_vendidos;
+  std::vector<ServicioVendido> servicios_mas_vendidos;
+};
+
 // ----- Datos de ejemplo -----
 
 // Filas de ejemplo retiradas o borradas por eliminar_bd_ejemplo.
