@@ -151,6 +151,10 @@ Fila Sentencia::fila() const {
       valores.emplace_back(sqlite3_column_double(stmt_, i));
       continue;
     }
+    if (tipo == SQLITE_NULL) {
+      valores.emplace_back();
+      continue;
+    }
     if (tipo != SQLITE_TEXT) {
       valores.push_back(leer_columna(stmt_, i));
       continue;

@@ -215,7 +215,16 @@ VentaConDetalle Database::obtener_venta(std::int64_t venta_id) {
 std::vector<Fila> Database::historial_ventas(const std::optional<QString>& fecha_inicio,
                                              const std::optional<QString>& fecha_fin) {
   const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
-  return conn_->consultar("SELECT * FROM ventas WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC", p.valores);
+  // Un mes son miles de filas: se cuentan antes (solo el índice de fecha) para reservar de una vez y
+  // no mover la lista cada vez que crece.
+  LecturaConsistente lectura(*conn_);
+  const auto n = conn_->escalar("SELECT COUNT(*) FROM ventas WHERE 1 = 1" + p.sql, p.valores).entero();
+  std::vector<Fila> filas;
+  filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n)));
+  Sentencia s = conn_->preparar("SELECT * FROM ventas WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC");
+  s.enlazar_todos(p.valores);
+  while (s.paso()) filas.push_back(s.fila());
+  return filas;
 }
 
 HistorialCliente Database::historial_compras_cliente(std::int64_t cliente_id, int limite) {
