@@ -137,18 +137,21 @@ Fila Sentencia::fila() const {
     for (int i = 0; i < n; ++i) v->push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
     const_cast<Sentencia*>(this)->nombres_ = std::move(v);
   }
-  const CandadoConexion candado(*conexion_);  // una vez por fila, no tres por columna
+  // Con el candado tomado una vez por fila, cada columna se lee de su valor sin volver a tomarlo
+  // (la conexión es de un solo hilo y nadie más la toca mientras tanto).
+  const CandadoConexion candado(*conexion_);
   std::vector<Valor> valores;
   valores.reserve(static_cast<std::size_t>(n));
   if (recientes_.size() != static_cast<std::size_t>(n)) recientes_.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
-    const int tipo = sqlite3_column_type(stmt_, i);
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    const int tipo = sqlite3_value_type(v);
     if (tipo == SQLITE_INTEGER) {
-      valores.emplace_back(static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+      valores.emplace_back(static_cast<long long>(sqlite3_value_int64(v)));
       continue;
     }
     if (tipo == SQLITE_FLOAT) {
-      valores.emplace_back(sqlite3_column_double(stmt_, i));
+      valores.emplace_back(sqlite3_value_double(v));
       continue;
     }
     if (tipo == SQLITE_NULL) {
@@ -159,8 +162,8 @@ Fila Sentencia::fila() const {
       valores.push_back(leer_columna(stmt_, i));
       continue;
     }
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    const std::string_view bytes(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const std::string_view bytes(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
     auto& r = recientes_[static_cast<std::size_t>(i)];
     if (!r[0].texto.isNull() && r[0].utf8 == bytes) {
       valores.emplace_back(r[0].texto);
