@@ -275,7 +275,7 @@ void medir_pantallas(Database& db) {
            ms_de([&] { db.historial_ventas(PERIODOS[1].inicio, PERIODOS[1].fin); }, veces), 10);
   // El balance de un año: las ocho consultas sueltas (como antes) y las ocho cifras en dos recorridos,
   // alternadas par por par.
-  std::vector<double> sueltas, juntas;
+  std::vector<double> sueltas, juntas, razones;
   for (int i = 0; i < (rapido() ? 1 : 7); ++i) {
     sueltas.push_back(ms_de(
         [&] {
@@ -283,11 +283,12 @@ void medir_pantallas(Database& db) {
         },
         1));
     juntas.push_back(ms_de([&] { db.balance_periodo(PERIODOS[2].inicio, PERIODOS[2].fin); }, 1));
+    razones.push_back(juntas.back() / sueltas.back());
   }
-  std::sort(sueltas.begin(), sueltas.end());
-  std::sort(juntas.begin(), juntas.end());
+  for (auto* v : {&sueltas, &juntas, &razones}) std::sort(v->begin(), v->end());
   std::printf("  %-52s %9.3f ms\n", "balance de un año, ocho consultas (como antes)", sueltas[sueltas.size() / 2]);
   imprimir("balance de un año, las ocho cifras (balance_periodo)", juntas[juntas.size() / 2], 250);
+  std::printf("  %-52s %9.2f\n", "razón balance_periodo / ocho consultas (mediana)", razones[razones.size() / 2]);
 }
 
 // Las ocho cifras de balance_periodo contra las de cada consulta suelta, en día, mes y año: deben
