@@ -1,9 +1,10 @@
 // Tiempos de las consultas de reportes sobre tres años de historia (300,000 ventas con sus
 // renglones, abonos, devoluciones, turnos y movimientos), para un día, un mes y un año.
 // También los contadores de la barra superior (como se contaban antes y como se cuentan ahora), la
-// historia de un mes y el balance de un año con sus ocho cifras. Al final revisa con EXPLAIN QUERY
+// historia de un mes y el balance de un año con sus ocho cifras (consulta por consulta, como antes,
+// y en dos recorridos con balance_periodo, que debe dar lo mismo). Al final revisa con EXPLAIN QUERY
 // PLAN que toda consulta de periodo, de un mes y de un año, llegue a cada tabla de historia por un
-// índice y no recorriéndola completa; si alguna la recorre, termina con 1.
+// índice y no recorriéndola completa; si alguna la recorre o las cifras difieren, termina con 1.
 // Con BRUVELA_BANCO_RAPIDO=1 siembra poca historia: los planes se revisan igual.
 
 #include <benchmark/benchmark.h>
@@ -272,13 +273,53 @@ void medir_pantallas(Database& db) {
   imprimir("stock bajo, COUNT", ms_de([&] { benchmark::DoNotOptimize(db.contar_stock_bajo()); }, veces), 5);
   imprimir("historial_ventas de un mes",
            ms_de([&] { db.historial_ventas(PERIODOS[1].inicio, PERIODOS[1].fin); }, veces), 10);
-  imprimir("balance de un año (las ocho cifras)",
-           ms_de(
-               [&] {
-                 for (const auto& [nombre, consulta] : consultas()) consulta(db, PERIODOS[2].inicio, PERIODOS[2].fin);
-               },
-               rapido() ? 1 : 5),
-           250);
+  // El balance de un año: las ocho consultas sueltas (como antes) y las ocho cifras en dos recorridos,
+  // alternadas par por par.
+  std::vector<double> sueltas, juntas, razones;
+  for (int i = 0; i < (rapido() ? 1 : 7); ++i) {
+    sueltas.push_back(ms_de(
+        [&] {
+          for (const auto& [nombre, consulta] : consultas()) consulta(db, PERIODOS[2].inicio, PERIODOS[2].fin);
+        },
+        1));
+    juntas.push_back(ms_de([&] { db.balance_periodo(PERIODOS[2].inicio, PERIODOS[2].fin); }, 1));
+    razones.push_back(juntas.back() / sueltas.back());
+  }
+  for (auto* v : {&sueltas, &juntas, &razones}) std::sort(v->begin(), v->end());
+  std::printf("  %-52s %9.3f ms\n", "balance de un año, ocho consultas (como antes)", sueltas[sueltas.size() / 2]);
+  imprimir("balance de un año, las ocho cifras (balance_periodo)", juntas[juntas.size() / 2], 250);
+  std::printf("  %-52s %9.2f\n", "razón balance_periodo / ocho consultas (mediana)", razones[razones.size() / 2]);
+}
+
+// Las ocho cifras de balance_periodo contra las de cada consulta suelta, en día, mes y año: deben
+// salir iguales (las sumas se hacen en el mismo orden). Devuelve cuántas difieren.
+int comparar_balance(Database& db) {
+  int distintas = 0;
+  auto revisar = [&](const char* que, const Json& antes, const Json& ahora) {
+    if (antes == ahora) return;
+    ++distintas;
+    std::printf("  !! %s distinta\n     antes: %s\n     ahora: %s\n", que, antes.dump().substr(0, 400).c_str(),
+                ahora.dump().substr(0, 400).c_str());
+  };
+  auto lista = [](const auto& v) {
+    Json j = Json::array();
+    for (const auto& x : v) j.push_back(x.a_json());
+    return j;
+  };
+  for (const Periodo& p : PERIODOS) {
+    const BalancePeriodo b = db.balance_periodo(p.inicio, p.fin);
+    revisar("resumen", db.resumen_periodo(p.inicio, p.fin).a_json(), b.resumen.a_json());
+    revisar("ganancia por día", lista(db.ganancia_por_dia(p.inicio, p.fin)), lista(b.ganancia_por_dia));
+    revisar("órdenes", db.resumen_abonos_periodo(p.inicio, p.fin).a_json(), b.abonos.a_json());
+    revisar("movimientos", db.resumen_movimientos_servicios_periodo(p.inicio, p.fin).a_json(), b.movimientos.a_json());
+    revisar("caja", db.resumen_caja_servicios_periodo(p.inicio, p.fin).a_json(), b.caja.a_json());
+    revisar("más vendidos", lista(db.productos_mas_vendidos(p.inicio, p.fin)), lista(b.mas_vendidos));
+    revisar("menos vendidos", lista(db.productos_menos_vendidos(p.inicio, p.fin)), lista(b.menos_vendidos));
+    revisar("servicios", lista(db.servicios_mas_vendidos(p.inicio, p.fin)), lista(b.servicios_mas_vendidos));
+  }
+  std::printf("\nbalance_periodo contra las consultas sueltas (día, mes y año): %s\n",
+              distintas == 0 ? "iguales" : "DISTINTAS");
+  return distintas;
 }
 
 int traza(unsigned, void* contexto, void* p, void*) {
@@ -300,6 +341,8 @@ int revisar_planes(Database& db) {
       R"(movimientos_inventario|compras|compra_detalle|auditoria|v|vd|a|d|dd|r|m|t)\b)");
   int recorridos = 0;
   auto todas = consultas();
+  todas.push_back(
+      {"balance_periodo", [](Database& db, const QString& a, const QString& b) { db.balance_periodo(a, b); }});
   for (auto& l : listados()) todas.push_back(l);
   for (const Periodo* periodo : {&PERIODOS[1], &PERIODOS[2]}) {
     std::printf("\nPlanes de las consultas de %s (%s a %s):\n", periodo->nombre, periodo->inicio.toUtf8().constData(),
@@ -362,5 +405,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   medir_pantallas(db);
-  return revisar_planes(db) == 0 ? 0 : 1;
+  const int distintas = comparar_balance(db);
+  return revisar_planes(db) == 0 && distintas == 0 ? 0 : 1;
 }

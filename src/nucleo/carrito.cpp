@@ -116,10 +116,11 @@ void Carrito::quitar(std::size_t i) {
 CarritoPreciado Carrito::preciar(Database& db) const {
   CarritoPreciado p;
   double suma = 0;
-  const PromocionesVigentes vigentes = renglones_.empty() ? PromocionesVigentes{} : db.promociones_para_preciar();
+  if (renglones_.empty()) return p;
+  const std::shared_ptr<const PromocionesVigentes> vigentes = db.promociones_vigentes();
   for (const RenglonCarrito& r : renglones_) {
     p.renglones.push_back(
-        Database::calcular_subtotal_linea(vigentes, r.producto_id, r.categoria, r.cantidad, r.precio_unitario));
+        Database::calcular_subtotal_linea(*vigentes, r.producto_id, r.categoria, r.cantidad, r.precio_unitario));
     suma += p.renglones.back().subtotal;
   }
   p.total = redondear_moneda(suma);

@@ -35,7 +35,12 @@ Sentencia::Sentencia(Conexion& c, sqlite3_stmt* s, EntradaCache* entrada)
     : conexion_(&c), stmt_(s), entrada_(entrada), nombres_(entrada ? entrada->nombres : nullptr) {}
 
 Sentencia::Sentencia(Sentencia&& o) noexcept
-    : conexion_(o.conexion_), stmt_(o.stmt_), entrada_(o.entrada_), nombres_(std::move(o.nombres_)) {
+    : conexion_(o.conexion_),
+      stmt_(o.stmt_),
+      entrada_(o.entrada_),
+      nombres_(std::move(o.nombres_)),
+      enlace_grande_(o.enlace_grande_),
+      recientes_(std::move(o.recientes_)) {
   o.stmt_ = nullptr;
   o.entrada_ = nullptr;
 }
@@ -43,8 +48,9 @@ Sentencia::Sentencia(Sentencia&& o) noexcept
 Sentencia::~Sentencia() {
   if (!stmt_) return;
   if (entrada_ && conexion_->abierta()) {
+    // Quien la vuelva a usar enlaza todos sus valores (enlazar_todos exige la cuenta completa).
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (enlace_grande_) sqlite3_clear_bindings(stmt_);
     if (!entrada_->nombres) entrada_->nombres = nombres_;
     entrada_->en_uso = false;
   } else {
@@ -65,6 +71,23 @@ Sentencia& Sentencia::enlazar(int i, const Valor& v) {
         else if constexpr (std::is_same_v<T, double>)
           rc = sqlite3_bind_double(stmt_, i, x);
         else {
+          // Un texto corto y ASCII (casi todos: fechas, métodos, nombres) se copia sin QByteArray.
+          constexpr qsizetype CORTO = 128;
+          const qsizetype n = x.size();
+          if (n <= CORTO) {
+            char corto[CORTO];
+            const QChar* d = x.constData();
+            qsizetype k = 0;
+            while (k < n && d[k].unicode() < 0x80) {
+              corto[k] = static_cast<char>(d[k].unicode());
+              ++k;
+            }
+            if (k == n) {
+              rc = sqlite3_bind_text64(stmt_, i, corto, static_cast<sqlite3_uint64>(n), SQLITE_TRANSIENT, SQLITE_UTF8);
+              return;
+            }
+          }
+          if (n > 4096) enlace_grande_ = true;
           QByteArray u = x.toUtf8();
           rc = sqlite3_bind_text64(stmt_, i, u.constData(), static_cast<sqlite3_uint64>(u.size()), SQLITE_TRANSIENT,
                                    SQLITE_UTF8);
@@ -94,6 +117,18 @@ bool Sentencia::paso() {
 
 Valor Sentencia::columna(int i) const { return leer_columna(stmt_, i); }
 
+bool Sentencia::es_nulo(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+std::int64_t Sentencia::entero(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double Sentencia::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
+std::string_view Sentencia::texto_utf8(int i) const {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (!t) return {};
+  return {t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
+}
+
 Fila Sentencia::fila() const {
   int n = sqlite3_column_count(stmt_);
   if (!nombres_) {
@@ -102,9 +137,46 @@ Fila Sentencia::fila() const {
     for (int i = 0; i < n; ++i) v->push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
     const_cast<Sentencia*>(this)->nombres_ = std::move(v);
   }
+  // Con el candado tomado una vez por fila, cada columna se lee de su valor sin volver a tomarlo
+  // (la conexión es de un solo hilo y nadie más la toca mientras tanto).
+  const CandadoConexion candado(*conexion_);
   std::vector<Valor> valores;
   valores.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) valores.push_back(leer_columna(stmt_, i));
+  if (recientes_.size() != static_cast<std::size_t>(n)) recientes_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    const int tipo = sqlite3_value_type(v);
+    if (tipo == SQLITE_INTEGER) {
+      valores.emplace_back(static_cast<long long>(sqlite3_value_int64(v)));
+      continue;
+    }
+    if (tipo == SQLITE_FLOAT) {
+      valores.emplace_back(sqlite3_value_double(v));
+      continue;
+    }
+    if (tipo == SQLITE_NULL) {
+      valores.emplace_back();
+      continue;
+    }
+    if (tipo != SQLITE_TEXT) {
+      valores.push_back(leer_columna(stmt_, i));
+      continue;
+    }
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const std::string_view bytes(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    auto& r = recientes_[static_cast<std::size_t>(i)];
+    if (!r[0].texto.isNull() && r[0].utf8 == bytes) {
+      valores.emplace_back(r[0].texto);
+    } else if (!r[1].texto.isNull() && r[1].utf8 == bytes) {
+      std::swap(r[0], r[1]);
+      valores.emplace_back(r[0].texto);
+    } else {
+      std::swap(r[0], r[1]);
+      r[0].utf8.assign(bytes);
+      r[0].texto = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      valores.emplace_back(r[0].texto);
+    }
+  }
   return Fila(nombres_, std::move(valores));
 }
 
@@ -192,7 +264,7 @@ void Conexion::ejecutar_guion(const char* sql) {
   }
 }
 
-Sentencia Conexion::preparar(const std::string& sql) {
+Sentencia Conexion::preparar(std::string_view sql) {
   if (!db_) lanzar(SQLITE_MISUSE);
   revisar_alcance();
   auto it = cache_.find(sql);
@@ -202,18 +274,18 @@ Sentencia Conexion::preparar(const std::string& sql) {
   }
   sqlite3_stmt* s = nullptr;
   bool guardar = it == cache_.end() && cache_.size() < 512;
-  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()) + 1,
-                              guardar ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), guardar ? SQLITE_PREPARE_PERSISTENT : 0,
+                              &s, nullptr);
   if (rc != SQLITE_OK) lanzar(rc);
   if (!s) throw std::logic_error("sentencia vacía");
   if (!guardar) return Sentencia(*this, s, nullptr);
-  EntradaCache& e = cache_[sql];
+  EntradaCache& e = cache_.emplace(std::string(sql), EntradaCache{}).first->second;
   e.stmt = s;
   e.en_uso = true;
   return Sentencia(*this, s, &e);
 }
 
-std::vector<Fila> Conexion::consultar(const std::string& sql, const std::vector<Valor>& params) {
+std::vector<Fila> Conexion::consultar(std::string_view sql, const std::vector<Valor>& params) {
   Sentencia s = preparar(sql);
   s.enlazar_todos(params);
   std::vector<Fila> filas;
@@ -221,7 +293,7 @@ std::vector<Fila> Conexion::consultar(const std::string& sql, const std::vector<
   return filas;
 }
 
-std::optional<Fila> Conexion::consultar_uno(const std::string& sql, const std::vector<Valor>& params) {
+std::optional<Fila> Conexion::consultar_uno(std::string_view sql, const std::vector<Valor>& params) {
   Sentencia s = preparar(sql);
   s.enlazar_todos(params);
   if (!s.paso()) return std::nullopt;
@@ -230,7 +302,7 @@ std::optional<Fila> Conexion::consultar_uno(const std::string& sql, const std::v
   return f;
 }
 
-Valor Conexion::escalar(const std::string& sql, const std::vector<Valor>& params) {
+Valor Conexion::escalar(std::string_view sql, const std::vector<Valor>& params) {
   Sentencia s = preparar(sql);
   s.enlazar_todos(params);
   if (!s.paso()) return Valor();
@@ -239,7 +311,7 @@ Valor Conexion::escalar(const std::string& sql, const std::vector<Valor>& params
   return v;
 }
 
-int Conexion::ejecutar(const std::string& sql, const std::vector<Valor>& params) {
+int Conexion::ejecutar(std::string_view sql, const std::vector<Valor>& params) {
   Sentencia s = preparar(sql);
   s.enlazar_todos(params);
   return s.ejecutar();
@@ -249,7 +321,16 @@ std::int64_t Conexion::ultimo_id() const { return db_ ? sqlite3_last_insert_rowi
 
 bool Conexion::en_transaccion() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
-void Conexion::comenzar() { ejecutar_guion("BEGIN IMMEDIATE"); }
+bool Conexion::escribio_en_transaccion() const {
+  return en_transaccion() && sqlite3_total_changes64(db_) != cambios_al_comenzar_;
+}
+
+void Conexion::anotar_comienzo() { cambios_al_comenzar_ = sqlite3_total_changes64(db_); }
+
+void Conexion::comenzar() {
+  ejecutar_guion("BEGIN IMMEDIATE");
+  anotar_comienzo();
+}
 
 void Conexion::commit() {
   if (!en_transaccion()) return;
@@ -264,6 +345,14 @@ void Conexion::rollback() {
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err);
   sqlite3_free(err);
 }
+
+// ---- CandadoConexion ----
+
+CandadoConexion::CandadoConexion(const Conexion& c) : m_(c.crudo() ? sqlite3_db_mutex(c.crudo()) : nullptr) {
+  sqlite3_mutex_enter(m_);  // sin efecto con nullptr
+}
+
+CandadoConexion::~CandadoConexion() { sqlite3_mutex_leave(m_); }
 
 // ---- Escritura ----
 
@@ -310,7 +399,9 @@ void Escritura::confirmar() {
 // ---- LecturaConsistente ----
 
 LecturaConsistente::LecturaConsistente(Conexion& c) : c_(c), propia_(!c.en_transaccion()) {
-  if (propia_) c_.ejecutar_guion("BEGIN DEFERRED");
+  if (!propia_) return;
+  c_.ejecutar_guion("BEGIN DEFERRED");
+  c_.anotar_comienzo();
 }
 
 LecturaConsistente::~LecturaConsistente() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -11,13 +13,15 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace bruvela {
 
 class Conexion;
 struct EntradaCache;
 
-// Sentencia preparada. Los valores siempre se enlazan; nunca se pegan al texto SQL.
+// Sentencia preparada. Los valores siempre se enlazan; nunca se pegan al texto SQL. Una sentencia de la
+// caché puede traer los valores de su uso anterior: se enlazan todos antes de correrla.
 class Sentencia {
  public:
   Sentencia(Sentencia&& o) noexcept;
@@ -31,6 +35,12 @@ class Sentencia {
   bool paso();
   Fila fila() const;
   Valor columna(int i) const;
+  // Lectura directa de una columna de la fila actual, sin armar un Valor (para recorridos largos):
+  // NULL da 0 y texto vacío, como en SQLite. El texto vale hasta el siguiente paso.
+  bool es_nulo(int i) const;
+  std::int64_t entero(int i) const;
+  double real(int i) const;
+  std::string_view texto_utf8(int i) const;
   void reiniciar();
   // Ejecuta hasta el final y devuelve las filas cambiadas.
   int ejecutar();
@@ -42,6 +52,15 @@ class Sentencia {
   sqlite3_stmt* stmt_;
   EntradaCache* entrada_;  // nullptr: sentencia suelta, se finaliza al destruirse
   std::shared_ptr<const std::vector<QString>> nombres_;
+  // Se enlazó un texto largo: al devolverla a la caché se sueltan los enlaces para no guardar su copia.
+  bool enlace_grande_ = false;
+  // Los dos últimos textos de cada columna: un listado largo repite mucho el mismo (método de pago,
+  // cliente, empleado) y cada fila comparte el QString en lugar de convertirlo otra vez.
+  struct TextoReciente {
+    std::string utf8;
+    QString texto;
+  };
+  mutable std::vector<std::array<TextoReciente, 2>> recientes_;
 };
 
 // Sentencia preparada que la conexión guarda para reusarla, con los nombres de sus columnas.
@@ -61,16 +80,19 @@ class Conexion {
 
   // Guion sin parámetros (esquema, PRAGMA, BEGIN, ...).
   void ejecutar_guion(const char* sql);
-  Sentencia preparar(const std::string& sql);
+  Sentencia preparar(std::string_view sql);
 
-  std::vector<Fila> consultar(const std::string& sql, const std::vector<Valor>& params = {});
-  std::optional<Fila> consultar_uno(const std::string& sql, const std::vector<Valor>& params = {});
-  Valor escalar(const std::string& sql, const std::vector<Valor>& params = {});
+  std::vector<Fila> consultar(std::string_view sql, const std::vector<Valor>& params = {});
+  std::optional<Fila> consultar_uno(std::string_view sql, const std::vector<Valor>& params = {});
+  Valor escalar(std::string_view sql, const std::vector<Valor>& params = {});
   // Devuelve las filas cambiadas.
-  int ejecutar(const std::string& sql, const std::vector<Valor>& params = {});
+  int ejecutar(std::string_view sql, const std::vector<Valor>& params = {});
   std::int64_t ultimo_id() const;
 
   bool en_transaccion() const;
+  // Si la transacción abierta ya cambió alguna fila (lo que se lea en ella puede no estar guardado).
+  // Una transacción abierta por fuera de comenzar() y LecturaConsistente cuenta como escrita.
+  bool escribio_en_transaccion() const;
   // BEGIN IMMEDIATE: toma el candado de escritura del archivo.
   void comenzar();
   void commit();
@@ -87,14 +109,35 @@ class Conexion {
   // Tras revertirse la transacción de una Escritura viva, nada más corre hasta que todas terminen:
   // una sentencia suelta iría en modo automático y se guardaría sola.
   void revisar_alcance() const;
+  void anotar_comienzo();
   friend class Sentencia;
   friend class Escritura;
-  int escrituras_abiertas_ = 0;        // Escrituras vivas y sin terminar sobre esta conexión
-  long reversiones_ = 0;               // cuántas veces se revirtió una transacción
-  bool revertida_en_alcance_ = false;  // se revirtió con Escrituras vivas
+  friend class LecturaConsistente;
+  long long cambios_al_comenzar_ = -1;  // filas cambiadas por la conexión al abrir la transacción
+  int escrituras_abiertas_ = 0;         // Escrituras vivas y sin terminar sobre esta conexión
+  long reversiones_ = 0;                // cuántas veces se revirtió una transacción
+  bool revertida_en_alcance_ = false;   // se revirtió con Escrituras vivas
   sqlite3* db_ = nullptr;
   QString ruta_;
-  std::unordered_map<std::string, EntradaCache> cache_;
+  // Buscada con el texto tal como llega (sin copiarlo a un std::string en cada sentencia).
+  struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, EntradaCache, HashTexto, std::equal_to<>> cache_;
+};
+
+// El candado de la conexión, tomado mientras vive. Cada llamada a SQLite lo toma y lo suelta; en un
+// recorrido largo, tomado una vez, las llamadas solo lo vuelven a entrar (es recursivo).
+class CandadoConexion {
+ public:
+  explicit CandadoConexion(const Conexion& c);
+  ~CandadoConexion();
+  CandadoConexion(const CandadoConexion&) = delete;
+  CandadoConexion& operator=(const CandadoConexion&) = delete;
+
+ private:
+  sqlite3_mutex* m_;
 };
 
 // Patrón de LIKE que busca `texto` como subcadena literal: "%", "_" y la barra invertida que

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -171,7 +172,11 @@ class Database {
                                                std::optional<std::int64_t> producto_id,
                                                const std::optional<QString>& categoria, double cantidad,
                                                double precio_unitario, double descuento_cliente_porcentaje = 0);
+  // Las que corren hoy. Se guardan entre llamadas mientras no cambie ninguna promoción (lo cuenta un
+  // disparador, venga el cambio de esta conexión o de otra), ni el archivo por fuera, ni el día.
   PromocionesVigentes promociones_para_preciar();
+  // Las mismas, compartidas sin copiarlas; siguen valiendo aunque después cambien.
+  std::shared_ptr<const PromocionesVigentes> promociones_vigentes();
 
   // ===== Servicios y servicio base =====
   std::vector<Fila> listar_servicios();
@@ -332,6 +337,10 @@ class Database {
   std::vector<ServicioVendido> servicios_mas_vendidos(const std::optional<QString>& fecha_inicio = std::nullopt,
                                                       const std::optional<QString>& fecha_fin = std::nullopt,
                                                       int limite = 10);
+  // Las ocho de arriba para un periodo (las listas de a lo más `limite`), con un recorrido de sus ventas
+  // y otro de sus renglones en lugar de uno por cifra.
+  BalancePeriodo balance_periodo(const std::optional<QString>& fecha_inicio = std::nullopt,
+                                 const std::optional<QString>& fecha_fin = std::nullopt, int limite = 10);
   // Los primeros diez caracteres, o nada si el valor falta o está vacío.
   static std::optional<QString> solo_fecha(const std::optional<QString>& valor);
 
@@ -433,11 +442,22 @@ class Database {
   void crear_indice_de_busqueda();
   bool poner_al_dia_busqueda();
 
+  // Con qué se leyeron las promociones vigentes guardadas: si algo de esto cambia, se releen.
+  struct ClaveVigentes {
+    std::int64_t contador = 0;       // cambios de promociones, lo sube un disparador
+    std::int64_t version_datos = 0;  // PRAGMA data_version: cambios de otras conexiones al archivo
+    QDate dia;
+    bool operator==(const ClaveVigentes&) const = default;
+  };
+  std::optional<ClaveVigentes> clave_vigentes();
+
   std::unique_ptr<Conexion> conn_;
   QString db_name_;
   Reloj reloj_;
   QStringList advertencias_;
   bool busqueda_indexada_ = false;
+  std::optional<ClaveVigentes> clave_vigentes_;
+  std::shared_ptr<const PromocionesVigentes> vigentes_;
 };
 
 }  // namespace bruvela

@@ -251,6 +251,27 @@ const std::vector<const char*>& disparadores_busqueda() {
   return d;
 }
 
+const char* sql_tabla_cambios_promociones() {
+  return "CREATE TABLE IF NOT EXISTS promociones_cambios ("
+         "id INTEGER PRIMARY KEY CHECK (id = 1), contador INTEGER NOT NULL)";
+}
+
+const char* sql_fila_cambios_promociones() {
+  return "INSERT OR IGNORE INTO promociones_cambios (id, contador) VALUES (1, 0)";
+}
+
+const std::vector<const char*>& disparadores_promociones() {
+  static const std::vector<const char*> d = {
+      "CREATE TRIGGER IF NOT EXISTS promociones_cambio_alta AFTER INSERT ON promociones BEGIN "
+      "UPDATE promociones_cambios SET contador = contador + 1 WHERE id = 1; END",
+      "CREATE TRIGGER IF NOT EXISTS promociones_cambio_edicion AFTER UPDATE ON promociones BEGIN "
+      "UPDATE promociones_cambios SET contador = contador + 1 WHERE id = 1; END",
+      "CREATE TRIGGER IF NOT EXISTS promociones_cambio_baja AFTER DELETE ON promociones BEGIN "
+      "UPDATE promociones_cambios SET contador = contador + 1 WHERE id = 1; END",
+  };
+  return d;
+}
+
 namespace {
 
 QString sin_adornos(QString sql) {
@@ -265,8 +286,9 @@ QString sin_adornos(QString sql) {
 
 bool es_disparador_propio(const QString& sql_guardado) {
   const QString guardado = sin_adornos(sql_guardado);
-  for (const char* d : disparadores_busqueda())
-    if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
+  for (const auto* lista : {&disparadores_busqueda(), &disparadores_promociones()})
+    for (const char* d : *lista)
+      if (sin_adornos(QString::fromUtf8(d)) == guardado) return true;
   return false;
 }
 

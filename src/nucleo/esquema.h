@@ -39,6 +39,12 @@ const std::vector<const char*>& disparadores_busqueda();
 // sin "IF NOT EXISTS" y con los espacios que traía). Uno con el mismo nombre y otro cuerpo es ajeno.
 bool es_disparador_propio(const QString& sql_guardado);
 
+// Un contador que sube con cada alta, cambio o baja de una promoción, desde cualquier conexión: el
+// almacén guarda las promociones vigentes mientras el contador no cambie.
+const char* sql_tabla_cambios_promociones();
+const char* sql_fila_cambios_promociones();
+const std::vector<const char*>& disparadores_promociones();
+
 // Tablas cuyas columnas puede tocar la migración (los nombres salen solo de estas listas).
 const std::vector<const char*>& tablas();
 

@@ -4,6 +4,7 @@
 // pasa de esto, y un número mayor (o infinito) solo puede ser un error de captura o un archivo hostil.
 
 #include <QString>
+#include <cmath>
 
 namespace bruvela::limites {
 
@@ -21,5 +22,10 @@ void exigir_monto(double valor, const QString& que);
 void exigir_cantidad(double valor, const QString& que);
 // Stock de una variante: de 0 a STOCK_MAXIMO.
 void exigir_stock(long long valor, const QString& que);
+
+// Si exigir_precio y exigir_cantidad aceptan el valor: quien revisa muchos renglones arma el nombre
+// del dato solo cuando hace falta el mensaje.
+inline bool precio_admisible(double valor) { return std::isfinite(valor) && valor >= 0 && valor <= MONTO_MAXIMO; }
+inline bool cantidad_admisible(double valor) { return std::isfinite(valor) && std::fabs(valor) <= CANTIDAD_MAXIMA; }
 
 }  // namespace bruvela::limites

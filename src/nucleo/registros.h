@@ -61,10 +61,26 @@ struct PrecioRenglon {
   std::optional<QString> etiqueta{};
 };
 
+// Una promoción que corre, con lo que el precio necesita de su fila ya leído.
+struct PromocionVigente {
+  enum class Tipo { DosPorUno, TresPorDos, Porcentaje, PrecioEspecial, Otro };
+  enum class Alcance { Todos, Categoria, Producto, Otro };  // un alcance vacío cuenta como "TODOS"
+  Tipo tipo = Tipo::Otro;
+  bool del_dia = false;   // PORCENTAJE_DIA: nunca es la promoción propia de un producto
+  double porcentaje = 0;  // 0 si la fila no lo trae
+  std::optional<double> precio_especial{};
+  Alcance alcance = Alcance::Todos;
+  std::optional<QString> alcance_categoria{};
+  std::optional<std::int64_t> producto_id{};
+  // Lo que dice el renglón si gana, como promoción propia del producto o como promoción del día.
+  QString etiqueta_producto;
+  QString etiqueta_dia;
+};
+
 // Las promociones que corren en un momento, leídas una vez para preciar todo un carrito.
 struct PromocionesVigentes {
-  std::map<std::int64_t, Fila> de_producto;  // la primera por id de cada producto
-  std::vector<Fila> de_alcance;              // las del día y las sin producto, por id
+  std::map<std::int64_t, PromocionVigente> de_producto;  // la primera por id de cada producto
+  std::vector<PromocionVigente> de_alcance;              // las del día y las sin producto, por id
 };
 
 // Argumentos opcionales de agregar_promocion_producto.
@@ -382,6 +398,18 @@ struct ServicioVendido {
   double cantidad_total = 0;
   double total_vendido = 0;
   Json a_json() const;
+};
+
+// Las ocho cifras del balance de un periodo, cada una igual a la de su consulta suelta.
+struct BalancePeriodo {
+  ResumenPeriodo resumen;
+  std::vector<GananciaDelDia> ganancia_por_dia;
+  ResumenAbonosPeriodo abonos;
+  ResumenMovimientosServicios movimientos;
+  ResumenCajaServicios caja;
+  std::vector<ProductoVendido> mas_vendidos;
+  std::vector<ProductoVendido> menos_vendidos;
+  std::vector<ServicioVendido> servicios_mas_vendidos;
 };
 
 // ----- Datos de ejemplo -----

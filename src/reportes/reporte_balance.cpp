@@ -356,27 +356,37 @@ QImage generar_reporte_imagen(const QString& nombre_farmacia, const QString& per
 
 // ----- Datos del almacén -----
 
-ResumenBalance leer_resumen_balance(Database& db, const std::optional<QString>& desde,
-                                    const std::optional<QString>& hasta, double caja_inicial) {
+namespace {
+
+ResumenBalance resumen_de(const BalancePeriodo& b, Database& db, double caja_inicial) {
   ResumenBalance r;
-  r.periodo = db.resumen_periodo(desde, hasta);
+  r.periodo = b.resumen;
   r.valor_inventario = db.valor_inventario().costo;
   r.caja_inicial = caja_inicial;
-  r.abonos = db.resumen_abonos_periodo(desde, hasta);
-  r.movimientos = db.resumen_movimientos_servicios_periodo(desde, hasta);
-  r.caja = db.resumen_caja_servicios_periodo(desde, hasta);
+  r.abonos = b.abonos;
+  r.movimientos = b.movimientos;
+  r.caja = b.caja;
   return r;
+}
+
+}  // namespace
+
+ResumenBalance leer_resumen_balance(Database& db, const std::optional<QString>& desde,
+                                    const std::optional<QString>& hasta, double caja_inicial) {
+  return resumen_de(db.balance_periodo(desde, hasta, 0), db, caja_inicial);
 }
 
 DatosReporteBalance leer_datos_balance(Database& db, const std::optional<QString>& desde,
                                        const std::optional<QString>& hasta, double caja_inicial) {
+  // Las cifras de las ventas en dos recorridos del periodo, no en uno por cifra.
+  BalancePeriodo b = db.balance_periodo(desde, hasta, 10);
   DatosReporteBalance d;
-  d.resumen = leer_resumen_balance(db, desde, hasta, caja_inicial);
-  d.top_vendidos = db.productos_mas_vendidos(desde, hasta, 10);
+  d.resumen = resumen_de(b, db, caja_inicial);
+  d.top_vendidos = std::move(b.mas_vendidos);
   d.stock_bajo = db.productos_stock_bajo();
-  d.menos_vendidos = db.productos_menos_vendidos(desde, hasta, 10);
+  d.menos_vendidos = std::move(b.menos_vendidos);
   d.faltantes_caja = db.listar_faltantes_caja(desde, hasta);
-  d.ganancia_diaria = db.ganancia_por_dia(desde, hasta);
+  d.ganancia_diaria = std::move(b.ganancia_por_dia);
   return d;
 }
 

@@ -237,20 +237,21 @@ TEST(Carrito, TotalAPesosEnterosYPromociones) {
   EXPECT_FALSE(p.renglones[2].etiqueta);
   EXPECT_EQ(p.total, 238.0);  // 135.75 + 27.125 + 75 = 237.875
 
-  // Las promociones se leen una vez por pasada, no una por renglón: un carrito largo no se vuelve
-  // cuadrático al repreciarse en cada cambio.
+  // Las promociones se leen a lo más una vez por pasada, no una por renglón: un carrito largo no se
+  // vuelve cuadrático al repreciarse en cada cambio (y sin cambios no se vuelven a leer).
   int lecturas = 0;
   sqlite3_trace_v2(
       base->conn().crudo(), SQLITE_TRACE_STMT,
       [](unsigned, void* n, void* st, void*) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
-        if (sql && std::string_view(sql).find("FROM promociones") != std::string_view::npos) ++*static_cast<int*>(n);
+        if (sql && std::string_view(sql).find("FROM promociones WHERE") != std::string_view::npos)
+          ++*static_cast<int*>(n);
         return 0;
       },
       &lecturas);
   p = c.preciar(base.db());
   sqlite3_trace_v2(base->conn().crudo(), 0, nullptr, nullptr);
-  EXPECT_EQ(lecturas, 1);
+  EXPECT_LE(lecturas, 1);
   EXPECT_EQ(p.total, 238.0);
 }
 

@@ -231,11 +231,14 @@ TEST(Esquema, ArchivoNuevoTieneLasTablasColumnasEIndices) {
   for (const auto& [t, c] : kDeclaraciones) esperadas << t;
   // El índice de búsqueda de texto es una tabla virtual con sus tablas de apoyo: no es de los datos.
   QStringList tablas = objetos(b.db(), "table");
-  tablas.removeIf([](const QString& t) { return t.startsWith(QLatin1String("variantes_busqueda")); });
+  // Tampoco el contador de cambios de promociones, que mantienen disparadores.
+  tablas.removeIf([](const QString& t) {
+    return t.startsWith(QLatin1String("variantes_busqueda")) || t == QLatin1String("promociones_cambios");
+  });
   EXPECT_EQ(texto(tablas), texto(esperadas));
   for (const auto& [t, c] : kDeclaraciones) EXPECT_EQ(texto(declaraciones(b.db(), t)), texto(lista(c))) << t;
   EXPECT_EQ(texto(indices_con_columnas(b.db())), texto(kIndices));
-  EXPECT_EQ(b->conn().escalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").entero(), 4);
+  EXPECT_EQ(b->conn().escalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").entero(), 7);
   EXPECT_TRUE(b->advertencias().isEmpty());
 }
 
@@ -324,7 +327,8 @@ TEST(Migracion, ArchivoViejoGanaLasColumnasYConservaSusDatos) {
   EXPECT_TRUE(columnas(db, "variantes").contains("controla_stock"));
   EXPECT_TRUE(columnas(db, "empleados").contains("permisos_json"));
   EXPECT_TRUE(columnas(db, "proveedores").contains("es_ejemplo"));
-  EXPECT_EQ(objetos(db, "table").size(), 25);
+  EXPECT_EQ(objetos(db, "table").size(), 26);  // con el contador de cambios de promociones
+  EXPECT_TRUE(objetos(db, "table").contains("promociones_cambios"));
   EXPECT_TRUE(objetos(db, "index").contains("idx_ventas_cliente_id"));
   // Cada columna agregada lleva la misma declaración que en un archivo nuevo (tipo, NOT NULL y valor
   // por omisión); solo las dos claves foráneas agregadas quedan como enteros simples.

@@ -151,9 +151,9 @@ ErrorBaseDatos en_espanol(const ErrorBaseDatos& e) {
   return ErrorBaseDatos(e.codigo(), oracion + QStringLiteral("\nDetalle: ") + e.mensaje());
 }
 
-// Este programa no crea disparadores ni vistas (fuera de los del índice de búsqueda): los que traiga
-// un archivo correrían con cada venta (y pueden borrar datos), o se harían pasar por una tabla. Se
-// rechaza antes de escribir nada.
+// Este programa no crea disparadores ni vistas (fuera de los del índice de búsqueda y del contador
+// de las promociones): los que traiga un archivo correrían con cada venta (y pueden borrar datos),
+// o se harían pasar por una tabla. Se rechaza antes de escribir nada.
 void rechazar_objetos_ajenos(Conexion& c) {
   QStringList ajenos;
   for (const Fila& f :
@@ -245,6 +245,9 @@ void Database::migrar() {
   for (const auto& g : grupos_finales()) agregar_columnas(*conn_, g);
   conn_->ejecutar_guion("CREATE INDEX IF NOT EXISTS idx_ventas_cliente_id ON ventas(cliente_id)");
   for (const auto& i : esquema::indices_agregados()) conn_->ejecutar_guion(i.sql);
+  conn_->ejecutar_guion(esquema::sql_tabla_cambios_promociones());
+  conn_->ejecutar_guion(esquema::sql_fila_cambios_promociones());
+  for (const char* d : esquema::disparadores_promociones()) conn_->ejecutar_guion(d);
   crear_indice_de_busqueda();
   w.confirmar();
 }

@@ -56,37 +56,68 @@ QString palabra_nxm(const QString& tipo) {
   return tipo == TRES_POR_DOS ? QStringLiteral("3x2") : QStringLiteral("2x1");
 }
 
-// El precio de un renglón bajo una sola promoción; nullopt si la fila no es de un tipo que ponga precio.
-std::optional<PrecioRenglon> subtotal_de_promocion(const Fila& promo, double cantidad, double precio_unitario,
-                                                   const QString& etiqueta_porcentaje) {
-  QString tipo = promo.texto(QStringLiteral("tipo"));
-  if (tipo == DOS_POR_UNO || tipo == TRES_POR_DOS) {
-    double n = tipo == DOS_POR_UNO ? 2 : 3;
+using Tipo = PromocionVigente::Tipo;
+using Alcance = PromocionVigente::Alcance;
+
+// El subtotal de un renglón bajo una sola promoción; nullopt si no es de un tipo que ponga precio.
+std::optional<double> subtotal_de_promocion(const PromocionVigente& promo, double cantidad, double precio_unitario) {
+  if (promo.tipo == Tipo::DosPorUno || promo.tipo == Tipo::TresPorDos) {
+    double n = promo.tipo == Tipo::DosPorUno ? 2 : 3;
     double m = n - 1;
     double grupos = std::floor(cantidad / n);
     double pagadas = grupos * m + (cantidad - grupos * n);
-    return PrecioRenglon{pagadas * precio_unitario, QStringLiteral("Promoción ") + palabra_nxm(tipo)};
+    return pagadas * precio_unitario;
   }
-  if (tipo == PORCENTAJE_DIA || tipo == PORCENTAJE_PRODUCTO) {
-    double p = promo.real(QStringLiteral("porcentaje"));
-    if (!std::isfinite(p)) return std::nullopt;
-    return PrecioRenglon{cantidad * precio_unitario * (1 - p / 100),
-                         QStringLiteral("%1 (%2%)").arg(etiqueta_porcentaje, texto_porcentaje(p))};
+  if (promo.tipo == Tipo::Porcentaje) {
+    if (!std::isfinite(promo.porcentaje)) return std::nullopt;
+    return cantidad * precio_unitario * (1 - promo.porcentaje / 100);
   }
   return std::nullopt;
 }
 
-bool aplica_alcance(const Fila& promo, std::optional<std::int64_t> producto_id,
+// Lo que dice el renglón cuando esta promoción le da el mejor precio.
+QString etiqueta_de_promocion(const PromocionVigente& promo, const QString& etiqueta_porcentaje) {
+  if (promo.tipo == Tipo::DosPorUno) return QStringLiteral("Promoción 2x1");
+  if (promo.tipo == Tipo::TresPorDos) return QStringLiteral("Promoción 3x2");
+  return QStringLiteral("%1 (%2%)").arg(etiqueta_porcentaje, texto_porcentaje(promo.porcentaje));
+}
+
+bool aplica_alcance(const PromocionVigente& promo, std::optional<std::int64_t> producto_id,
                     const std::optional<QString>& categoria) {
-  QString alcance = promo.texto(QStringLiteral("alcance"));
-  if (alcance.isEmpty() || alcance == QLatin1String("TODOS")) return true;
-  if (alcance == QLatin1String("CATEGORIA"))
-    return categoria && !promo.es_nulo(QStringLiteral("alcance_categoria")) &&
-           *categoria == promo.texto(QStringLiteral("alcance_categoria"));
-  if (alcance == QLatin1String("PRODUCTO"))
-    return !promo.es_nulo(QStringLiteral("producto_id")) && producto_id &&
-           promo.entero(QStringLiteral("producto_id")) == *producto_id;
+  switch (promo.alcance) {
+    case Alcance::Todos:
+      return true;
+    case Alcance::Categoria:
+      return categoria && promo.alcance_categoria && *categoria == *promo.alcance_categoria;
+    case Alcance::Producto:
+      return promo.producto_id && producto_id && *promo.producto_id == *producto_id;
+    case Alcance::Otro:
+      break;
+  }
   return false;
+}
+
+PromocionVigente leer_promocion(const Fila& f) {
+  PromocionVigente p;
+  const QString tipo = f.texto(QStringLiteral("tipo"));
+  p.tipo = tipo == DOS_POR_UNO                                     ? Tipo::DosPorUno
+           : tipo == TRES_POR_DOS                                  ? Tipo::TresPorDos
+           : tipo == PORCENTAJE_DIA || tipo == PORCENTAJE_PRODUCTO ? Tipo::Porcentaje
+           : tipo == PRECIO_ESPECIAL                               ? Tipo::PrecioEspecial
+                                                                   : Tipo::Otro;
+  p.del_dia = tipo == PORCENTAJE_DIA;
+  p.porcentaje = f.real(QStringLiteral("porcentaje"));
+  p.precio_especial = f.real_opt(QStringLiteral("precio_especial"));
+  const QString alcance = f.texto(QStringLiteral("alcance"));
+  p.alcance = alcance.isEmpty() || alcance == QLatin1String("TODOS") ? Alcance::Todos
+              : alcance == QLatin1String("CATEGORIA")                ? Alcance::Categoria
+              : alcance == QLatin1String("PRODUCTO")                 ? Alcance::Producto
+                                                                     : Alcance::Otro;
+  p.alcance_categoria = f.texto_opt(QStringLiteral("alcance_categoria"));
+  p.producto_id = f.entero_opt(QStringLiteral("producto_id"));
+  p.etiqueta_producto = etiqueta_de_promocion(p, QStringLiteral("Promoción producto"));
+  p.etiqueta_dia = etiqueta_de_promocion(p, QStringLiteral("Promoción del día"));
+  return p;
 }
 
 }  // namespace
@@ -329,20 +360,36 @@ void Database::eliminar_promocion(std::int64_t promocion_id, const std::optional
   w.confirmar();
 }
 
-PromocionesVigentes Database::promociones_para_preciar() {
+std::optional<Database::ClaveVigentes> Database::clave_vigentes() {
+  // Sin la fila del contador (un archivo tocado por fuera) no hay con qué saber si cambiaron: no se guardan.
+  const Valor contador = conn_->escalar("SELECT contador FROM promociones_cambios WHERE id = 1");
+  if (!contador.es_entero()) return std::nullopt;
+  return ClaveVigentes{contador.entero(), conn_->escalar("PRAGMA data_version").entero(), ahora().date()};
+}
+
+std::shared_ptr<const PromocionesVigentes> Database::promociones_vigentes() {
+  // La clave se lee antes que las filas: lo leído nunca es más viejo que ella.
+  const std::optional<ClaveVigentes> clave = clave_vigentes();
+  if (clave && vigentes_ && clave == clave_vigentes_) return vigentes_;
   const QDateTime t = ahora();
-  PromocionesVigentes v;
-  for (Fila& f : conn_->consultar("SELECT * FROM promociones WHERE activo = 1 ORDER BY id")) {
+  auto v = std::make_shared<PromocionesVigentes>();
+  for (const Fila& f : conn_->consultar("SELECT * FROM promociones WHERE activo = 1 ORDER BY id")) {
     if (!corre_hoy(f, t)) continue;
-    const bool de_alcance =
-        f.texto(QStringLiteral("tipo")) == QLatin1String("PORCENTAJE_DIA") || f.es_nulo(QStringLiteral("producto_id"));
-    if (de_alcance)
-      v.de_alcance.push_back(std::move(f));
+    PromocionVigente p = leer_promocion(f);
+    if (p.del_dia || !p.producto_id)
+      v->de_alcance.push_back(std::move(p));
     else
-      v.de_producto.try_emplace(f.entero(QStringLiteral("producto_id")), std::move(f));
+      v->de_producto.try_emplace(*p.producto_id, std::move(p));
+  }
+  // Solo se guarda lo que ya está en el archivo: lo que lee una transacción que escribió puede revertirse.
+  if (clave && clave->dia == t.date() && !conn_->escribio_en_transaccion()) {
+    clave_vigentes_ = clave;
+    vigentes_ = v;
   }
   return v;
 }
+
+PromocionesVigentes Database::promociones_para_preciar() { return *promociones_vigentes(); }
 
 PrecioRenglon Database::calcular_subtotal_linea(std::optional<std::int64_t> producto_id,
                                                 const std::optional<QString>& categoria, double cantidad,
@@ -359,17 +406,24 @@ PrecioRenglon Database::calcular_subtotal_linea(const PromocionesVigentes& vigen
                                                 double precio_unitario, double descuento_cliente_porcentaje) {
   double lista = cantidad * precio_unitario;
   PrecioRenglon mejor{lista, std::nullopt};
-  auto si_menor = [&](const std::optional<PrecioRenglon>& candidato) {
-    // Estrictamente menor: en un empate se queda el candidato anterior.
-    if (candidato && candidato->subtotal < mejor.subtotal) mejor = *candidato;
-  };
 
   if (producto_id) {
     double precio = precio_unitario;
+    // La etiqueta se arma al final, solo para la que gana.
+    const PromocionVigente* ganadora = nullptr;
+    bool ganadora_es_del_producto = false;
+    auto probar = [&](const PromocionVigente& promo, bool es_del_producto) {
+      // Estrictamente menor: en un empate se queda la anterior.
+      const std::optional<double> s = subtotal_de_promocion(promo, cantidad, precio);
+      if (!s || !(*s < mejor.subtotal)) return;
+      mejor.subtotal = *s;
+      ganadora = &promo;
+      ganadora_es_del_producto = es_del_producto;
+    };
     auto it = vigentes.de_producto.find(*producto_id);
-    const Fila* de_producto = it == vigentes.de_producto.end() ? nullptr : &it->second;
-    if (de_producto && de_producto->texto(QStringLiteral("tipo")) == PRECIO_ESPECIAL) {
-      auto especial = de_producto->real_opt(QStringLiteral("precio_especial"));
+    const PromocionVigente* de_producto = it == vigentes.de_producto.end() ? nullptr : &it->second;
+    if (de_producto && de_producto->tipo == Tipo::PrecioEspecial) {
+      const std::optional<double> especial = de_producto->precio_especial;
       // Una fila dañada sin precio no cambia nada.
       if (especial && std::isfinite(*especial) && *especial > 0) {
         precio = *especial;
@@ -377,17 +431,17 @@ PrecioRenglon Database::calcular_subtotal_linea(const PromocionesVigentes& vigen
         mejor = {lista, QStringLiteral("Precio especial")};
       }
     } else if (de_producto) {
-      si_menor(subtotal_de_promocion(*de_producto, cantidad, precio, QStringLiteral("Promoción producto")));
+      probar(*de_producto, true);
     }
-    for (const Fila& f : vigentes.de_alcance) {
-      if (!aplica_alcance(f, producto_id, categoria)) continue;
-      si_menor(subtotal_de_promocion(f, cantidad, precio, QStringLiteral("Promoción del día")));
-    }
+    for (const PromocionVigente& f : vigentes.de_alcance)
+      if (aplica_alcance(f, producto_id, categoria)) probar(f, false);
+    if (ganadora) mejor.etiqueta = ganadora_es_del_producto ? ganadora->etiqueta_producto : ganadora->etiqueta_dia;
   }
 
   if (descuento_cliente_porcentaje != 0 && std::isfinite(descuento_cliente_porcentaje)) {
-    si_menor(PrecioRenglon{lista * (1 - descuento_cliente_porcentaje / 100),
-                           QStringLiteral("Descuento cliente (%1%)").arg(texto_real(descuento_cliente_porcentaje))});
+    const double con_descuento = lista * (1 - descuento_cliente_porcentaje / 100);
+    if (con_descuento < mejor.subtotal)
+      mejor = {con_descuento, QStringLiteral("Descuento cliente (%1%)").arg(texto_real(descuento_cliente_porcentaje))};
   }
   return mejor;
 }

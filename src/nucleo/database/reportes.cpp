@@ -1,6 +1,10 @@
 // Cifras de los reportes y del balance: solo lectura.
 
 #include <QDate>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
@@ -10,6 +14,100 @@ namespace bruvela {
 namespace {
 
 double real0(const Fila& f, const char* c) { return f.real(QString::fromLatin1(c)); }
+
+// Lo que el resumen del periodo descuenta a las ventas: devoluciones y faltantes de caja. Los
+// ingresos y costos de las ventas se suman antes; aquí se restan y se calculan las ganancias.
+void descontar_devoluciones_y_faltantes(Conexion& c, const std::optional<QString>& fecha_inicio,
+                                        const std::optional<QString>& fecha_fin, double total_ventas,
+                                        double costo_ventas, ResumenPeriodo& r) {
+  // Lo devuelto cuenta como salió: el dinero que dejó el cajón y, aparte, lo que se quitó del saldo
+  // de una orden en lugar de reembolsarlo. Las dos cosas bajan el ingreso.
+  const FiltroPeriodo pd = filtro_periodo("d.fecha", fecha_inicio, fecha_fin);
+  Fila devoluciones = *c.consultar_uno(
+      "SELECT COALESCE(SUM(d.monto_total), 0) AS monto, COALESCE(SUM(d.saldo_descontado), 0) AS saldo "
+      "FROM devoluciones d WHERE 1 = 1" +
+          pd.sql,
+      pd.valores);
+  // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
+  // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
+  // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
+  // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
+  Valor costo_devuelto = c.escalar(
+      "SELECT COALESCE(SUM(dd.cantidad * COALESCE(("
+      "  SELECT SUM(vd.cantidad * vd.costo_unitario) / SUM(vd.cantidad) FROM venta_detalle vd "
+      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) "
+      "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
+          pd.sql,
+      pd.valores);
+
+  // Solo faltantes: un sobrante es un error de conteo, no un ingreso.
+  const FiltroPeriodo pt = filtro_periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
+  Fila faltantes = *c.consultar_uno(
+      "SELECT COALESCE(SUM(-t.diferencia), 0) AS monto, COUNT(*) AS n FROM turnos_caja t "
+      "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" +
+          pt.sql,
+      unir({-TOLERANCIA_MONTO}, pt.valores));
+
+  r.devoluciones_monto = real0(devoluciones, "monto");
+  r.devoluciones_saldo = real0(devoluciones, "saldo");
+  r.ingresos = total_ventas - r.devoluciones_monto - r.devoluciones_saldo;
+  r.costos = costo_ventas - costo_devuelto.real();
+  r.ganancia_operativa = r.ingresos - r.costos;
+  r.faltantes_monto = real0(faltantes, "monto");
+  r.faltantes_num = faltantes.entero(QStringLiteral("n"));
+  r.ganancia = r.ganancia_operativa - r.faltantes_monto;
+}
+
+// La serie por día a partir de los días con ventas (en orden de su texto): un elemento por día del
+// periodo, los días sin ventas en cero para que la gráfica muestre el hueco.
+std::vector<GananciaDelDia> rellenar_dias(std::vector<GananciaDelDia> agrupados,
+                                          const std::optional<QString>& fecha_inicio,
+                                          const std::optional<QString>& fecha_fin) {
+  std::optional<QString> primero = Database::solo_fecha(fecha_inicio);
+  std::optional<QString> ultimo = Database::solo_fecha(fecha_fin);
+  if (!primero && !agrupados.empty()) primero = agrupados.front().dia;
+  if (!ultimo && !agrupados.empty()) ultimo = agrupados.back().dia;
+  if (!primero || !ultimo) return {};
+  const QDate desde = QDate::fromString(*primero, QStringLiteral("yyyy-MM-dd"));
+  const QDate hasta = QDate::fromString(*ultimo, QStringLiteral("yyyy-MM-dd"));
+  if (!desde.isValid() || !hasta.isValid()) return agrupados;
+
+  std::vector<GananciaDelDia> dias;
+  std::size_t k = 0;
+  for (QDate d = desde; d <= hasta; d = d.addDays(1)) {
+    GananciaDelDia g;
+    g.dia = texto_fecha(d);
+    while (k < agrupados.size() && agrupados[k].dia < g.dia) ++k;
+    if (k < agrupados.size() && agrupados[k].dia == g.dia) g = agrupados[k];
+    dias.push_back(std::move(g));
+  }
+  return dias;
+}
+
+// Lo cobrado en el periodo por abonos posteriores a la orden, cada uno en su fecha.
+double abonos_del_periodo(Conexion& c, const std::optional<QString>& fecha_inicio,
+                          const std::optional<QString>& fecha_fin) {
+  const FiltroPeriodo pa = filtro_periodo("a.fecha", fecha_inicio, fecha_fin);
+  return c.escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.valores).real();
+}
+
+// Entradas y salidas de inventario del periodo (los servicios vendidos se cuentan aparte).
+void movimientos_de_inventario(Conexion& c, const std::optional<QString>& fecha_inicio,
+                               const std::optional<QString>& fecha_fin, ResumenMovimientosServicios& r) {
+  const FiltroPeriodo pm = filtro_periodo("m.fecha", fecha_inicio, fecha_fin);
+  for (const Fila& f : c.consultar("SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
+                                   "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
+                                       pm.sql + " GROUP BY m.tipo",
+                                   pm.valores)) {
+    if (f.texto(QStringLiteral("tipo")) == QLatin1String("ENTRADA")) {
+      r.entradas_num = f.entero(QStringLiteral("n"));
+      r.entradas_cantidad = real0(f, "cantidad");
+    } else {
+      r.salidas_num = f.entero(QStringLiteral("n"));
+      r.salidas_cantidad = real0(f, "cantidad");
+    }
+  }
+}
 
 }  // namespace
 
@@ -82,43 +180,9 @@ ResumenPeriodo Database::resumen_periodo(const std::optional<QString>& fecha_ini
           pv.sql,
       pv.valores);
 
-  // Lo devuelto cuenta como salió: el dinero que dejó el cajón y, aparte, lo que se quitó del saldo
-  // de una orden en lugar de reembolsarlo. Las dos cosas bajan el ingreso.
-  const FiltroPeriodo pd = filtro_periodo("d.fecha", fecha_inicio, fecha_fin);
-  Fila devoluciones = *conn_->consultar_uno(
-      "SELECT COALESCE(SUM(d.monto_total), 0) AS monto, COALESCE(SUM(d.saldo_descontado), 0) AS saldo "
-      "FROM devoluciones d WHERE 1 = 1" +
-          pd.sql,
-      pd.valores);
-  // Cada renglón devuelto cuenta una sola vez. Su costo es el costo unitario de la mercancía
-  // vendida de esa variante en esa venta (promedio por cantidad si la venta la trae en varios
-  // renglones); un renglón sin variante no regresa mercancía y no descuenta costo. El "+" hace
-  // que los renglones se busquen por venta (unos cuantos) y no por variante (miles).
-  Valor costo_devuelto = conn_->escalar(
-      "SELECT COALESCE(SUM(dd.cantidad * COALESCE(("
-      "  SELECT SUM(vd.cantidad * vd.costo_unitario) / SUM(vd.cantidad) FROM venta_detalle vd "
-      "  WHERE vd.venta_id = d.venta_id AND +vd.variante_id = dd.variante_id), 0)), 0) "
-      "FROM devoluciones d JOIN devolucion_detalle dd ON dd.devolucion_id = d.id WHERE 1 = 1" +
-          pd.sql,
-      pd.valores);
-
-  // Solo faltantes: un sobrante es un error de conteo, no un ingreso.
-  const FiltroPeriodo pt = filtro_periodo("t.fecha_cierre", fecha_inicio, fecha_fin);
-  Fila faltantes = *conn_->consultar_uno(
-      "SELECT COALESCE(SUM(-t.diferencia), 0) AS monto, COUNT(*) AS n FROM turnos_caja t "
-      "WHERE t.fecha_cierre IS NOT NULL AND t.diferencia < ?" +
-          pt.sql,
-      unir({-TOLERANCIA_MONTO}, pt.valores));
-
-  r.devoluciones_monto = real0(devoluciones, "monto");
-  r.devoluciones_saldo = real0(devoluciones, "saldo");
-  r.ingresos = real0(ventas, "total") - r.devoluciones_monto - r.devoluciones_saldo;
-  r.costos = real0(ventas, "costo") - costo_devuelto.real();
   r.num_ventas = ventas.entero(QStringLiteral("n"));
-  r.ganancia_operativa = r.ingresos - r.costos;
-  r.faltantes_monto = real0(faltantes, "monto");
-  r.faltantes_num = faltantes.entero(QStringLiteral("n"));
-  r.ganancia = r.ganancia_operativa - r.faltantes_monto;
+  descontar_devoluciones_y_faltantes(*conn_, fecha_inicio, fecha_fin, real0(ventas, "total"), real0(ventas, "costo"),
+                                     r);
   return r;
 }
 
@@ -140,26 +204,7 @@ std::vector<GananciaDelDia> Database::ganancia_por_dia(const std::optional<QStri
     agrupados.push_back(std::move(g));
   }
 
-  std::optional<QString> primero = solo_fecha(fecha_inicio);
-  std::optional<QString> ultimo = solo_fecha(fecha_fin);
-  if (!primero && !agrupados.empty()) primero = agrupados.front().dia;
-  if (!ultimo && !agrupados.empty()) ultimo = agrupados.back().dia;
-  if (!primero || !ultimo) return {};
-  const QDate desde = QDate::fromString(*primero, QStringLiteral("yyyy-MM-dd"));
-  const QDate hasta = QDate::fromString(*ultimo, QStringLiteral("yyyy-MM-dd"));
-  if (!desde.isValid() || !hasta.isValid()) return agrupados;
-
-  // Los días sin ventas quedan en cero para que la gráfica muestre el hueco.
-  std::vector<GananciaDelDia> dias;
-  std::size_t k = 0;
-  for (QDate d = desde; d <= hasta; d = d.addDays(1)) {
-    GananciaDelDia g;
-    g.dia = texto_fecha(d);
-    while (k < agrupados.size() && agrupados[k].dia < g.dia) ++k;
-    if (k < agrupados.size() && agrupados[k].dia == g.dia) g = agrupados[k];
-    dias.push_back(std::move(g));
-  }
-  return dias;
+  return rellenar_dias(std::move(agrupados), fecha_inicio, fecha_fin);
 }
 
 ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QString>& fecha_inicio,
@@ -178,12 +223,10 @@ ResumenAbonosPeriodo Database::resumen_abonos_periodo(const std::optional<QStrin
       "FROM ventas v WHERE v.metodo_pago = ?" +
           pv.sql,
       unir({METODO_PEDIDO}, pv.valores));
-  const FiltroPeriodo pa = filtro_periodo("a.fecha", fecha_inicio, fecha_fin);
-  Valor abonos = conn_->escalar("SELECT COALESCE(SUM(a.monto), 0) FROM abonos a WHERE 1 = 1" + pa.sql, pa.valores);
   r.num_ventas_abono_apartado = ordenes.entero(QStringLiteral("n"));
   r.monto_ventas_abono_apartado = real0(ordenes, "monto");
   r.saldo_pendiente_actual = real0(ordenes, "saldo");
-  r.abonos_cobrados_periodo = real0(ordenes, "primeros") + abonos.real();
+  r.abonos_cobrados_periodo = real0(ordenes, "primeros") + abonos_del_periodo(*conn_, fecha_inicio, fecha_fin);
   return r;
 }
 
@@ -191,20 +234,7 @@ ResumenMovimientosServicios Database::resumen_movimientos_servicios_periodo(cons
                                                                             const std::optional<QString>& fecha_fin) {
   LecturaConsistente lectura(*conn_);
   ResumenMovimientosServicios r;
-  const FiltroPeriodo pm = filtro_periodo("m.fecha", fecha_inicio, fecha_fin);
-  for (const Fila& f :
-       conn_->consultar("SELECT m.tipo AS tipo, COUNT(*) AS n, COALESCE(SUM(m.cantidad), 0) AS cantidad "
-                        "FROM movimientos_inventario m WHERE m.tipo IN ('ENTRADA', 'SALIDA')" +
-                            pm.sql + " GROUP BY m.tipo",
-                        pm.valores)) {
-    if (f.texto(QStringLiteral("tipo")) == QLatin1String("ENTRADA")) {
-      r.entradas_num = f.entero(QStringLiteral("n"));
-      r.entradas_cantidad = real0(f, "cantidad");
-    } else {
-      r.salidas_num = f.entero(QStringLiteral("n"));
-      r.salidas_cantidad = real0(f, "cantidad");
-    }
-  }
+  movimientos_de_inventario(*conn_, fecha_inicio, fecha_fin, r);
   // CROSS JOIN fija el orden: primero las ventas del periodo por su índice de fecha, luego sus
   // renglones. El "+" impide que SQLite recorra en su lugar todos los renglones sin variante.
   const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
@@ -300,6 +330,196 @@ std::vector<ServicioVendido> Database::servicios_mas_vendidos(const std::optiona
                  f.texto(QStringLiteral("unidad")), real0(f, "cantidad_total"), real0(f, "total_vendido")});
   }
   return r;
+}
+
+namespace {
+
+// El orden de COLLATE NOCASE de SQLite: byte por byte, con solo las letras ASCII sin mayúsculas.
+int comparar_sin_mayusculas(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Una suma como la de SUM(): los mismos sumandos en el mismo orden dan el mismo resultado.
+struct Suma {
+  double cantidad = 0;
+  double total = 0;
+};
+
+// Los primeros `limite` (todos si es negativo, como LIMIT -1).
+template <typename T, typename Menor>
+void tomar_primeros(std::vector<T>& v, int limite, Menor menor) {
+  const std::size_t n = limite < 0 ? v.size() : std::min(v.size(), static_cast<std::size_t>(limite));
+  std::partial_sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), v.end(), menor);
+  v.resize(n);
+}
+
+QString de_utf8(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
+
+}  // namespace
+
+BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_inicio,
+                                         const std::optional<QString>& fecha_fin, int limite) {
+  LecturaConsistente lectura(*conn_);
+  BalancePeriodo b;
+  const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
+
+  // Primer recorrido, las ventas: el resumen, la serie por día y las órdenes de lavado. Cada suma
+  // toma las filas en el orden en que las entrega el índice, como las consultas de cada cifra.
+  {
+    double total = 0, costo = 0;
+    std::map<std::string, GananciaDelDia, std::less<>> por_dia;
+    GananciaDelDia* dia_actual = nullptr;
+    std::string texto_dia_actual;
+    double primeros = 0;
+    Sentencia s = conn_->preparar(
+        "SELECT date(v.fecha), v.total, v.costo_total, v.metodo_pago = ?, v.saldo_pendiente, "
+        "CASE WHEN v.metodo_pago = ? THEN v.total - v.saldo_pendiente - "
+        "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0) - "
+        "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) END "
+        "FROM ventas v WHERE 1 = 1" +
+        pv.sql);
+    s.enlazar_todos(unir({METODO_PEDIDO, METODO_PEDIDO}, pv.valores));
+    const CandadoConexion candado(*conn_);
+    while (s.paso()) {
+      const double t = s.real(1), c = s.real(2);
+      total += t;
+      costo += c;
+      ++b.resumen.num_ventas;
+      // Un momento que date() no entiende agrupa como NULL: su día queda vacío, como en la serie suelta.
+      const std::string_view dia = s.texto_utf8(0);
+      if (!dia_actual || dia != texto_dia_actual) {
+        texto_dia_actual.assign(dia);
+        auto it = por_dia.find(dia);
+        if (it == por_dia.end()) {
+          it = por_dia.emplace(texto_dia_actual, GananciaDelDia{}).first;
+          it->second.dia = de_utf8(dia);
+        }
+        dia_actual = &it->second;
+      }
+      dia_actual->ingresos += t;
+      dia_actual->costos += c;
+      ++dia_actual->num_ventas;
+      if (s.entero(3) != 0) {
+        ++b.abonos.num_ventas_abono_apartado;
+        b.abonos.monto_ventas_abono_apartado += t;
+        b.abonos.saldo_pendiente_actual += s.real(4);
+        primeros += s.real(5);
+      }
+    }
+    s.reiniciar();
+    descontar_devoluciones_y_faltantes(*conn_, fecha_inicio, fecha_fin, total, costo, b.resumen);
+    std::vector<GananciaDelDia> agrupados;
+    agrupados.reserve(por_dia.size());
+    for (auto& [texto, g] : por_dia) {
+      g.ganancia = g.ingresos - g.costos;
+      agrupados.push_back(std::move(g));
+    }
+    b.ganancia_por_dia = rellenar_dias(std::move(agrupados), fecha_inicio, fecha_fin);
+    b.abonos.abonos_cobrados_periodo = primeros + abonos_del_periodo(*conn_, fecha_inicio, fecha_fin);
+  }
+
+  // Segundo recorrido, los renglones de esas ventas: los servicios vendidos y las tres listas. Los
+  // productos se agrupan por el nombre copiado en el renglón (los más vendidos) y por el producto
+  // de la variante (los menos vendidos); una variante que ya no existe no tiene producto.
+  std::unordered_map<std::string, Suma> por_nombre;
+  std::map<std::int64_t, Suma> por_producto, por_servicio;
+  {
+    Sentencia s = conn_->preparar(
+        "SELECT vd.variante_id, vd.servicio_id, vd.nombre_producto, vd.cantidad, vd.subtotal, va.producto_id "
+        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
+        "LEFT JOIN variantes va ON va.id = vd.variante_id WHERE 1 = 1" +
+        pv.sql);
+    s.enlazar_todos(pv.valores);
+    const CandadoConexion candado(*conn_);
+    std::string nombre;
+    while (s.paso()) {
+      const double cantidad = s.real(3), subtotal = s.real(4);
+      if (s.es_nulo(0)) {
+        ++b.movimientos.servicios_num;
+        b.movimientos.servicios_total += subtotal;
+      } else {
+        nombre.assign(s.texto_utf8(2));
+        Suma& n = por_nombre[nombre];
+        n.cantidad += cantidad;
+        n.total += subtotal;
+        if (!s.es_nulo(5)) {
+          Suma& p = por_producto[s.entero(5)];
+          p.cantidad += cantidad;
+          p.total += subtotal;
+        }
+      }
+      if (!s.es_nulo(1)) {
+        Suma& v = por_servicio[s.entero(1)];
+        v.cantidad += cantidad;
+        v.total += subtotal;
+      }
+    }
+    s.reiniciar();
+  }
+  movimientos_de_inventario(*conn_, fecha_inicio, fecha_fin, b.movimientos);
+  b.caja = resumen_caja_servicios_periodo(fecha_inicio, fecha_fin);
+
+  // Más vendidos: más piezas primero; empate, por nombre sin mayúsculas.
+  {
+    std::vector<std::pair<std::string_view, const Suma*>> v;
+    v.reserve(por_nombre.size());
+    for (const auto& [nombre, suma] : por_nombre) v.emplace_back(nombre, &suma);
+    tomar_primeros(v, limite, [](const auto& a, const auto& b) {
+      if (a.second->cantidad != b.second->cantidad) return a.second->cantidad > b.second->cantidad;
+      const int c = comparar_sin_mayusculas(a.first, b.first);
+      return c != 0 ? c < 0 : a.first < b.first;
+    });
+    for (const auto& [nombre, suma] : v) b.mas_vendidos.push_back({de_utf8(nombre), suma->cantidad, suma->total});
+  }
+
+  // Menos vendidos: todo producto activo, con cero si no se vendió; menos piezas primero. Con límite
+  // cero (solo el resumen) no hace falta leer el catálogo.
+  if (limite != 0) {
+    struct Candidato {
+      std::int64_t id;
+      std::string nombre;
+      Suma suma;
+    };
+    std::vector<Candidato> v;
+    Sentencia s = conn_->preparar("SELECT id, nombre FROM productos WHERE activo = 1");
+    s.enlazar_todos({});
+    while (s.paso()) {
+      Candidato c{s.entero(0), std::string(s.texto_utf8(1)), {}};
+      if (auto it = por_producto.find(c.id); it != por_producto.end()) c.suma = it->second;
+      v.push_back(std::move(c));
+    }
+    s.reiniciar();
+    tomar_primeros(v, limite, [](const Candidato& a, const Candidato& b) {
+      if (a.suma.cantidad != b.suma.cantidad) return a.suma.cantidad < b.suma.cantidad;
+      const int c = comparar_sin_mayusculas(a.nombre, b.nombre);
+      return c != 0 ? c < 0 : a.id < b.id;
+    });
+    for (const Candidato& c : v) b.menos_vendidos.push_back({de_utf8(c.nombre), c.suma.cantidad, c.suma.total});
+  }
+
+  // Servicios más vendidos: más dinero primero; empate, por id. El nombre y la unidad son los de
+  // hoy (vacíos si el servicio ya no existe).
+  {
+    std::vector<std::pair<std::int64_t, Suma>> v(por_servicio.begin(), por_servicio.end());
+    tomar_primeros(v, limite, [](const auto& a, const auto& b) {
+      if (a.second.total != b.second.total) return a.second.total > b.second.total;
+      return a.first < b.first;
+    });
+    for (const auto& [id, suma] : v) {
+      auto f = conn_->consultar_uno("SELECT nombre, unidad FROM servicios WHERE id = ?", {id});
+      b.servicios_mas_vendidos.push_back({id, f ? f->texto(QStringLiteral("nombre")) : QString(),
+                                          f ? f->texto(QStringLiteral("unidad")) : QString(), suma.cantidad,
+                                          suma.total});
+    }
+  }
+  return b;
 }
 
 }  // namespace bruvela

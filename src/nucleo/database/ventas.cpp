@@ -47,16 +47,35 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
     double pedido;
   };
   std::map<std::int64_t, Existencia> contadas;
-  // El stock de todas las variantes del carrito, en una consulta (los "?" salen de la cuenta, no de datos).
-  std::map<std::int64_t, Fila> guardadas;
+  // El stock de todas las variantes del carrito, en una consulta (los "?" salen de la cuenta, no de
+  // datos). Una búsqueda por id en cada parte del UNION ALL: un IN (...) arma antes una tabla
+  // temporal con la lista, y eso cuesta más que las búsquedas.
+  struct Guardada {
+    long long stock;
+    bool controla_stock;
+  };
+  std::map<std::int64_t, Guardada> guardadas;
   {
     std::vector<Valor> ids;
-    for (const RenglonCarrito& r : carrito)
-      if (r.variante_id) ids.emplace_back(static_cast<long long>(*r.variante_id));
-    if (!ids.empty()) {
-      std::string sql = "SELECT id, stock, controla_stock FROM variantes WHERE id IN (?";
-      for (std::size_t i = 1; i < ids.size(); ++i) sql += ", ?";
-      for (Fila& f : conn_->consultar(sql + ")", ids)) guardadas.emplace(f.entero(QStringLiteral("id")), std::move(f));
+    for (const RenglonCarrito& r : carrito) {
+      if (!r.variante_id) continue;
+      Valor id(static_cast<long long>(*r.variante_id));
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    }
+    // De cien en cien: SQLite no acepta más de 500 partes en un UNION.
+    constexpr std::size_t POR_CONSULTA = 100;
+    for (std::size_t desde = 0; desde < ids.size(); desde += POR_CONSULTA) {
+      const std::vector<Valor> tanda(
+          ids.begin() + static_cast<std::ptrdiff_t>(desde),
+          ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), desde + POR_CONSULTA)));
+      std::string sql;
+      for (std::size_t i = 0; i < tanda.size(); ++i)
+        sql +=
+            (i == 0 ? "" : " UNION ALL ") + std::string("SELECT id, stock, controla_stock FROM variantes WHERE id = ?");
+      Sentencia s = conn_->preparar(sql);
+      s.enlazar_todos(tanda);
+      while (s.paso())
+        guardadas.emplace(s.columna(0).entero(), Guardada{s.columna(1).entero(), s.columna(2).entero() != 0});
     }
   }
   for (const RenglonCarrito& r : carrito) {
@@ -64,17 +83,19 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
       throw ErrorValidacion(QStringLiteral("La cantidad de '%1' debe ser mayor a cero.").arg(r.nombre));
     if (!std::isfinite(r.precio_unitario) || !std::isfinite(r.costo_unitario))
       throw ErrorValidacion(QStringLiteral("El precio de '%1' no es un número válido.").arg(r.nombre));
-    limites::exigir_cantidad(r.cantidad, QStringLiteral("La cantidad de '%1'").arg(r.nombre));
-    limites::exigir_precio(r.precio_unitario, QStringLiteral("El precio de '%1'").arg(r.nombre));
-    limites::exigir_precio(r.costo_unitario, QStringLiteral("El costo de '%1'").arg(r.nombre));
+    if (!limites::cantidad_admisible(r.cantidad))
+      limites::exigir_cantidad(r.cantidad, QStringLiteral("La cantidad de '%1'").arg(r.nombre));
+    if (!limites::precio_admisible(r.precio_unitario))
+      limites::exigir_precio(r.precio_unitario, QStringLiteral("El precio de '%1'").arg(r.nombre));
+    if (!limites::precio_admisible(r.costo_unitario))
+      limites::exigir_precio(r.costo_unitario, QStringLiteral("El costo de '%1'").arg(r.nombre));
     if (!r.variante_id) continue;
     auto it = contadas.find(*r.variante_id);
     if (it == contadas.end()) {
       auto g = guardadas.find(*r.variante_id);
       if (g == guardadas.end()) throw ErrorValidacion(QStringLiteral("El producto '%1' ya no existe.").arg(r.nombre));
-      const Fila* v = &g->second;
-      if (!v->bandera(QStringLiteral("controla_stock"))) continue;
-      it = contadas.emplace(*r.variante_id, Existencia{v->entero(QStringLiteral("stock")), 0}).first;
+      if (!g->second.controla_stock) continue;
+      it = contadas.emplace(*r.variante_id, Existencia{g->second.stock, 0}).first;
     }
     // Un stock contado es de piezas enteras; media pieza lo dejaría con decimales.
     if (std::nearbyint(r.cantidad) != r.cantidad)
@@ -92,12 +113,13 @@ std::int64_t Database::registrar_venta(const std::vector<RenglonCarrito>& carrit
   double suma = 0;
   std::vector<double> subtotales;
   subtotales.reserve(carrito.size());
-  const PromocionesVigentes vigentes = op.precios_fijos ? PromocionesVigentes{} : promociones_para_preciar();
+  const std::shared_ptr<const PromocionesVigentes> vigentes =
+      op.precios_fijos ? std::make_shared<const PromocionesVigentes>() : promociones_vigentes();
   for (const RenglonCarrito& r : carrito) {
     lista += r.cantidad * r.precio_unitario;
     costo += r.cantidad * r.costo_unitario;
     double s = op.precios_fijos ? redondear_centavos(r.cantidad * r.precio_unitario)
-                                : calcular_subtotal_linea(vigentes, r.producto_id, r.categoria, r.cantidad,
+                                : calcular_subtotal_linea(*vigentes, r.producto_id, r.categoria, r.cantidad,
                                                           r.precio_unitario, descuento)
                                       .subtotal;
     subtotales.push_back(s);
@@ -193,7 +215,16 @@ VentaConDetalle Database::obtener_venta(std::int64_t venta_id) {
 std::vector<Fila> Database::historial_ventas(const std::optional<QString>& fecha_inicio,
                                              const std::optional<QString>& fecha_fin) {
   const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
-  return conn_->consultar("SELECT * FROM ventas WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC", p.valores);
+  // Un mes son miles de filas: se cuentan antes (solo el índice de fecha) para reservar de una vez y
+  // no mover la lista cada vez que crece.
+  LecturaConsistente lectura(*conn_);
+  const auto n = conn_->escalar("SELECT COUNT(*) FROM ventas WHERE 1 = 1" + p.sql, p.valores).entero();
+  std::vector<Fila> filas;
+  filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n)));
+  Sentencia s = conn_->preparar("SELECT * FROM ventas WHERE 1 = 1" + p.sql + " ORDER BY fecha DESC, id DESC");
+  s.enlazar_todos(p.valores);
+  while (s.paso()) filas.push_back(s.fila());
+  return filas;
 }
 
 HistorialCliente Database::historial_compras_cliente(std::int64_t cliente_id, int limite) {
