@@ -461,12 +461,14 @@ void TabReportes::refrescar() {
   std::vector<ProductoVendido> mas, menos;
   std::vector<Fila> stock, ventas, turnos;
   try {
-    periodo = db_.resumen_periodo(d, h);
-    abonos = db_.resumen_abonos_periodo(d, h);
+    // Las cifras del periodo y los dos rankings salen de un solo recorrido de ventas y renglones.
+    BalancePeriodo balance = db_.balance_periodo(d, h, 10);
+    periodo = balance.resumen;
+    abonos = balance.abonos;
+    mas = std::move(balance.mas_vendidos);
+    menos = std::move(balance.menos_vendidos);
     inventario = db_.valor_inventario();
     hay_turno = db_.turno_abierto().has_value();
-    mas = db_.productos_mas_vendidos(d, h, 10);
-    menos = db_.productos_menos_vendidos(d, h, 10);
     stock = db_.productos_stock_bajo();
     ventas = db_.historial_ventas(d, h);
     turnos = db_.listar_turnos_caja(20);
