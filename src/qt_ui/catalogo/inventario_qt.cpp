@@ -29,14 +29,6 @@ namespace {
 
 const QString RAYA = QStringLiteral("—");
 
-QString texto_de(const Fila& f, const char* columna) {
-  return f.texto_opt(QString::fromLatin1(columna)).value_or(QString());
-}
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
-}
-
 QString texto_stock(const Fila& f) {
   if (!f.bandera(QStringLiteral("controla_stock"))) return RAYA;
   return QString::number(f.entero_opt(QStringLiteral("stock")).value_or(0));
@@ -56,14 +48,14 @@ bool stock_bajo(const Fila& f) {
 }
 
 QString nombre_completo(const Fila& f) {
-  return nombre_con_variante(texto_de(f, "nombre_producto"), descripcion_de_variante(f));
+  return nombre_con_variante(texto_o_vacio(f, "nombre_producto"), descripcion_de_variante(f));
 }
 
 void ordenar_inventario(std::vector<VarianteConProducto>& filas) {
   std::stable_sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
     const bool ba = stock_bajo(a), bb = stock_bajo(b);
     if (ba != bb) return ba;
-    return texto_de(a, "nombre_producto").toLower() < texto_de(b, "nombre_producto").toLower();
+    return texto_o_vacio(a, "nombre_producto").toLower() < texto_o_vacio(b, "nombre_producto").toLower();
   });
 }
 
@@ -177,14 +169,14 @@ std::vector<Columna> TabInventario::columnas() {
   };
   return {
       Columna{.etiqueta = QStringLiteral("Código"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "codigo"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "codigo"); },
               .ancho = 110,
-              .ordenar = [](const Fila& f) { return ClaveOrden(texto_de(f, "codigo")); },
+              .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "codigo")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Nombre"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "nombre_producto"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "nombre_producto"); },
               .ancho = 280,
-              .ordenar = en_minusculas("nombre_producto")},
+              .ordenar = orden_en_minusculas("nombre_producto")},
       Columna{
           .etiqueta = QStringLiteral("Tamaño/Sabor"),
           .dibujar = [](const Fila& f) { return descripcion_de_variante(f).value_or(RAYA); },
@@ -192,14 +184,14 @@ std::vector<Columna> TabInventario::columnas() {
           .ordenar = [](const Fila& f) { return ClaveOrden(descripcion_de_variante(f).value_or(QString()).toLower()); },
           .centrada = true},
       Columna{.etiqueta = QStringLiteral("Categoría"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "categoria"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "categoria"); },
               .ancho = 150,
-              .ordenar = en_minusculas("categoria"),
+              .ordenar = orden_en_minusculas("categoria"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Tipo"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "tipo_producto"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "tipo_producto"); },
               .ancho = 120,
-              .ordenar = en_minusculas("tipo_producto"),
+              .ordenar = orden_en_minusculas("tipo_producto"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Costo"),
               .dibujar =

@@ -32,10 +32,6 @@ const QString SIN_PROVEEDOR = QStringLiteral("— sin proveedor —");
 // Categorías cuyos productos llevan tamaño y sabor a la vista; hoy ninguna.
 const QStringList CATEGORIAS_CON_VARIANTE{};
 
-QString texto_de(const Fila& f, const char* columna) {
-  return f.texto_opt(QString::fromLatin1(columna)).value_or(QString());
-}
-
 std::optional<QString> o_nada(const QString& t) {
   const QString r = t.trimmed();
   return r.isEmpty() ? std::nullopt : std::optional<QString>(r);
@@ -180,20 +176,20 @@ FormularioProducto::FormularioProducto(QWidget* padre, Database& db, std::option
   categoria->setEditText(QString());
   std::optional<std::int64_t> prov_elegido;
   if (producto_) {
-    nombre->setText(texto_de(*producto_, "nombre"));
-    descripcion->setText(texto_de(*producto_, "descripcion"));
-    categoria->setEditText(texto_de(*producto_, "categoria"));
+    nombre->setText(texto_o_vacio(*producto_, "nombre"));
+    descripcion->setText(texto_o_vacio(*producto_, "descripcion"));
+    categoria->setEditText(texto_o_vacio(*producto_, "categoria"));
     precio_costo->setValue(producto_->real_opt(QStringLiteral("precio_costo")).value_or(0));
     precio_venta->setValue(producto_->real_opt(QStringLiteral("precio_venta")).value_or(0));
     prov_elegido = producto_->entero_opt(QStringLiteral("proveedor_id"));
     descripcion->setCursorPosition(0);  // un texto largo se lee desde el principio
   }
   if (variante_) {
-    codigo->setText(texto_de(*variante_, "codigo"));
+    codigo->setText(texto_o_vacio(*variante_, "codigo"));
     stock_cargado_ = variante_->entero_opt(QStringLiteral("stock")).value_or(0);
     stock->setValue(static_cast<int>(std::clamp<long long>(stock_cargado_, 0, 1000000)));
-    tamano->setText(texto_de(*variante_, "tamano"));
-    sabor->setText(texto_de(*variante_, "sabor"));
+    tamano->setText(texto_o_vacio(*variante_, "tamano"));
+    sabor->setText(texto_o_vacio(*variante_, "sabor"));
     // Se muestra el precio con el que de verdad se vende; si la variante tiene el suyo, ese.
     if (auto p = variante_->real_opt(QStringLiteral("precio_venta"))) precio_venta->setValue(*p);
     if (auto p = variante_->real_opt(QStringLiteral("precio_costo"))) precio_costo->setValue(*p);
@@ -354,9 +350,9 @@ void FormularioProducto::guardar_sin_guardia() {
                    .precio_venta = precio_venta->value()};
   if (producto_) {
     dp.proveedor = producto_->texto_opt(QStringLiteral("proveedor")).value_or(QString());
-    dp.tipo_producto = texto_de(*producto_, "tipo_producto");
-    dp.clave_prod_serv = texto_de(*producto_, "clave_prod_serv");
-    dp.clave_unidad = texto_de(*producto_, "clave_unidad");
+    dp.tipo_producto = texto_o_vacio(*producto_, "tipo_producto");
+    dp.clave_prod_serv = texto_o_vacio(*producto_, "clave_prod_serv");
+    dp.clave_unidad = texto_o_vacio(*producto_, "clave_unidad");
   } else {
     dp.proveedor = QString();
   }

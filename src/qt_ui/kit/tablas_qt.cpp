@@ -21,6 +21,25 @@
 
 namespace bruvela {
 
+QString texto_o_vacio(const Fila& f, const char* columna) {
+  const QString c = QString::fromLatin1(columna);
+  return f.contiene(c) ? f.texto_opt(c).value_or(QString()) : QString();
+}
+
+double real_o_cero(const Fila& f, const char* columna) {
+  const QString c = QString::fromLatin1(columna);
+  return f.contiene(c) ? f.real_opt(c).value_or(0.0) : 0.0;
+}
+
+QString texto_o_raya(const Fila& f, const char* columna) {
+  const QString t = texto_o_vacio(f, columna);
+  return t.isEmpty() ? QStringLiteral("—") : t;
+}
+
+std::function<ClaveOrden(const Fila&)> orden_en_minusculas(const char* columna) {
+  return [columna](const Fila& f) { return ClaveOrden(texto_o_vacio(f, columna).toLower()); };
+}
+
 // ----- ClaveOrden -----
 
 ClaveOrden::ClaveOrden(const Valor& v) {

@@ -73,6 +73,14 @@ struct Columna {
   std::function<std::optional<QString>(const Fila&)> color = {};  // color del texto de esta celda
 };
 
+// Lecturas de una celda para dibujar y ordenar: una columna que falta o viene nula no es un error.
+QString texto_o_vacio(const Fila& f, const char* columna);
+double real_o_cero(const Fila& f, const char* columna);
+// El texto, o "—" cuando está vacío o falta.
+QString texto_o_raya(const Fila& f, const char* columna);
+// Ordena por el texto de una columna sin distinguir mayúsculas.
+std::function<ClaveOrden(const Fila&)> orden_en_minusculas(const char* columna);
+
 using ColorDeFila = std::function<std::optional<QString>(const Fila&)>;
 
 class ModeloTabla : public QAbstractTableModel {

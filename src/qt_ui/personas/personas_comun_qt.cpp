@@ -15,19 +15,6 @@
 
 namespace bruvela {
 
-QString texto_o_vacio(const Fila& f, const char* columna) {
-  return f.texto_opt(QString::fromLatin1(columna)).value_or(QString());
-}
-
-QString texto_o_raya(const Fila& f, const char* columna) {
-  const QString t = texto_o_vacio(f, columna);
-  return t.isEmpty() ? QStringLiteral("—") : t;
-}
-
-std::function<ClaveOrden(const Fila&)> orden_en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_o_vacio(f, columna).toLower()); };
-}
-
 // ----- Página -----
 
 PantallaPersonas::PantallaPersonas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, QString texto_agregar,

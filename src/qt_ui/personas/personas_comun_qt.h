@@ -20,13 +20,6 @@ class QPushButton;
 
 namespace bruvela {
 
-// El texto de una columna, o "—" cuando está vacía o falta.
-QString texto_o_raya(const Fila& f, const char* columna);
-// El texto de una columna, o vacío.
-QString texto_o_vacio(const Fila& f, const char* columna);
-// Ordena por el texto de una columna sin distinguir mayúsculas.
-std::function<ClaveOrden(const Fila&)> orden_en_minusculas(const char* columna);
-
 class PantallaPersonas : public PantallaTabla, public Pagina {
   Q_OBJECT
  public:

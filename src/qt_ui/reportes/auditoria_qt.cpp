@@ -20,20 +20,6 @@ namespace {
 
 const QString RAYA = QStringLiteral("—");
 
-QString texto_de(const Fila& f, const char* columna) {
-  const QString c = QString::fromLatin1(columna);
-  return f.contiene(c) ? f.texto_opt(c).value_or(QString()) : QString();
-}
-
-QString o_raya(const Fila& f, const char* columna) {
-  const QString t = texto_de(f, columna);
-  return t.isEmpty() ? RAYA : t;
-}
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
-}
-
 constexpr int LIMITE_AUDITORIA = 500;
 
 }  // namespace
@@ -82,24 +68,25 @@ QString TabAuditoria::ayuda_busqueda() const { return QStringLiteral("(empleado,
 std::vector<Columna> TabAuditoria::columnas() {
   return {
       Columna{.etiqueta = QStringLiteral("Fecha"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "fecha"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "fecha"); },
               .ancho = 180,
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Empleado"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "empleado_usuario"); },
               .ancho = 160,
-              .ordenar = en_minusculas("empleado_usuario"),
+              .ordenar = orden_en_minusculas("empleado_usuario"),
               .centrada = true},
       // Que quepa entera la etiqueta más larga ("Actualizar estado de pedido especial") a 1126 px.
-      Columna{.etiqueta = QStringLiteral("Acción"),
-              .dibujar = [](const Fila& f) { return etiqueta_accion(texto_de(f, "accion")); },
-              .ancho = 300,
-              .ordenar = [](const Fila& f) { return ClaveOrden(etiqueta_accion(texto_de(f, "accion")).toLower()); },
-              .centrada = true},
+      Columna{
+          .etiqueta = QStringLiteral("Acción"),
+          .dibujar = [](const Fila& f) { return etiqueta_accion(texto_o_vacio(f, "accion")); },
+          .ancho = 300,
+          .ordenar = [](const Fila& f) { return ClaveOrden(etiqueta_accion(texto_o_vacio(f, "accion")).toLower()); },
+          .centrada = true},
       Columna{.etiqueta = QStringLiteral("Detalle"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "detalle"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "detalle"); },
               .ancho = 480,
-              .ordenar = en_minusculas("detalle")},
+              .ordenar = orden_en_minusculas("detalle")},
   };
 }
 

@@ -21,26 +21,7 @@ namespace {
 
 const QString RAYA = QStringLiteral("—");
 
-QString texto_de(const Fila& f, const char* columna) {
-  const QString c = QString::fromLatin1(columna);
-  return f.contiene(c) ? f.texto_opt(c).value_or(QString()) : QString();
-}
-
-double real_de(const Fila& f, const char* columna) {
-  const QString c = QString::fromLatin1(columna);
-  return f.contiene(c) ? f.real_opt(c).value_or(0.0) : 0.0;
-}
-
-QString o_raya(const Fila& f, const char* columna) {
-  const QString t = texto_de(f, columna);
-  return t.isEmpty() ? RAYA : t;
-}
-
-double ganancia(const Fila& f) { return redondear_moneda(real_de(f, "total") - real_de(f, "costo_total")); }
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
-}
+double ganancia(const Fila& f) { return redondear_moneda(real_o_cero(f, "total") - real_o_cero(f, "costo_total")); }
 
 }  // namespace
 
@@ -65,31 +46,31 @@ std::vector<Columna> TabHistorial::columnas() {
           .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
           .centrada = true},
       Columna{.etiqueta = QStringLiteral("Fecha"),
-              .dibujar = [](const Fila& f) { return texto_de(f, "fecha"); },
+              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "fecha"); },
               .ancho = 180,
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Cliente"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "cliente"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "cliente"); },
               .ancho = 270,  // los nombres completos son largos: que se lean a 1126 px
-              .ordenar = en_minusculas("cliente")},
+              .ordenar = orden_en_minusculas("cliente")},
       Columna{.etiqueta = QStringLiteral("Atendió"),
-              .dibujar = [](const Fila& f) { return o_raya(f, "empleado_usuario"); },
+              .dibujar = [](const Fila& f) { return texto_o_raya(f, "empleado_usuario"); },
               .ancho = 120,
-              .ordenar = en_minusculas("empleado_usuario"),
+              .ordenar = orden_en_minusculas("empleado_usuario"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Método"),
               .dibujar =
                   [](const Fila& f) {
-                    const QString m = texto_de(f, "metodo_pago");
+                    const QString m = texto_o_vacio(f, "metodo_pago");
                     return m.isEmpty() ? RAYA : etiqueta_metodo_pago(m);
                   },
               .ancho = 160,
-              .ordenar = [](const Fila& f) { return ClaveOrden(texto_de(f, "metodo_pago")); },
+              .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "metodo_pago")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Total"),
-              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(real_de(f, "total")); },
+              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(real_o_cero(f, "total")); },
               .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(real_de(f, "total")); },
+              .ordenar = [](const Fila& f) { return ClaveOrden(real_o_cero(f, "total")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Ganancia"),
               .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(ganancia(f)); },
@@ -113,8 +94,9 @@ std::vector<Fila> TabHistorial::buscar(const QString& texto) {
   // Se compara el método guardado: las órdenes de lavado salen buscando "apartado".
   std::vector<Fila> halladas;
   for (Fila& v : ventas) {
-    if (texto_de(v, "cliente").toLower().contains(t) || texto_de(v, "empleado_usuario").toLower().contains(t) ||
-        texto_de(v, "metodo_pago").toLower().contains(t))
+    if (texto_o_vacio(v, "cliente").toLower().contains(t) ||
+        texto_o_vacio(v, "empleado_usuario").toLower().contains(t) ||
+        texto_o_vacio(v, "metodo_pago").toLower().contains(t))
       halladas.push_back(std::move(v));
   }
   return halladas;
@@ -132,7 +114,7 @@ void TabHistorial::poner_botones(QHBoxLayout* b) {
 
 QString TabHistorial::texto_pie(const std::vector<Fila>& filas) {
   double suma = 0;
-  for (const Fila& f : filas) suma += real_de(f, "total");
+  for (const Fila& f : filas) suma += real_o_cero(f, "total");
   return QStringLiteral("%1 venta(s) · $%2").arg(filas.size()).arg(formato_miles(redondear_moneda(suma)));
 }
 

@@ -23,31 +23,11 @@ namespace bruvela {
 
 namespace {
 
-const QString RAYA = QStringLiteral("—");
 const QString ENTRADA = QStringLiteral("ENTRADA");
 const QString SALIDA = QStringLiteral("SALIDA");
 
-QString texto_de(const Fila& f, const char* columna) {
-  const QString c = QString::fromLatin1(columna);
-  return f.contiene(c) ? f.texto_opt(c).value_or(QString()) : QString();
-}
-
-double real_de(const Fila& f, const char* columna) {
-  const QString c = QString::fromLatin1(columna);
-  return f.contiene(c) ? f.real_opt(c).value_or(0.0) : 0.0;
-}
-
-QString o_raya(const Fila& f, const char* columna) {
-  const QString t = texto_de(f, columna);
-  return t.isEmpty() ? RAYA : t;
-}
-
-std::function<ClaveOrden(const Fila&)> en_minusculas(const char* columna) {
-  return [columna](const Fila& f) { return ClaveOrden(texto_de(f, columna).toLower()); };
-}
-
 std::optional<QString> color_tipo(const Fila& f) {
-  return texto_de(f, "tipo") == ENTRADA ? COLOR_ENTRADA : COLOR_SALIDA;
+  return texto_o_vacio(f, "tipo") == ENTRADA ? COLOR_ENTRADA : COLOR_SALIDA;
 }
 
 // A centavos, como se capturó: una salida de $12.50 no se anota ni se muestra como $13.00.
@@ -125,29 +105,29 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   modelo_caja = new ModeloTabla(
       {
           Columna{.etiqueta = QStringLiteral("Fecha"),
-                  .dibujar = [](const Fila& r) { return texto_de(r, "fecha"); },
+                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
                   .ancho = 170,
                   .centrada = true},
           Columna{.etiqueta = QStringLiteral("Tipo"),
-                  .dibujar = [](const Fila& r) { return texto_de(r, "tipo"); },
+                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
                   .ancho = 110,
-                  .ordenar = en_minusculas("tipo"),
+                  .ordenar = orden_en_minusculas("tipo"),
                   .centrada = true,
                   .color = color_tipo},
           Columna{.etiqueta = QStringLiteral("Monto"),
-                  .dibujar = [](const Fila& r) { return dinero(real_de(r, "monto")); },
+                  .dibujar = [](const Fila& r) { return dinero(real_o_cero(r, "monto")); },
                   .ancho = 130,
-                  .ordenar = [](const Fila& r) { return ClaveOrden(real_de(r, "monto")); },
+                  .ordenar = [](const Fila& r) { return ClaveOrden(real_o_cero(r, "monto")); },
                   .centrada = true,
                   .color = color_tipo},
           Columna{.etiqueta = QStringLiteral("Concepto"),
-                  .dibujar = [](const Fila& r) { return o_raya(r, "concepto"); },
+                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "concepto"); },
                   .ancho = 260,
-                  .ordenar = en_minusculas("concepto")},
+                  .ordenar = orden_en_minusculas("concepto")},
           Columna{.etiqueta = QStringLiteral("Empleado"),
-                  .dibujar = [](const Fila& r) { return o_raya(r, "empleado_usuario"); },
+                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
                   .ancho = 140,
-                  .ordenar = en_minusculas("empleado_usuario"),
+                  .ordenar = orden_en_minusculas("empleado_usuario"),
                   .centrada = true},
       },
       {}, {}, {}, this);
@@ -194,38 +174,38 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
       {
           // Pesos para que a 1126 px se lean enteros la fecha con su hora y el producto con su tamaño.
           Columna{.etiqueta = QStringLiteral("Fecha"),
-                  .dibujar = [](const Fila& r) { return texto_de(r, "fecha"); },
+                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
                   .ancho = 190,
                   .centrada = true},
           Columna{.etiqueta = QStringLiteral("Producto"),
                   .dibujar =
                       [](const Fila& r) {
-                        const QString d = texto_de(r, "variante_desc");
-                        const QString n = o_raya(r, "nombre_producto");
+                        const QString d = texto_o_vacio(r, "variante_desc");
+                        const QString n = texto_o_raya(r, "nombre_producto");
                         return d.isEmpty() ? n : QStringLiteral("%1 (%2)").arg(n, d);
                       },
                   .ancho = 280,
-                  .ordenar = en_minusculas("nombre_producto")},
+                  .ordenar = orden_en_minusculas("nombre_producto")},
           Columna{.etiqueta = QStringLiteral("Tipo"),
-                  .dibujar = [](const Fila& r) { return texto_de(r, "tipo"); },
+                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
                   .ancho = 100,
-                  .ordenar = en_minusculas("tipo"),
+                  .ordenar = orden_en_minusculas("tipo"),
                   .centrada = true,
                   .color = color_tipo},
           Columna{.etiqueta = QStringLiteral("Cant."),
-                  .dibujar = [](const Fila& r) { return texto_de(r, "cantidad"); },
+                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "cantidad"); },
                   .ancho = 80,
-                  .ordenar = [](const Fila& r) { return ClaveOrden(real_de(r, "cantidad")); },
+                  .ordenar = [](const Fila& r) { return ClaveOrden(real_o_cero(r, "cantidad")); },
                   .centrada = true,
                   .color = color_tipo},
           Columna{.etiqueta = QStringLiteral("Motivo"),
-                  .dibujar = [](const Fila& r) { return o_raya(r, "motivo"); },
+                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "motivo"); },
                   .ancho = 250,
-                  .ordenar = en_minusculas("motivo")},
+                  .ordenar = orden_en_minusculas("motivo")},
           Columna{.etiqueta = QStringLiteral("Empleado"),
-                  .dibujar = [](const Fila& r) { return o_raya(r, "empleado_usuario"); },
+                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
                   .ancho = 140,
-                  .ordenar = en_minusculas("empleado_usuario"),
+                  .ordenar = orden_en_minusculas("empleado_usuario"),
                   .centrada = true},
       },
       {}, {}, {}, this);
@@ -259,7 +239,8 @@ void TabMovimientos::refrescar() {
   } catch (const std::runtime_error& e) {
     // Sin el saldo del almacén, el de lo que sí se leyó.
     anotar_falla(QStringLiteral("saldo de caja"), e);
-    for (const Fila& m : caja) neto += texto_de(m, "tipo") == ENTRADA ? real_de(m, "monto") : -real_de(m, "monto");
+    for (const Fila& m : caja)
+      neto += texto_o_vacio(m, "tipo") == ENTRADA ? real_o_cero(m, "monto") : -real_o_cero(m, "monto");
   }
   neto = redondear_centavos(neto);
   saldo->setText(QStringLiteral("Saldo neto: %1").arg(dinero(neto)));
@@ -298,7 +279,7 @@ void TabMovimientos::llenar_productos() {
     const auto desc = Database::formatear_variante_desc(
         v.contiene(QStringLiteral("tamano")) ? v.texto_opt(QStringLiteral("tamano")) : std::nullopt,
         v.contiene(QStringLiteral("sabor")) ? v.texto_opt(QStringLiteral("sabor")) : std::nullopt);
-    const QString nombre = texto_de(v, "nombre_producto");
+    const QString nombre = texto_o_vacio(v, "nombre_producto");
     producto->addItem(desc ? QStringLiteral("%1 (%2)").arg(nombre, *desc) : nombre, QVariant::fromValue<qlonglong>(id));
     controla_stock_[id] = !v.contiene(QStringLiteral("controla_stock")) ||
                           v.es_nulo(QStringLiteral("controla_stock")) || v.bandera(QStringLiteral("controla_stock"));
