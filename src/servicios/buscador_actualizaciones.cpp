@@ -7,6 +7,29 @@
 
 namespace bruvela {
 
+namespace version {
+
+ResultadoVersion consultar_a_salvo(const std::function<ResultadoVersion()>& consulta) {
+  ResultadoVersion r;
+  try {
+    r = consulta();
+  } catch (const std::runtime_error& e) {
+    r = {};
+    r.error = mensaje_de(e);
+  } catch (const std::exception& e) {
+    anotar_falla(QStringLiteral("version"), e, QStringLiteral("Falla inesperada al buscar la versión"));
+    r = {};
+    r.error = QString::fromUtf8(e.what());
+  } catch (...) {
+    plataforma::anotar(QStringLiteral("version"), QStringLiteral("Falla desconocida al buscar la versión"));
+    r = {};
+    r.error = QStringLiteral("Falla desconocida al buscar la versión.");
+  }
+  return r;
+}
+
+}  // namespace version
+
 BuscadorDeActualizaciones::BuscadorDeActualizaciones(QObject* padre, Consulta consultar, const QString& instalada)
     : QObject(padre),
       consultar_(std::move(consultar)),
@@ -48,22 +71,7 @@ void BuscadorDeActualizaciones::buscar() {
   }
   // Un hilo suelto: no retiene al proceso si el programa se cierra mientras consulta.
   std::thread([compartido = compartido_, consulta = consultar_, numero] {
-    version::ResultadoVersion r;
-    // La cima del hilo es su borde: nada sale de aquí, y lo que no se esperaba queda anotado.
-    try {
-      r = consulta();
-    } catch (const std::runtime_error& e) {
-      r = {};
-      r.error = mensaje_de(e);
-    } catch (const std::exception& e) {
-      anotar_falla(QStringLiteral("version"), e, QStringLiteral("Falla inesperada al buscar la versión"));
-      r = {};
-      r.error = QString::fromUtf8(e.what());
-    } catch (...) {
-      plataforma::anotar(QStringLiteral("version"), QStringLiteral("Falla desconocida al buscar la versión"));
-      r = {};
-      r.error = QStringLiteral("Falla desconocida al buscar la versión.");
-    }
+    const version::ResultadoVersion r = version::consultar_a_salvo(consulta);
     std::lock_guard<std::mutex> l(compartido->mutex);
     if (auto* b = compartido->buscador)
       QMetaObject::invokeMethod(

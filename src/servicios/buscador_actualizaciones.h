@@ -12,6 +12,12 @@
 
 namespace bruvela {
 
+namespace version {
+// Corre la consulta en la cima de un hilo de fondo: nada sale de aquí; lo que no se esperaba queda
+// anotado y vuelve como una falla con su texto.
+ResultadoVersion consultar_a_salvo(const std::function<ResultadoVersion()>& consulta);
+}  // namespace version
+
 // Busca versiones nuevas en segundo plano, sin estorbar en el mostrador: cada consulta corre en
 // un hilo corto y su respuesta vuelve por una señal en cola; una respuesta vieja (de una consulta
 // ya superada, o llegada después de detener()) se descarta.

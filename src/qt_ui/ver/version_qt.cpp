@@ -18,6 +18,7 @@
 #include "qt_ui/kit/registro_dialogos_qt.h"
 #include "qt_ui/reportes/archivo_reporte_qt.h"
 #include "reportes/paginas_ver.h"
+#include "servicios/buscador_actualizaciones.h"
 #include "servicios/catalogo_versiones.h"
 
 namespace bruvela {
@@ -128,18 +129,7 @@ void DialogoVersion::buscar() {
   }
   // Un hilo suelto, que no es de la ventana: cerrarla nunca destruye un hilo que sigue corriendo.
   std::thread([buzon = buzon_, consulta = consultar_, numero] {
-    version::ResultadoVersion r;
-    try {
-      r = consulta();
-    } catch (const std::runtime_error& e) {
-      r = {};
-      r.error = mensaje_de(e);
-    } catch (const std::exception& e) {
-      // La cima del hilo es su borde: lo que no se esperaba queda anotado y se muestra como falla.
-      anotar_falla(QStringLiteral("version"), e, QStringLiteral("Falla inesperada al buscar la versión"));
-      r = {};
-      r.error = QString::fromUtf8(e.what());
-    }
+    const version::ResultadoVersion r = version::consultar_a_salvo(consulta);
     std::lock_guard<std::mutex> l(buzon->mutex);
     if (DialogoVersion* d = buzon->dialogo)
       QMetaObject::invokeMethod(
