@@ -33,8 +33,6 @@ namespace bruvela {
 namespace {
 
 constexpr int MAXIMO_RESULTADOS_COMPRA = 30;
-constexpr int ALTO_ENCABEZADO_TABLA = 40;
-constexpr int ALTO_RENGLON_TABLA = 30;
 
 std::int64_t a_centavos(double monto) { return std::llround(redondear_centavos(monto) * 100.0); }
 
@@ -133,15 +131,6 @@ Fila fila_de_renglon(const RenglonCompra& r) {
   f.poner(QStringLiteral("costo_unitario"), r.costo_unitario);
   f.poner(QStringLiteral("subtotal"), static_cast<double>(a_centavos(r.costo_unitario) * r.cantidad) / 100.0);
   return f;
-}
-
-// Dentro de la ventana la página va en un área con barras que le da su alto preferido: las tablas no
-// piden alto propio (solo el de su encabezado y unos renglones) y se reparten el que haya.
-void alto_elastico(QTableView* tabla, int renglones) {
-  QSizePolicy p = tabla->sizePolicy();
-  p.setVerticalPolicy(QSizePolicy::Ignored);
-  tabla->setSizePolicy(p);
-  tabla->setMinimumHeight(ALTO_ENCABEZADO_TABLA + renglones * ALTO_RENGLON_TABLA + 2);
 }
 
 // Las pestañas como un renglón de títulos: la elegida subrayada en el color del programa.

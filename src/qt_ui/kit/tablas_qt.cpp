@@ -321,6 +321,13 @@ void TablaProporcional::showEvent(QShowEvent* e) {
   repartir();
 }
 
+void alto_elastico(QTableView* tabla, int renglones) {
+  QSizePolicy p = tabla->sizePolicy();
+  p.setVerticalPolicy(QSizePolicy::Ignored);
+  tabla->setSizePolicy(p);
+  tabla->setMinimumHeight(ALTO_ENCABEZADO_TABLA + renglones * ALTO_RENGLON_TABLA + 2);
+}
+
 std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std::function<void()> al_doble_clic,
                                                         QWidget* parent) {
   auto* vista = new TablaProporcional(modelo->columnas(), parent);
@@ -337,7 +344,7 @@ std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std
   vista->setAlternatingRowColors(true);
   vista->setShowGrid(false);
   vista->verticalHeader()->hide();
-  vista->verticalHeader()->setDefaultSectionSize(30);
+  vista->verticalHeader()->setDefaultSectionSize(ALTO_RENGLON_TABLA);
   vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   vista->horizontalHeader()->setStretchLastSection(false);

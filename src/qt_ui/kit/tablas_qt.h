@@ -146,6 +146,13 @@ class TablaProporcional : public QTableView {
   bool repartiendo_ = false;
 };
 
+inline constexpr int ALTO_RENGLON_TABLA = 30;     // el de cada renglón de armar_tabla
+inline constexpr int ALTO_ENCABEZADO_TABLA = 40;  // lo que ocupa su encabezado
+
+// Dentro de la ventana cada página va en un área con barras que le da su alto preferido: una tabla
+// así no pide alto propio (solo el de su encabezado y `renglones`) y se reparte el que haya.
+void alto_elastico(QTableView* tabla, int renglones);
+
 std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std::function<void()> al_doble_clic = {},
                                                         QWidget* parent = nullptr);
 

@@ -33,15 +33,6 @@ std::optional<QString> color_tipo(const Fila& f) {
 // A centavos, como se capturó: una salida de $12.50 no se anota ni se muestra como $13.00.
 QString dinero(double monto) { return QStringLiteral("$") + formato_miles(redondear_centavos(monto)); }
 
-// Dentro de la ventana la página va en un área con barras que le da su alto preferido: las tablas no
-// piden alto propio (solo el de su encabezado y unos renglones) y se reparten el que haya.
-void alto_elastico(QTableView* tabla, int renglones) {
-  QSizePolicy p = tabla->sizePolicy();
-  p.setVerticalPolicy(QSizePolicy::Ignored);
-  tabla->setSizePolicy(p);
-  tabla->setMinimumHeight(40 + renglones * 30 + 2);
-}
-
 // El elegido se pinta en su color, en negritas, también con la lista cerrada.
 QComboBox* selector_tipo(QWidget* padre) {
   auto* c = new QComboBox(padre);
