@@ -4,6 +4,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/esquema.h"
+#include "plataforma/archivo_privado.h"
 
 namespace bruvela {
 
@@ -171,6 +172,9 @@ void rechazar_objetos_ajenos(Conexion& c) {
 }
 
 std::unique_ptr<Conexion> abrir_conexion(const QString& ruta) {
+  // Una tubería dejaría al programa esperando para siempre, y una carpeta daría un error que no dice
+  // qué es lo que se eligió.
+  if (const QString que = plataforma::que_es_si_no_es_archivo(ruta); !que.isEmpty()) throw ErrorValidacion(que);
   try {
     return std::make_unique<Conexion>(ruta);
   } catch (const ErrorBaseDatos& e) {
