@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr int ESPERA_MAXIMA_MS = 5000;
 constexpr int PAUSA_OCUPADA_MS = 250;
 // Renglones de cada lista del informe que caben en una pregunta.
-constexpr int RENGLONES_MAXIMOS = 10;
+constexpr int RENGLONES_MAXIMOS = 6;
 
 // Lo que cada tabla esperada debe tener desde siempre (la migración agrega el resto).
 struct ColumnasNecesarias {
@@ -236,8 +236,7 @@ Informe pasar_datos(const QString& fuente, const QString& destino) {
         if (del_archivo.contains(f.value(0))) columnas << comillas(f.value(0));
       for (const QString& c : del_archivo)
         if (!columnas.contains(comillas(c)))
-          informe.columnas_ajenas
-              << QStringLiteral("· %1: la columna «%2» no es del sistema y no se trae.").arg(tabla, c);
+          informe.columnas_ajenas << QStringLiteral("· %1: «%2» no se trae.").arg(tabla, c.left(60));
       if (columnas.isEmpty()) continue;
       // Los nombres son los del esquema del programa, entre comillas; ninguno sale del archivo.
       const QString lista = columnas.join(QStringLiteral(", "));
@@ -256,16 +255,21 @@ Informe pasar_datos(const QString& fuente, const QString& destino) {
   }
   d.filas("DETACH DATABASE fuente");
 
-  for (const QStringList& f : d.filas("PRAGMA main.foreign_key_check")) {
+  // Ya sin el archivo adjunto, lo que se revisa es solo la copia. Un archivo con muchísimas rotas no
+  // llena la memoria de renglones que nadie va a leer: se cuentan y se dicen las primeras.
+  const long long total = d.filas("SELECT COUNT(*) FROM pragma_foreign_key_check").front().value(0).toLongLong();
+  const QByteArray primeras = "SELECT \"table\", \"rowid\", parent, fkid FROM pragma_foreign_key_check LIMIT " +
+                              QByteArray::number(RENGLONES_MAXIMOS);
+  for (const QStringList& f : d.filas(primeras.constData())) {
     const QString tabla = f.value(0), fila = f.value(1), padre = f.value(2);
     QString columna;
     const auto fk = d.filas("SELECT \"from\" FROM pragma_foreign_key_list(?, 'main') WHERE id = CAST(? AS INTEGER)",
                             {tabla, f.value(3)});
     if (!fk.empty()) columna = fk.front().value(0);
-    informe.referencias_rotas << QStringLiteral("· %1 con id %2: su «%3» apunta a un registro de %4 que no existe.")
-                                     .arg(tabla, fila, columna, padre);
+    informe.referencias_rotas << QStringLiteral("· %1, id %2: su «%3» no está en %4.").arg(tabla, fila, columna, padre);
   }
-  recortar(informe.referencias_rotas);
+  if (total > RENGLONES_MAXIMOS)
+    informe.referencias_rotas << QStringLiteral("… y %1 más").arg(total - RENGLONES_MAXIMOS);
   recortar(informe.columnas_ajenas);
   return informe;
 }

@@ -147,15 +147,25 @@ TEST_F(Importacion, DelArchivoHostilSoloLleganLosDatos) {
          ASSERT_EQ(i.referencias_rotas.size(), 1);
          EXPECT_TRUE(i.referencias_rotas[0].contains(QStringLiteral("venta_detalle")));
          EXPECT_TRUE(i.referencias_rotas[0].contains(QStringLiteral("«venta_id»")));
-         EXPECT_TRUE(i.referencias_rotas[0].contains(QStringLiteral("de ventas que no existe")));
+         EXPECT_TRUE(i.referencias_rotas[0].endsWith(QStringLiteral(" no está en ventas.")));
          EXPECT_TRUE(i.texto().startsWith(QStringLiteral("Registros que apuntan a otros")));
+       }},
+      {"muchas referencias rotas",
+       [](Conexion& c, std::int64_t) {
+         c.ejecutar_guion("PRAGMA foreign_keys = OFF");
+         for (int i = 0; i < 15; ++i)
+           c.ejecutar("INSERT INTO abonos (venta_id, fecha, monto) VALUES (?, '2026-08-01 10:00:00', 5)", {500 + i});
+       },
+       [](Database&, const importacion::Informe& i) {
+         ASSERT_EQ(i.referencias_rotas.size(), 7);
+         EXPECT_EQ(i.referencias_rotas.back(), QStringLiteral("… y 9 más"));
        }},
       {"columna de más",
        [](Conexion& c, std::int64_t) {
          c.ejecutar_guion("ALTER TABLE clientes ADD COLUMN apodo TEXT; UPDATE clientes SET apodo = 'La güera';");
        },
        [](Database& d, const importacion::Informe& i) {
-         EXPECT_EQ(i.columnas_ajenas, QStringList{"· clientes: la columna «apodo» no es del sistema y no se trae."});
+         EXPECT_EQ(i.columnas_ajenas, QStringList{"· clientes: «apodo» no se trae."});
          EXPECT_EQ(d.conn().escalar("SELECT nombre FROM clientes").texto(), QStringLiteral("Lupita Gómez"));
        }},
       {"índice que falta",
@@ -170,7 +180,6 @@ TEST_F(Importacion, DelArchivoHostilSoloLleganLosDatos) {
        },
        [](Database& d, const importacion::Informe&) { EXPECT_GT(vender(d), 0); }},
   };
-  const std::vector<long long> esperados = conteos(origen());
   const QByteArray intacto = [&] {
     QFile f(origen());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -189,9 +198,8 @@ TEST_F(Importacion, DelArchivoHostilSoloLleganLosDatos) {
     EXPECT_FALSE(QFile::exists(destino() + QStringLiteral(".fuente")));
     // La forma es la del programa, definición por definición.
     EXPECT_EQ(definiciones(destino()), definiciones(fresca()));
-    std::vector<long long> llegados = conteos(destino());
-    if (QLatin1String(c.nombre) == QLatin1String("referencias rotas")) --llegados[4];  // el renglón huérfano
-    EXPECT_EQ(llegados, esperados);
+    // Llegan todas las filas, también las que apuntan a lo que no está: se dicen, no se tiran.
+    EXPECT_EQ(conteos(destino()), conteos(hostil));
     {
       Database d(destino());
       EXPECT_TRUE(d.advertencias().isEmpty()) << d.advertencias().join('\n').toStdString();

@@ -205,8 +205,7 @@ TEST_F(Importar, LasReferenciasRotasSePreguntanAntesDeReemplazar) {
     EXPECT_TRUE(preguntas[0].texto.contains(QStringLiteral("Antes se guarda un respaldo de lo que hay ahora")))
         << preguntas[0].texto.toStdString();
     EXPECT_EQ(preguntas[1].titulo, QStringLiteral("Revisar antes de importar"));
-    EXPECT_TRUE(preguntas[1].texto.contains(
-        QStringLiteral("· abonos con id 1: su «venta_id» apunta a un registro de ventas que no existe.")))
+    EXPECT_TRUE(preguntas[1].texto.contains(QStringLiteral("· abonos, id 1: su «venta_id» no está en ventas.")))
         << preguntas[1].texto.toStdString();
     EXPECT_FALSE(QFile::exists(base.ruta() + QStringLiteral(".importando")));
     if (acepta) break;
