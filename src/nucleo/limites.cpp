@@ -27,9 +27,9 @@ std::optional<LargoDeAjuste> largo_de_ajuste(const QString& clave) {
       {CLAVE_SUCURSAL_NEGOCIO, {LARGO_DATO_NEGOCIO, QStringLiteral("La sucursal")}},
       {CLAVE_DIRECCION_NEGOCIO, {LARGO_DATO_NEGOCIO, QStringLiteral("La dirección")}},
       {CLAVE_LOCALIDAD_NEGOCIO, {LARGO_DATO_NEGOCIO, QStringLiteral("La localidad")}},
-      {CLAVE_TELEFONO_NEGOCIO, {LARGO_TELEFONO_NEGOCIO, QStringLiteral("El teléfono de la tienda")}},
-      {CLAVE_RFC_NEGOCIO, {LARGO_RFC, QStringLiteral("El RFC de la tienda")}},
-      {CLAVE_CODIGO_POSTAL_NEGOCIO, {LARGO_CODIGO_POSTAL, QStringLiteral("El código postal de la tienda")}},
+      {CLAVE_TELEFONO_NEGOCIO, {LARGO_DATO_CORTO, QStringLiteral("El teléfono de la tienda")}},
+      {CLAVE_RFC_NEGOCIO, {LARGO_DATO_CORTO, QStringLiteral("El RFC de la tienda")}},
+      {CLAVE_CODIGO_POSTAL_NEGOCIO, {LARGO_DATO_CORTO, QStringLiteral("El código postal de la tienda")}},
       {CLAVE_CORREO_NEGOCIO, {LARGO_DATO_NEGOCIO, QStringLiteral("El correo de la tienda")}},
   };
   const auto it = largos.constFind(clave);

@@ -28,9 +28,9 @@ void exigir_stock(long long valor, const QString& que);
 // ventana: lo que pasa de ahí no lo escribe nadie a mano y solo haría lento cada dibujo.
 inline constexpr int LARGO_NOMBRE_NEGOCIO = 80;
 inline constexpr int LARGO_DATO_NEGOCIO = 150;  // razón social, sucursal, dirección, localidad, correo
-inline constexpr int LARGO_RFC = 13;
-inline constexpr int LARGO_TELEFONO_NEGOCIO = 10;
-inline constexpr int LARGO_CODIGO_POSTAL = 5;
+// Teléfono, RFC y código postal: el diálogo ya limita lo que se teclea; esto es para lo que llega
+// escrito de otra forma ("222 555 0142").
+inline constexpr int LARGO_DATO_CORTO = 30;
 inline constexpr int LARGO_RENGLON_TICKET = 120;
 inline constexpr int RENGLONES_EXTRA_TICKET = 20;
 inline constexpr int LARGO_NOMBRE_PERSONA = 100;  // empleados y clientes

@@ -31,8 +31,8 @@ TEST(Largos, LosDatosDelNegocioSeRechazanAlGuardarYSeCortanAlLeer) {
       {CLAVE_NOMBRE_NEGOCIO, limites::LARGO_NOMBRE_NEGOCIO, "El nombre de la tienda"},
       {CLAVE_DIRECCION_NEGOCIO, limites::LARGO_DATO_NEGOCIO, "La dirección"},
       {CLAVE_RAZON_SOCIAL_NEGOCIO, limites::LARGO_DATO_NEGOCIO, "La razón social"},
-      {CLAVE_TELEFONO_NEGOCIO, limites::LARGO_TELEFONO_NEGOCIO, "El teléfono de la tienda"},
-      {CLAVE_CODIGO_POSTAL_NEGOCIO, limites::LARGO_CODIGO_POSTAL, "El código postal de la tienda"},
+      {CLAVE_TELEFONO_NEGOCIO, limites::LARGO_DATO_CORTO, "El teléfono de la tienda"},
+      {CLAVE_CODIGO_POSTAL_NEGOCIO, limites::LARGO_DATO_CORTO, "El código postal de la tienda"},
   };
   BaseTemporal base;
   for (const Caso& c : casos) {
