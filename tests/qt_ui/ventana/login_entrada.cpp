@@ -129,6 +129,28 @@ TEST_F(Entrada, LasEquivocacionesSeguidasFrenanSinDejarFuera) {
   EXPECT_TRUE(otra.boton_entrar()->isEnabled());
 }
 
+// La ventana con la espera a la vista, para que una persona la mire: el aviso se lee entero.
+TEST_F(Entrada, LaEsperaSeLeeEntera) {
+  std::int64_t ahora = 0;
+  FrenoDeEntrada freno([&] { return ahora; });
+  VentanaLogin v(base.db(), nullptr, false, &freno);
+  v.lista_usuarios()->setCurrentIndex(0);
+  for (int i = 0; i < 9; ++i) {
+    ahora += 60000;  // cada intento, pasada la espera del anterior
+    v.campo_password()->setText(QStringLiteral("nola"));
+    v.entrar();
+  }
+  EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Demasiados intentos con contraseña equivocada. Espera 16 "
+                                                    "segundos para volver a intentar."));
+  v.show();
+  QApplication::processEvents();
+  EXPECT_LE(v.width(), 1366);
+  EXPECT_LE(v.height(), 768);
+  EXPECT_GE(v.linea_error()->height(), v.linea_error()->heightForWidth(v.linea_error()->width()));
+  EXPECT_TRUE(
+      v.grab().toImage().save(QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("entrada_espera.png"))));
+}
+
 TEST_F(Entrada, CancelarNoDejaANadie) {
   VentanaLogin v(base.db());
   v.lista_usuarios()->setCurrentIndex(0);
