@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "dispositivos/fuentes_ticket.h"
+#include "nucleo/limites.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "nucleo/utilidades.h"
@@ -239,6 +240,10 @@ std::vector<CampoExtra> campos_extra_activos(const Json& campos_extra) {
       texto = !etiqueta.isEmpty() && !valor.isEmpty() ? etiqueta + QStringLiteral(": ") + valor : valor;
     }
     if (texto.isEmpty()) continue;
+    // Lo guardado puede venir de un archivo importado: cada renglón y su cuenta tienen tope.
+    if (r.size() >= static_cast<std::size_t>(limites::RENGLONES_EXTRA_TICKET)) break;
+    texto =
+        limites::recortar_leido(texto, limites::LARGO_RENGLON_TICKET, QStringLiteral("Un renglón extra del ticket"));
     bool arriba =
         c.contains("posicion") && c.at("posicion").is_string() && c.at("posicion").get<std::string>() == "arriba";
     r.push_back({texto, arriba ? QStringLiteral("arriba") : QStringLiteral("final")});

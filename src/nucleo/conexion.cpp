@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "nucleo/errores.h"
+#include "plataforma/archivo_privado.h"
 
 namespace bruvela {
 
@@ -206,6 +207,7 @@ QString patron_like(const QString& texto) {
 // ---- Conexion ----
 
 Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
+  plataforma::crear_archivo_privado(ruta);
   QByteArray r = ruta.toUtf8();
   int rc =
       sqlite3_open_v2(r.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/database.h"
 #include "nucleo/esquema.h"
+#include "plataforma/archivo_privado.h"
 
 namespace bruvela::importacion {
 
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int ESPERA_MAXIMA_MS = 5000;
 constexpr int PAUSA_OCUPADA_MS = 250;
+// Renglones de cada lista del informe que caben en una pregunta.
+constexpr int RENGLONES_MAXIMOS = 6;
 
 // Lo que cada tabla esperada debe tener desde siempre (la migración agrega el resto).
 struct ColumnasNecesarias {
@@ -66,6 +70,7 @@ QString en_espanol(int codigo, const QString& detalle) {
 class Abierta {
  public:
   Abierta(const QString& ruta, int banderas) {
+    if (banderas & SQLITE_OPEN_CREATE) plataforma::crear_archivo_privado(ruta);
     const int rc = sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db_, banderas, nullptr);
     if (rc != SQLITE_OK) {
       const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -193,25 +198,134 @@ void copiar_en_linea(const QString& origen, const QString& destino) {
   }
 }
 
+void exigir_archivo(const QString& ruta) {
+  if (const QString que = plataforma::que_es_si_no_es_archivo(ruta); !que.isEmpty()) throw ErrorArchivoNoValido(que);
+  if (!QFileInfo(ruta).isFile()) throw ErrorArchivoNoValido(QStringLiteral("No se encontró el archivo."));
+}
+
+QString comillas(const QString& nombre) { return QLatin1Char('"') + nombre + QLatin1Char('"'); }
+
+void recortar(QStringList& l) {
+  if (l.size() <= RENGLONES_MAXIMOS) return;
+  const qsizetype resto = l.size() - RENGLONES_MAXIMOS;
+  l = l.mid(0, RENGLONES_MAXIMOS);
+  l << QStringLiteral("… y %1 más").arg(resto);
+}
+
+// Los datos de `fuente` (ya revisada) pasan al archivo `destino`, hecho por el programa. Las tablas
+// y columnas son las del programa (las de `destino`); del archivo solo se pregunta si las tiene.
+Informe pasar_datos(const QString& fuente, const QString& destino) {
+  Informe informe;
+  Abierta d(destino, SQLITE_OPEN_READWRITE);
+  // Las referencias se revisan todas juntas al final, para decirlas en vez de tropezar con la primera.
+  d.filas("PRAGMA foreign_keys = OFF");
+  d.filas("ATTACH DATABASE ? AS fuente", {fuente});
+  d.filas("BEGIN IMMEDIATE");
+  try {
+    for (const char* t : esquema::tablas()) {
+      const QString tabla = QString::fromLatin1(t);
+      const auto def = d.filas("SELECT sql FROM fuente.sqlite_master WHERE type = 'table' AND name = ?", {tabla});
+      if (def.empty()) continue;  // un archivo viejo sin esa tabla: queda vacía
+      if (def.front().value(0).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+        throw ErrorArchivoNoValido(QStringLiteral("La tabla «%1» del archivo no es una tabla común.").arg(tabla));
+      QStringList del_archivo;
+      for (const QStringList& f : d.filas("SELECT name FROM pragma_table_info(?, 'fuente')", {tabla}))
+        del_archivo << f.value(0);
+      QStringList columnas;
+      for (const QStringList& f : d.filas("SELECT name FROM pragma_table_info(?, 'main')", {tabla}))
+        if (del_archivo.contains(f.value(0))) columnas << comillas(f.value(0));
+      for (const QString& c : del_archivo)
+        if (!columnas.contains(comillas(c)))
+          informe.columnas_ajenas << QStringLiteral("· %1: «%2» no se trae.").arg(tabla, c.left(60));
+      if (columnas.isEmpty()) continue;
+      // Los nombres son los del esquema del programa, entre comillas; ninguno sale del archivo.
+      const QString lista = columnas.join(QStringLiteral(", "));
+      const QByteArray sql =
+          QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM fuente.%1").arg(comillas(tabla), lista).toUtf8();
+      if (sqlite3_exec(d.crudo(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw ErrorArchivoNoValido(QStringLiteral("Los datos de «%1» no caben en la forma que usa el sistema (%2).")
+                                       .arg(tabla, QString::fromUtf8(sqlite3_errmsg(d.crudo()))));
+    }
+    // El contador de ids de cada tabla queda en el id más alto que llegó (lo pone SQLite al insertar):
+    // el del archivo no se trae, porque uno hostil en el tope impediría cualquier venta nueva.
+    d.filas("COMMIT");
+  } catch (...) {
+    sqlite3_exec(d.crudo(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  d.filas("DETACH DATABASE fuente");
+
+  // Ya sin el archivo adjunto, lo que se revisa es solo la copia. Un archivo con muchísimas rotas no
+  // llena la memoria de renglones que nadie va a leer: se cuentan y se dicen las primeras.
+  const long long total = d.filas("SELECT COUNT(*) FROM pragma_foreign_key_check").front().value(0).toLongLong();
+  const QByteArray primeras = "SELECT \"table\", \"rowid\", parent, fkid FROM pragma_foreign_key_check LIMIT " +
+                              QByteArray::number(RENGLONES_MAXIMOS);
+  for (const QStringList& f : d.filas(primeras.constData())) {
+    const QString tabla = f.value(0), fila = f.value(1), padre = f.value(2);
+    QString columna;
+    const auto fk = d.filas("SELECT \"from\" FROM pragma_foreign_key_list(?, 'main') WHERE id = CAST(? AS INTEGER)",
+                            {tabla, f.value(3)});
+    if (!fk.empty()) columna = fk.front().value(0);
+    informe.referencias_rotas << QStringLiteral("· %1, id %2: su «%3» no está en %4.").arg(tabla, fila, columna, padre);
+  }
+  if (total > RENGLONES_MAXIMOS)
+    informe.referencias_rotas << QStringLiteral("… y %1 más").arg(total - RENGLONES_MAXIMOS);
+  recortar(informe.columnas_ajenas);
+  return informe;
+}
+
 }  // namespace
 
+QString Informe::texto() const {
+  QStringList partes;
+  if (!referencias_rotas.isEmpty())
+    partes << QStringLiteral("Registros que apuntan a otros que no están en el archivo:\n%1")
+                  .arg(referencias_rotas.join(QLatin1Char('\n')));
+  if (!columnas_ajenas.isEmpty())
+    partes << QStringLiteral("Columnas que el sistema no usa (sus datos se quedan fuera):\n%1")
+                  .arg(columnas_ajenas.join(QLatin1Char('\n')));
+  return partes.join(QStringLiteral("\n\n"));
+}
+
 void revisar(const QString& ruta) {
-  if (!QFileInfo(ruta).isFile()) throw ErrorArchivoNoValido(QStringLiteral("No se encontró el archivo."));
+  exigir_archivo(ruta);
   Abierta a(ruta, SQLITE_OPEN_READONLY);
   revisar_integridad(a);
   rechazar_objetos_ajenos(a);
   revisar_tablas(a);
 }
 
-void copiar(const QString& origen, const QString& destino) {
+Informe copiar(const QString& origen, const QString& destino) {
+  const QString fuente = destino + QStringLiteral(".fuente");
   borrar_con_diarios(destino);
+  borrar_con_diarios(fuente);
   try {
-    if (!QFileInfo(origen).isFile()) throw ErrorArchivoNoValido(QStringLiteral("No se encontró el archivo."));
-    copiar_en_linea(origen, destino);
-    // Lo que se va a poner en lugar de la base es la copia: se revisa ella, no solo el original.
+    exigir_archivo(origen);
+    copiar_en_linea(origen, fuente);
+    // Se leen los datos de la copia, no del original: se revisa ella.
+    revisar(fuente);
+    {
+      // El archivo nuevo nace como cualquier base del programa y se vacía de lo que el programa pone
+      // al estrenar (el servicio base, sus ajustes): todo eso llega con los datos del archivo.
+      Database nueva(destino);
+      nueva.close();
+    }
+    {
+      Abierta d(destino, SQLITE_OPEN_READWRITE);
+      d.filas("BEGIN IMMEDIATE");
+      for (const char* t : esquema::tablas())
+        d.filas(QByteArray("DELETE FROM main.\"").append(t).append('"').constData());
+      d.filas("DELETE FROM sqlite_sequence");
+      d.filas("COMMIT");
+    }
+    Informe informe = pasar_datos(fuente, destino);
+    // La copia terminada es la que se pondrá en lugar de la base: se revisa también.
     revisar(destino);
+    borrar_con_diarios(fuente);
+    return informe;
   } catch (...) {
     borrar_con_diarios(destino);
+    borrar_con_diarios(fuente);
     throw;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cmath>
+#include <optional>
 
 namespace bruvela::limites {
 
@@ -22,6 +23,32 @@ void exigir_monto(double valor, const QString& que);
 void exigir_cantidad(double valor, const QString& que);
 // Stock de una variante: de 0 a STOCK_MAXIMO.
 void exigir_stock(long long valor, const QString& que);
+
+// Largo máximo, en caracteres, de los textos guardados que se dibujan en un ticket, un reporte o una
+// ventana: lo que pasa de ahí no lo escribe nadie a mano y solo haría lento cada dibujo.
+inline constexpr int LARGO_NOMBRE_NEGOCIO = 80;
+inline constexpr int LARGO_DATO_NEGOCIO = 150;  // razón social, sucursal, dirección, localidad, correo
+// Teléfono, RFC y código postal: el diálogo ya limita lo que se teclea; esto es para lo que llega
+// escrito de otra forma ("222 555 0142").
+inline constexpr int LARGO_DATO_CORTO = 30;
+inline constexpr int LARGO_RENGLON_TICKET = 120;
+inline constexpr int RENGLONES_EXTRA_TICKET = 20;
+inline constexpr int LARGO_NOMBRE_PERSONA = 100;  // empleados y clientes
+
+// El largo máximo de un ajuste de `config` que se dibuja (los datos del negocio) y cómo se nombra
+// en un mensaje; nullopt si no tiene.
+struct LargoDeAjuste {
+  int maximo;
+  QString que;
+};
+std::optional<LargoDeAjuste> largo_de_ajuste(const QString& clave);
+
+// Lanza ErrorValidacion "<que> no puede pasar de <n> caracteres (tiene <m>)." si `texto` es más largo.
+void exigir_largo(const QString& texto, int maximo, const QString& que);
+
+// Lo leído de un archivo que pasa del largo se corta (sin partir un carácter) y se anota en la
+// bitácora, una vez por dato: `que` nombra el dato en la nota.
+QString recortar_leido(const QString& texto, int maximo, const QString& que);
 
 // Si exigir_precio y exigir_cantidad aceptan el valor: quien revisa muchos renglones arma el nombre
 // del dato solo cuando hace falta el mensaje.

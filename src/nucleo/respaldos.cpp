@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "nucleo/errores.h"
 #include "nucleo/reloj.h"
 #include "nucleo/rutas.h"
+#include "plataforma/archivo_privado.h"
 
 namespace bruvela::respaldos {
 
@@ -55,6 +59,7 @@ bool es_respaldo_automatico(const QString& nombre) {
 // ocupada, reintenta cada 250 ms hasta el tope; nunca espera para siempre.
 void copiar_en_linea(sqlite3* origen, const QString& parcial) {
   sqlite3* destino = nullptr;
+  plataforma::crear_archivo_privado(parcial);
   int rc = sqlite3_open_v2(parcial.toUtf8().constData(), &destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     QString msg = destino ? QString::fromUtf8(sqlite3_errmsg(destino)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -89,13 +94,69 @@ void copiar_en_linea(sqlite3* origen, const QString& parcial) {
         QStringLiteral("No se pudo cerrar el archivo de respaldo: %1").arg(QString::fromUtf8(sqlite3_errstr(cierre))));
 }
 
+// Las copias que este proceso está escribiendo ahora (otro hilo puede estar respaldando en la misma
+// carpeta): esas no son restos de nadie.
+std::mutex en_curso_m;
+std::set<QString> en_curso;
+
+QString clave_en_curso(const QString& ruta) { return QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()); }
+
+class EnCurso {
+ public:
+  explicit EnCurso(const QString& parcial) : clave_(clave_en_curso(parcial)) {
+    std::lock_guard l(en_curso_m);
+    en_curso.insert(clave_);
+  }
+  ~EnCurso() {
+    std::lock_guard l(en_curso_m);
+    en_curso.erase(clave_);
+  }
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+
+ private:
+  QString clave_;
+};
+
+bool esta_en_curso(const QString& ruta) {
+  std::lock_guard l(en_curso_m);
+  return en_curso.count(clave_en_curso(ruta)) > 0;
+}
+
 // Copias a medias que dejó un respaldo interrumpido (el programa murió copiando).
 void borrar_parciales_viejos(const QString& carpeta) {
   QDir dir(carpeta);
   const QStringList nombres = dir.entryList({QStringLiteral(".") + PREFIJO + QStringLiteral("*.parcial"),
                                              QStringLiteral(".") + PREFIJO + QStringLiteral("*.parcial-journal")},
                                             QDir::Files | QDir::Hidden);
-  for (const QString& n : nombres) QFile::remove(dir.filePath(n));
+  for (const QString& n : nombres)
+    if (!esta_en_curso(QString(dir.filePath(n)).remove(QRegularExpression(QStringLiteral("-journal$")))))
+      QFile::remove(dir.filePath(n));
+}
+
+// Lo que una copia interrumpida deja: un archivo vacío o que empieza como una base de SQLite.
+bool parece_copia_a_medias(const QString& ruta) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray inicio = f.read(16);
+  return inicio.isEmpty() || inicio == QByteArray("SQLite format 3", 16);
+}
+
+// Las copias ocultas que dejó una exportación que se murió, sea cual sea el nombre que se eligió.
+void borrar_exportaciones_a_medias(const QString& carpeta) {
+  QDir dir(carpeta);
+  for (const QString& n : dir.entryList({QStringLiteral(".*.parcial")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString parcial = dir.filePath(n);
+    if (esta_en_curso(parcial) || !parece_copia_a_medias(parcial)) continue;
+    QFile::remove(parcial);
+    QFile::remove(parcial + QStringLiteral("-journal"));
+  }
+  // Un diario suelto, sin su copia, ya no sirve para nada.
+  for (const QString& n :
+       dir.entryList({QStringLiteral(".*.parcial-journal")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString parcial = dir.filePath(n.chopped(8));
+    if (!esta_en_curso(parcial) && !QFileInfo::exists(parcial)) QFile::remove(dir.filePath(n));
+  }
 }
 
 }  // namespace
@@ -154,6 +215,7 @@ void copiar_base(Conexion& origen, const QString& destino) {
 
   // El destino solo aparece (o se reemplaza) cuando la copia está completa.
   const QString parcial = carpeta.filePath(QStringLiteral(".%1.parcial").arg(info.fileName()));
+  const EnCurso en_curso_ahora(parcial);
   borrar_parcial(parcial);
   try {
     copiar_en_linea(origen.crudo(), parcial);
@@ -178,6 +240,12 @@ void copiar_base(Conexion& origen, const QString& destino) {
         QStringLiteral("No se pudo guardar el respaldo en «%1»: %2")
             .arg(QDir::toNativeSeparators(info.absoluteFilePath()), QString::fromLocal8Bit(ec.message().c_str())));
   }
+}
+
+void exportar_base(Conexion& origen, const QString& destino) {
+  const QFileInfo info(destino);
+  if (!destino.trimmed().isEmpty() && info.absoluteDir().exists()) borrar_exportaciones_a_medias(info.absolutePath());
+  copiar_base(origen, destino);
 }
 
 QString crear_respaldo(Database& db, int maximo) {

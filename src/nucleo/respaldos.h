@@ -61,5 +61,9 @@ std::optional<QString> problema_de_integridad(const QString& ruta);
 // Rechaza copiar sobre el propio archivo abierto.
 void copiar_base(Conexion& origen, const QString& destino);
 
+// copiar_base para una copia que pide una persona (exportar, antes de importar o de borrar): antes
+// borra de la carpeta del destino las copias ocultas a medias que dejó otra que se interrumpió.
+void exportar_base(Conexion& origen, const QString& destino);
+
 }  // namespace respaldos
 }  // namespace bruvela

@@ -3,6 +3,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -339,7 +341,26 @@ QString dominio_de(const QString& direccion) {
   return d.isEmpty() ? QStringLiteral("localhost") : d;
 }
 
-shared_ptr<vmime::message> armar_mensaje(const Cuenta& cuenta, const QString& destinatario, const QString& asunto,
+// "a@b.mx, c@d.mx; e@f.mx" → cada dirección; vacío con `error` dicho si alguna no sirve. Se admite
+// solo la forma simple nombre@dominio: nada que el servidor pudiera leer como otra cosa.
+QStringList separar_destinatarios(const QString& texto, QString& error) {
+  static const QRegularExpression separador(QStringLiteral("[,;]"));
+  static const QRegularExpression simple(QStringLiteral("^[^@\\s<>()\\[\\]\\\\\",:;]+@[^@\\s<>()\\[\\]\\\\\",:;]+$"));
+  QStringList r;
+  for (const QString& parte : texto.split(separador)) {
+    const QString d = parte.trimmed();
+    if (d.isEmpty()) continue;
+    if (!simple.match(d).hasMatch()) {
+      error = QStringLiteral("el destinatario «%1» no es un correo válido.").arg(d);
+      return {};
+    }
+    if (!r.contains(d, Qt::CaseInsensitive)) r << d;
+  }
+  if (r.isEmpty()) error = QStringLiteral("el destinatario no es un correo válido.");
+  return r;
+}
+
+shared_ptr<vmime::message> armar_mensaje(const Cuenta& cuenta, const QStringList& destinatarios, const QString& asunto,
                                          const QString& cuerpo, const std::optional<QByteArray>& datos_adjunto,
                                          const QString& nombre_adjunto) {
   vmime::messageBuilder mb;
@@ -348,7 +369,8 @@ shared_ptr<vmime::message> armar_mensaje(const Cuenta& cuenta, const QString& de
     mb.setExpeditor(vmime::mailbox(de));
   else
     mb.setExpeditor(vmime::mailbox(vmime::text(utf8(cuenta.remitente), vmime::charsets::UTF_8), de));
-  mb.getRecipients().appendAddress(make_shared<vmime::mailbox>(vmime::emailAddress(utf8(destinatario))));
+  for (const QString& d : destinatarios)
+    mb.getRecipients().appendAddress(make_shared<vmime::mailbox>(vmime::emailAddress(utf8(d))));
   mb.setSubject(vmime::text(utf8(asunto), vmime::charsets::UTF_8));
   mb.getTextPart()->setCharset(vmime::charsets::UTF_8);
   mb.getTextPart()->setText(make_shared<vmime::stringContentHandler>(utf8(cuerpo)));
@@ -382,9 +404,9 @@ Resultado enviar_correo(const Json& config, const QString& destinatario, const Q
   if (tiene_salto(asunto)) return {false, INICIO_ENVIO + QStringLiteral("el asunto trae un salto de línea.")};
   if (datos_adjunto && tiene_salto(nombre))
     return {false, INICIO_ENVIO + QStringLiteral("el nombre del adjunto trae un salto de línea.")};
-  const QString para = destinatario.trimmed();
-  if (para.isEmpty() || !para.contains(QLatin1Char('@')))
-    return {false, INICIO_ENVIO + QStringLiteral("el destinatario no es un correo válido.")};
+  QString error;
+  const QStringList para = separar_destinatarios(destinatario, error);
+  if (para.isEmpty()) return {false, INICIO_ENVIO + error};
   return conversar(config, SEGUNDOS_ENVIO, opciones, INICIO_ENVIO, QStringLiteral("Correo enviado correctamente."),
                    [&](Conexion& c) {
                      shared_ptr<vmime::message> m =

@@ -8,6 +8,7 @@
 
 #include "dispositivos/fuentes_ticket.h"
 #include "nucleo/database.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 namespace {
@@ -235,6 +236,17 @@ TEST(Ticket, CamposExtraActivos) {
   EXPECT_EQ(campos_extra_activos(campos), esperado);
   EXPECT_TRUE(campos_extra_activos(Json()).empty());
   EXPECT_TRUE(campos_extra_activos(Json::object()).empty());
+}
+
+// Renglones extra que llegaron en un archivo: cada uno con su tope y, en total, no más de los que
+// admite el ticket.
+TEST(CamposExtra, LoGuardadoLargoSeCortaAlLeer) {
+  Json campos = Json::array();
+  for (int i = 0; i < limites::RENGLONES_EXTRA_TICKET + 5; ++i)
+    campos.push_back(Json{{"texto", std::string(5000, 'x')}, {"posicion", "final"}});
+  const std::vector<CampoExtra> leidos = campos_extra_activos(campos);
+  ASSERT_EQ(leidos.size(), static_cast<std::size_t>(limites::RENGLONES_EXTRA_TICKET));
+  for (const CampoExtra& c : leidos) EXPECT_EQ(c.texto.size(), limites::LARGO_RENGLON_TICKET);
 }
 
 TEST(Ticket, TamanosDeLetraYMargen) {

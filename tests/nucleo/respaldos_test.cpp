@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "nucleo/database.h"
 #include "nucleo/reloj.h"
@@ -348,3 +349,43 @@ TEST_F(Respaldos, UnaBaseOcupadaNoSeConfundeConUnaDanada) {
   otra->conn().rollback();
   EXPECT_EQ(respaldos::problema_de_integridad(base.ruta() + ".no_existe").has_value(), true);
 }
+
+namespace {
+
+// Lo que pasa de un archivo que nadie termina: una exportación que se murió a media copia, con
+// cualquier nombre, se borra en cuanto empieza la siguiente en esa carpeta; lo demás se queda.
+TEST_F(Respaldos, LasExportacionesAMediasSeBorranAlEmpezarOtra) {
+  escribir(base.carpeta() + "/.ventas_enero.db.parcial", QByteArray("SQLite format 3", 16) + QByteArray(4080, 1));
+  escribir(base.carpeta() + "/.ventas_enero.db.parcial-journal", QByteArray(512, 2));
+  escribir(base.carpeta() + "/.vacia.db.parcial", QByteArray());
+  escribir(base.carpeta() + "/.huerfano.db.parcial-journal", QByteArray(512, 2));
+  // No son copias del programa: se respetan.
+  escribir(base.carpeta() + "/.notas.parcial", "lista del súper");
+  escribir(base.carpeta() + "/apuntes.txt");
+  base->respaldar_a(base.carpeta() + "/bruvela_backup_20260302_090507.db");
+  EXPECT_EQ(archivos(base.carpeta()),
+            QStringList({".notas.parcial", "apuntes.txt", "bruvela.db", "bruvela_backup_20260302_090507.db"}));
+}
+
+// En Linux la base, sus respaldos y las copias exportadas solo las lee su dueño: traen las claves.
+TEST_F(Respaldos, LaBaseYSusCopiasSoloLasLeeSuDueno) {
+  const auto permisos = [](const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? (st.st_mode & 0777) : 07777u;
+  };
+  const QString exportada = base.carpeta() + "/exportada.db";
+  base->respaldar_a(exportada);
+  const QString respaldo = respaldos::crear_respaldo(base.db());
+  const QString nueva = base.carpeta() + "/otra.db";
+  { Database d(nueva); }
+  for (const QString& r : {base.ruta(), exportada, respaldo, nueva}) {
+    SCOPED_TRACE(r.toStdString());
+    EXPECT_EQ(permisos(r), 0600u);
+  }
+  // Una base que ya existía conserva los permisos que le dio su dueño.
+  ASSERT_EQ(::chmod(QFile::encodeName(nueva).constData(), 0640), 0);
+  { Database d(nueva); }
+  EXPECT_EQ(permisos(nueva), 0640u);
+}
+
+}  // namespace

@@ -81,6 +81,32 @@ TEST(Correo, UnReporteLlegaConAsuntoRemitenteTextoYAdjunto) {
   EXPECT_TRUE(m.at("crudo_ascii").get<bool>());
 }
 
+// Varias direcciones separadas por comas o puntos y comas: el mensaje llega a todas, una vez a cada una.
+TEST(Correo, VariosDestinatariosRecibenTodos) {
+  ServidorSmtp servidor;
+  ASSERT_TRUE(servidor.listo());
+  struct Caso {
+    QString destinatario;
+    Json esperados;
+  };
+  const std::vector<Caso> casos{
+      {"gerencia@ejemplo.mx, socia@ejemplo.mx", Json::array({"gerencia@ejemplo.mx", "socia@ejemplo.mx"})},
+      {" gerencia@ejemplo.mx;socia@ejemplo.mx ; ", Json::array({"gerencia@ejemplo.mx", "socia@ejemplo.mx"})},
+      {"gerencia@ejemplo.mx, Gerencia@ejemplo.mx", Json::array({"gerencia@ejemplo.mx"})},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.destinatario.toStdString());
+    const std::size_t antes = servidor.mensajes().size();
+    const correo::Resultado r =
+        correo::enviar_correo(servidor.cuenta(), c.destinatario, QStringLiteral("Reporte"), QStringLiteral("Hola"),
+                              std::nullopt, std::nullopt, de_confianza(servidor));
+    ASSERT_TRUE(r.exito) << r.mensaje.toStdString();
+    const std::vector<Json> llegados = servidor.mensajes();
+    ASSERT_EQ(llegados.size(), antes + 1);
+    EXPECT_EQ(llegados.back().at("rcpt_tos"), c.esperados);
+  }
+}
+
 // Lo que cambia con el remitente y el adjunto: cada caso es un mensaje al mismo servidor.
 TEST(Correo, RemitenteYAdjuntoSegunLoQueSeDa) {
   ServidorSmtp servidor;
@@ -272,7 +298,11 @@ TEST(Correo, UnSaltoDeLineaEnDestinatarioAsuntoOAdjuntoNoSaleNiConecta) {
       {"ana@ejemplo.mx", "Reporte\nBcc: otro@ejemplo.mx", "r.pdf", "el asunto trae un salto de línea."},
       {"ana@ejemplo.mx", "Reporte", "r.pdf\r\nContent-Type: text/html",
        "el nombre del adjunto trae un salto de línea."},
-      {"sin arroba", "Reporte", "r.pdf", "el destinatario no es un correo válido."},
+      {"sin arroba", "Reporte", "r.pdf", "el destinatario «sin arroba» no es un correo válido."},
+      {"ana@ejemplo.mx, sin arroba", "Reporte", "r.pdf", "el destinatario «sin arroba» no es un correo válido."},
+      {"ana@ejemplo.mx c@d.mx", "Reporte", "r.pdf", "el destinatario «ana@ejemplo.mx c@d.mx» no es un correo válido."},
+      {"Ana <ana@ejemplo.mx>", "Reporte", "r.pdf", "el destinatario «Ana <ana@ejemplo.mx>» no es un correo válido."},
+      {" , ;", "Reporte", "r.pdf", "el destinatario no es un correo válido."},
   };
   for (const Caso& c : casos) {
     const correo::Resultado r =

@@ -4,6 +4,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -28,6 +29,7 @@ struct Limpios {
 Limpios validar(const DatosCliente& d) {
   Limpios l{d.nombre.trimmed(), d.telefono.trimmed(), Valor(nulo_si_vacio(d.numero_tarjeta))};
   if (l.nombre.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre del cliente es obligatorio."));
+  limites::exigir_largo(l.nombre, limites::LARGO_NOMBRE_PERSONA, QStringLiteral("El nombre del cliente"));
   if (!l.telefono.isEmpty() && !diez_digitos(l.telefono))
     throw ErrorValidacion(QStringLiteral("El teléfono debe tener exactamente 10 dígitos, o dejarse vacío."));
   if (d.tiene_tarjeta && l.numero_tarjeta.es_nulo())

@@ -2,6 +2,7 @@
 
 #include "nucleo/contrasenas.h"
 #include "nucleo/database.h"
+#include "nucleo/limites.h"
 
 namespace bruvela {
 
@@ -70,6 +71,7 @@ std::int64_t Database::crear_empleado(const QString& usuario, const QString& pas
   QString u = usuario.trimmed(), n = nombre_completo.trimmed();
   if (u.isEmpty()) throw ErrorValidacion(QStringLiteral("El usuario es obligatorio."));
   if (n.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre completo es obligatorio."));
+  limites::exigir_largo(n, limites::LARGO_NOMBRE_PERSONA, QStringLiteral("El nombre completo"));
   if (password_corta(password)) throw ErrorValidacion(PASSWORD_CORTA);
   // El hash tarda: se calcula antes de tomar el candado de escritura.
   QString hash = hash_password(password);
@@ -88,6 +90,7 @@ void Database::editar_empleado(std::int64_t empleado_id, const QString& nombre_c
                                const std::optional<QString>& empleado_usuario) {
   QString n = nombre_completo.trimmed();
   if (n.isEmpty()) throw ErrorValidacion(QStringLiteral("El nombre completo es obligatorio."));
+  limites::exigir_largo(n, limites::LARGO_NOMBRE_PERSONA, QStringLiteral("El nombre completo"));
   bool cambia_password = nueva_password && !nueva_password->isEmpty();
   if (cambia_password && password_corta(*nueva_password)) throw ErrorValidacion(PASSWORD_CORTA);
   std::optional<QString> hash;

@@ -97,7 +97,7 @@ std::vector<ConteoTabla> Database::contar_historial() {
   return r;
 }
 
-void Database::respaldar_a(const QString& ruta) { respaldos::copiar_base(*conn_, ruta); }
+void Database::respaldar_a(const QString& ruta) { respaldos::exportar_base(*conn_, ruta); }
 
 ReporteBorrado Database::borrar_historial(bool restaurar_stock, const std::optional<QString>& empleado_usuario) {
   // El candado de escritura se toma antes de revisar el turno: otra conexión no puede abrir uno

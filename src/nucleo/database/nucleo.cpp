@@ -4,6 +4,8 @@
 
 #include "nucleo/database.h"
 #include "nucleo/esquema.h"
+#include "nucleo/limites.h"
+#include "plataforma/archivo_privado.h"
 
 namespace bruvela {
 
@@ -171,6 +173,9 @@ void rechazar_objetos_ajenos(Conexion& c) {
 }
 
 std::unique_ptr<Conexion> abrir_conexion(const QString& ruta) {
+  // Una tubería dejaría al programa esperando para siempre, y una carpeta daría un error que no dice
+  // qué es lo que se eligió.
+  if (const QString que = plataforma::que_es_si_no_es_archivo(ruta); !que.isEmpty()) throw ErrorValidacion(que);
   try {
     return std::make_unique<Conexion>(ruta);
   } catch (const ErrorBaseDatos& e) {
@@ -272,16 +277,27 @@ void Database::crear_indice_de_busqueda() {
   }
 }
 
+namespace {
+
+// Un dato del negocio que llegó largo en un archivo (importado o editado por fuera) se lee cortado.
+QString acotado(const QString& clave, QString valor) {
+  if (const auto largo = limites::largo_de_ajuste(clave))
+    return limites::recortar_leido(valor, largo->maximo, largo->que);
+  return valor;
+}
+
+}  // namespace
+
 std::optional<QString> Database::get_config_opt(const QString& clave) const {
   auto f = conn_->consultar_uno("SELECT valor FROM config WHERE clave = ?", {clave});
   if (!f) return std::nullopt;
-  return f->texto("valor");
+  return acotado(clave, f->texto("valor"));
 }
 
 QString Database::get_config(const QString& clave, const QString& por_omision) const {
   auto f = conn_->consultar_uno("SELECT valor FROM config WHERE clave = ?", {clave});
   if (!f) return por_omision;
-  return f->texto("valor");
+  return acotado(clave, f->texto("valor"));
 }
 
 void Database::set_config(const QString& clave, const std::optional<QString>& valor) {
@@ -289,6 +305,9 @@ void Database::set_config(const QString& clave, const std::optional<QString>& va
 }
 
 void Database::set_config_varias(const std::vector<std::pair<QString, std::optional<QString>>>& valores) {
+  for (const auto& [clave, valor] : valores)
+    if (const auto largo = limites::largo_de_ajuste(clave); largo && valor)
+      limites::exigir_largo(*valor, largo->maximo, largo->que);
   Escritura w(*conn_);
   for (const auto& [clave, valor] : valores)
     conn_->ejecutar(

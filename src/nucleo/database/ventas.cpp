@@ -208,6 +208,14 @@ VentaConDetalle Database::obtener_venta(std::int64_t venta_id) {
       {venta_id});
   if (!f) return v;
   v.venta = std::move(*f);
+  // Los nombres salen en el ticket: uno que llegó larguísimo en un archivo se dibuja cortado.
+  for (const auto& [columna, que] : {std::pair{"empleado_nombre_completo", "El nombre de un empleado"},
+                                     std::pair{"cliente", "El nombre de un cliente"}}) {
+    const QString c = QString::fromLatin1(columna);
+    if (!v.venta.es_nulo(c))
+      v.venta.poner(c,
+                    limites::recortar_leido(v.venta.texto(c), limites::LARGO_NOMBRE_PERSONA, QString::fromUtf8(que)));
+  }
   v.detalle = conn_->consultar("SELECT * FROM venta_detalle WHERE venta_id = ? ORDER BY id", {venta_id});
   return v;
 }

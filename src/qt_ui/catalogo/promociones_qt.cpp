@@ -357,8 +357,8 @@ QString TabPromociones::alcance_elegido() const { return alcance ? alcance->curr
 QString TabPromociones::tipo_elegido() const { return tipo ? tipo->currentData().toString() : T_PORCENTAJE; }
 
 void TabPromociones::al_cambiar_alcance() {
-  // Otro alcance vuelve a empezar desde el 2x1: un tipo que allá no se puede no se queda elegido.
-  tipo->setCurrentIndex(0);
+  // Solo el cambio de precio deja de valer fuera de un producto (aplicar_reglas lo devuelve al 2x1);
+  // el porcentaje y los demás tipos siguen elegidos.
   aplicar_reglas();
 }
 

@@ -20,6 +20,7 @@
 #include "dispositivos/fuentes_ticket.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/limites.h"
 #include "nucleo/logo.h"
 #include "qt_ui/dispositivos/ticket_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -299,6 +300,19 @@ void DialogoConfigTicket::poner_campos() {
 void DialogoConfigTicket::agregar_campo() {
   const QString texto = texto_campo_->text().trimmed();
   if (texto.isEmpty()) return;
+  if (texto.size() > limites::LARGO_RENGLON_TICKET) {
+    showerror(QStringLiteral("Renglón muy largo"),
+              QStringLiteral("Un renglón del ticket no puede pasar de %1 caracteres (tiene %2).")
+                  .arg(limites::LARGO_RENGLON_TICKET)
+                  .arg(texto.size()),
+              this);
+    return;
+  }
+  if (campos_.size() >= static_cast<std::size_t>(limites::RENGLONES_EXTRA_TICKET)) {
+    showerror(QStringLiteral("Demasiados renglones"),
+              QStringLiteral("El ticket admite hasta %1 renglones extra.").arg(limites::RENGLONES_EXTRA_TICKET), this);
+    return;
+  }
   campos_.push_back({texto, posicion_->currentData().toString()});
   texto_campo_->clear();
   poner_campos();

@@ -85,7 +85,8 @@ bool importar_bd(QWidget* padre, Database& db, const std::function<void()>& ante
   }
   if (!askyesno(QStringLiteral("Confirmar importación"),
                 QStringLiteral("Se va a reemplazar TODA la información del sistema por la del archivo elegido.\n\n"
-                               "Lo que haya ahora se pierde. ¿Continuar?"),
+                               "Antes se guarda un respaldo de lo que hay ahora en la carpeta «respaldos», "
+                               "por si hace falta volver a ella. ¿Continuar?"),
                 padre))
     return false;
 
@@ -107,14 +108,23 @@ bool importar_bd(QWidget* padre, Database& db, const std::function<void()>& ante
   }
 
   const QString copia = base + QStringLiteral(".importando");
+  importacion::Informe informe;
   try {
-    importacion::copiar(*elegido, copia);
+    informe = importacion::copiar(*elegido, copia);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error al importar"),
               QStringLiteral("No se pudo leer el archivo:\n%1\n\nNo se cambió nada; el sistema sigue con su "
                              "información de siempre.")
                   .arg(mensaje_de(e)),
               padre);
+    return false;
+  }
+  if (!informe.limpio() && !askyesno(QStringLiteral("Revisar antes de importar"),
+                                     QStringLiteral("El archivo se puede traer, pero conviene que sepas esto:\n\n%1\n\n"
+                                                    "Si dices que no, no se cambia nada. ¿Importarlo así?")
+                                         .arg(informe.texto()),
+                                     padre)) {
+    QFile::remove(copia);
     return false;
   }
 

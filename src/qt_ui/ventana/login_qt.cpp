@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/freno_entrada.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/iconos_qt.h"
@@ -20,9 +22,17 @@ namespace {
 
 const QString USUARIO_O_PASSWORD = QStringLiteral("Usuario o contraseña incorrectos.");
 
+QString texto_espera(std::int64_t ms) {
+  const std::int64_t s = (ms + 999) / 1000;
+  return QStringLiteral("Demasiados intentos con contraseña equivocada. Espera %1 %2 para volver a intentar.")
+      .arg(s)
+      .arg(s == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
+}
+
 }  // namespace
 
-VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(padre), db_(db) {
+VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro, FrenoDeEntrada* freno)
+    : QDialog(padre), db_(db), freno_(freno ? *freno : FrenoDeEntrada::del_proceso()) {
   setWindowTitle(QStringLiteral("Iniciar sesión"));
   poner_icono_ventana(this, QStringLiteral("🔐"));
   setMinimumWidth(460);
@@ -73,8 +83,8 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   cuerpo->addSpacing(18);
   auto* fila = new QHBoxLayout;
   fila->addStretch(1);
-  auto* entrar_b = crear_boton(QStringLiteral("Entrar"), PRIMARIO(), QStringLiteral("white"), this,
-                               {.alto = 38, .hover = PRIMARIO_OSCURO()});
+  auto* entrar_b = entrar_ = crear_boton(QStringLiteral("Entrar"), PRIMARIO(), QStringLiteral("white"), this,
+                                         {.alto = 38, .hover = PRIMARIO_OSCURO()});
   auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO, this,
                                {.alto = 38, .hover = QStringLiteral("#dcdcdc")});
   // Intro en la contraseña lo atiende el botón por omisión.
@@ -85,13 +95,47 @@ VentanaLogin::VentanaLogin(Database& db, QWidget* padre, bool oscuro) : QDialog(
   cuerpo->addLayout(fila);
   connect(entrar_b, &QPushButton::clicked, this, [this] { entrar(); });
   connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
+  // La espera corre con el reloj, sin detener nada: la ventana sigue respondiendo.
+  espera_ = new QTimer(this);
+  espera_->setInterval(250);
+  connect(espera_, &QTimer::timeout, this, [this] { mostrar_espera(); });
+  connect(usuarios_, &QComboBox::currentIndexChanged, this, [this] { mostrar_espera(); });
+  mostrar_espera();
   password_->setFocus();
   setStyleSheet(hoja(oscuro));
+}
+
+QString VentanaLogin::cuenta() const {
+  QString archivo;
+  try {
+    archivo = db_.ruta_archivo();
+  } catch (const std::runtime_error&) {
+  }
+  return archivo + QLatin1Char('\n') + usuarios_->currentData().toString();
+}
+
+void VentanaLogin::mostrar_espera() {
+  const std::int64_t ms = usuarios_->currentIndex() < 0 ? 0 : freno_.espera_ms(cuenta());
+  entrar_->setEnabled(ms == 0);
+  if (ms > 0) {
+    error_->setText(texto_espera(ms));
+    if (!espera_->isActive()) espera_->start();
+    return;
+  }
+  if (espera_->isActive()) {
+    espera_->stop();
+    error_->setText(USUARIO_O_PASSWORD);
+  }
 }
 
 void VentanaLogin::entrar() {
   if (usuarios_->currentIndex() < 0) {
     error_->setText(QStringLiteral("Selecciona un usuario."));
+    return;
+  }
+  // Mientras dure la espera la contraseña ni se revisa: así la espera frena de verdad.
+  if (freno_.espera_ms(cuenta()) > 0) {
+    mostrar_espera();
     return;
   }
   std::optional<Fila> registro;
@@ -106,8 +150,11 @@ void VentanaLogin::entrar() {
     error_->setText(USUARIO_O_PASSWORD);
     password_->clear();
     password_->setFocus();
+    freno_.fallo(cuenta());
+    mostrar_espera();
     return;
   }
+  freno_.acierto(cuenta());
   empleado = std::move(registro);
   // Lo que el almacén no pudo dejar listo al abrir el archivo lo ve, una vez, el administrador que entra.
   if (empleado->bandera(QStringLiteral("es_admin"))) {

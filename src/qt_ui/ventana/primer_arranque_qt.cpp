@@ -10,6 +10,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/limites.h"
 #include "nucleo/utilidades.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
@@ -68,6 +69,7 @@ DialogoBienvenida::DialogoBienvenida(QWidget* padre) : QDialog(padre) {
   cuerpo->addWidget(ayuda);
   cuerpo->addSpacing(18);
   nombre_ = new QLineEdit(this);
+  nombre_->setMaxLength(limites::LARGO_NOMBRE_NEGOCIO);
   nombre_->setObjectName(QStringLiteral("nombre_negocio"));
   nombre_->setAlignment(Qt::AlignCenter);
   nombre_->setStyleSheet(QStringLiteral("font-size: 20pt; padding: 8px;"));
@@ -170,6 +172,7 @@ DialogoPrimerAdmin::DialogoPrimerAdmin(Database& db, QWidget* padre) : QDialog(p
     return c;
   };
   nombre_ = campo(0, QStringLiteral("Nombre completo:"), "nombre", false);
+  nombre_->setMaxLength(limites::LARGO_NOMBRE_PERSONA);
   usuario_ = campo(1, QStringLiteral("Usuario:"), "usuario", false);
   password_ = campo(2, QStringLiteral("Contraseña (mín. 4 caracteres):"), "password", true);
   confirmacion_ = campo(3, QStringLiteral("Confirmar contraseña:"), "confirmacion", true);

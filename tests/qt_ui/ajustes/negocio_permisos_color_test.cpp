@@ -122,6 +122,24 @@ TEST(InfoNegocio, UnaFallaNoDejaNadaAMedias) {
   EXPECT_FALSE(base->get_config_opt(CLAVE_REGIMEN_FISCAL_NEGOCIO));
 }
 
+// Un dato más largo de lo que cabe en un ticket se rechaza con su oración y nada se guarda.
+TEST(InfoNegocio, UnDatoDemasiadoLargoSeRechaza) {
+  BaseTemporal base;
+  base->set_config(CLAVE_NOMBRE_NEGOCIO, QStringLiteral("Lavandería Vieja"));
+  DialogoInfoNegocio d(nullptr, base.db());
+  caja(d, CLAVE_NOMBRE_NEGOCIO)->setText(QString(81, QChar('L')));
+  caja(d, CLAVE_SUCURSAL_NEGOCIO)->setText(QStringLiteral("Norte"));
+  Silenciar s;
+  pulsar(d, "Guardar");
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0], (MensajeRegistrado{TIPO_ERROR, "No se pudo guardar",
+                                                "El nombre de la tienda no puede pasar de 80 caracteres (tiene 81)."}));
+  EXPECT_FALSE(d.guardado);
+  EXPECT_EQ(caja(d, CLAVE_NOMBRE_NEGOCIO)->text().size(), 81);
+  EXPECT_EQ(base->nombre_negocio(), QStringLiteral("Lavandería Vieja"));
+  EXPECT_FALSE(base->get_config_opt(CLAVE_SUCURSAL_NEGOCIO));
+}
+
 // ----- Permisos de cajero -----
 
 struct Cajeros {

@@ -174,9 +174,53 @@ TEST(TabPromociones, AlcanceYTipoSeAcomodan) {
   EXPECT_TRUE(p.se_ve(t.porcentaje));
   EXPECT_FALSE(p.se_ve(t.categoria));
   p.alcance("PRODUCTO");
-  EXPECT_EQ(t.tipo->currentData().toString(), QStringLiteral("2X1"));
+  EXPECT_EQ(t.tipo->currentData().toString(), QStringLiteral("PORCENTAJE_PRODUCTO"));
   EXPECT_TRUE(p.precio_elegible());
   EXPECT_TRUE(p.se_ve(t.tipo));
+}
+
+// Cambiar el alcance solo devuelve al 2x1 el cambio de precio; cualquier otro tipo se queda, y con
+// él la caja del porcentaje.
+TEST(TabPromociones, ElAlcanceSoloReiniciaElCambioDePrecio) {
+  struct Caso {
+    const char* tipo;
+    const char* desde;
+    const char* hacia;
+    const char* queda;
+    bool porcentaje_visible;
+  };
+  const Caso casos[] = {
+      {"PORCENTAJE_PRODUCTO", "PRODUCTO", "CATEGORIA", "PORCENTAJE_PRODUCTO", true},
+      {"PORCENTAJE_PRODUCTO", "CATEGORIA", "PRODUCTO", "PORCENTAJE_PRODUCTO", true},
+      {"3X2", "PRODUCTO", "CATEGORIA", "3X2", false},
+      {"3X2", "CATEGORIA", "PRODUCTO", "3X2", false},
+      {"PORCENTAJE_PRODUCTO", "CATEGORIA", "TODOS", "PORCENTAJE_PRODUCTO", true},
+      {"PRECIO_ESPECIAL", "PRODUCTO", "CATEGORIA", "2X1", false},
+      {"PRECIO_ESPECIAL", "PRODUCTO", "TODOS", "2X1", true},
+  };
+  PaginaPromos p;
+  p.abrir();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " de " + c.desde + " a " + c.hacia);
+    p.alcance(c.desde);
+    p.tipo(c.tipo);
+    ASSERT_EQ(p.tab->tipo->currentData().toString(), QString::fromLatin1(c.tipo));
+    p.alcance(c.hacia);
+    EXPECT_EQ(p.tab->tipo->currentData().toString(), QString::fromLatin1(c.queda));
+    EXPECT_EQ(p.se_ve(p.tab->porcentaje), c.porcentaje_visible);
+  }
+
+  // Lo que se crea es lo que se ve: un porcentaje sobre la categoría, no un 2x1.
+  p.alcance("PRODUCTO");
+  p.tipo("PORCENTAJE_PRODUCTO");
+  p.tab->porcentaje->setCurrentIndex(p.tab->porcentaje->findData(20));
+  p.alcance("CATEGORIA");
+  p.tab->crear();
+  const auto promos = p.base->listar_promociones();
+  ASSERT_EQ(promos.size(), 1u);
+  EXPECT_EQ(promos.front().texto("tipo"), QStringLiteral("PORCENTAJE_DIA"));
+  EXPECT_EQ(promos.front().real("porcentaje"), 20.0);
+  EXPECT_EQ(promos.front().texto("alcance"), QStringLiteral("CATEGORIA"));
 }
 
 TEST(TabPromociones, BuscarProductoLoMuestraUnaVez) {

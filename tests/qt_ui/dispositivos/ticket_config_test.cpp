@@ -156,6 +156,32 @@ TEST(ConfigTicket, RenglonesFijosAgregarYQuitar) {
   EXPECT_EQ(textos_de(d.config_actual()), (QStringList{"arriba:Síguenos en Facebook"}));
 }
 
+// Un renglón más largo de lo que cabe, o uno de más, se rechaza con su mensaje y la lista queda igual.
+TEST(ConfigTicket, RenglonesDemasiadoLargosOMuchos) {
+  pruebas::BaseTemporal base;
+  DialogoConfigTicket d(nullptr, base.db(), QStringLiteral("Lavandería Prueba"));
+  auto* texto = hijo<QLineEdit>(d, "texto_campo");
+  Silenciar s;
+  texto->setText(QString(121, QChar('x')));
+  boton(d, "Agregar")->click();
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0],
+            (MensajeRegistrado{TIPO_ERROR, "Renglón muy largo",
+                               "Un renglón del ticket no puede pasar de 120 caracteres (tiene 121)."}));
+  EXPECT_TRUE(textos_de(d.config_actual()).isEmpty());
+  EXPECT_EQ(texto->text().size(), 121);  // lo escrito se queda para corregirlo
+
+  for (int i = 0; i < 20; ++i) {
+    texto->setText(QStringLiteral("Renglón %1").arg(i));
+    boton(d, "Agregar")->click();
+  }
+  texto->setText(QStringLiteral("Uno más"));
+  boton(d, "Agregar")->click();
+  EXPECT_EQ(s.mensajes().back(),
+            (MensajeRegistrado{TIPO_ERROR, "Demasiados renglones", "El ticket admite hasta 20 renglones extra."}));
+  EXPECT_EQ(textos_de(d.config_actual()).size(), 20);
+}
+
 TEST(ConfigTicket, GuardarPorLaCostura) {
   pruebas::BaseTemporal base;
   DialogoConfigTicket d(nullptr, base.db());

@@ -185,6 +185,38 @@ TEST_F(Importar, LoQueEstabaEnElDiarioWalDelArchivoLlegaCompleto) {
   EXPECT_EQ(previa.nombre_negocio(), QStringLiteral("Lavandería de Siempre"));
 }
 
+// Lo que el archivo trae roto se dice antes de reemplazar nada, y con un "No" todo sigue como estaba.
+TEST_F(Importar, LasReferenciasRotasSePreguntanAntesDeReemplazar) {
+  base_del_sistema(elegido());
+  Conexion(elegido()).ejecutar_guion(
+      "PRAGMA foreign_keys = OFF; INSERT INTO abonos (venta_id, fecha, monto) VALUES (77, '2026-08-01 10:00:00', 50);");
+  const QByteArray antes = contenido(base.ruta());
+  for (const bool acepta : {false, true}) {
+    SCOPED_TRACE(acepta ? "acepta" : "no acepta");
+    Silenciar s(true);
+    s.elegir_archivo(elegido());
+    s.responder(true).responder(acepta);
+    EXPECT_EQ(importar_bd(nullptr, base.db()), acepta);
+    std::vector<MensajeRegistrado> preguntas;
+    for (const MensajeRegistrado& m : s.mensajes())
+      if (m.tipo == TIPO_PREGUNTA) preguntas.push_back(m);
+    ASSERT_EQ(preguntas.size(), 2u);
+    // La primera ya dice que antes se respalda lo de ahora.
+    EXPECT_TRUE(preguntas[0].texto.contains(QStringLiteral("Antes se guarda un respaldo de lo que hay ahora")))
+        << preguntas[0].texto.toStdString();
+    EXPECT_EQ(preguntas[1].titulo, QStringLiteral("Revisar antes de importar"));
+    EXPECT_TRUE(preguntas[1].texto.contains(QStringLiteral("· abonos, id 1: su «venta_id» no está en ventas.")))
+        << preguntas[1].texto.toStdString();
+    EXPECT_FALSE(QFile::exists(base.ruta() + QStringLiteral(".importando")));
+    if (acepta) break;
+    EXPECT_TRUE(base->abierta());
+    EXPECT_EQ(contenido(base.ruta()), antes);
+    EXPECT_EQ(base->nombre_negocio(), QStringLiteral("Lavandería de Siempre"));
+  }
+  base.reabrir();
+  EXPECT_EQ(base->nombre_negocio(), QStringLiteral("Lavandería Importada"));
+}
+
 TEST_F(Importar, LosDisparadoresDelPropioProgramaNoSonAjenos) {
   base_del_sistema(elegido());
   const long long propios =

@@ -10,10 +10,13 @@
 
 #include "../personas/recortes.h"
 #include "mantenimiento_comun.h"
+#include "nucleo/conexion.h"
+#include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/pantalla_qt.h"
 #include "qt_ui/mantenimiento/borrar_historial_qt.h"
 #include "qt_ui/mantenimiento/depurar_qt.h"
+#include "qt_ui/mantenimiento/mantenimiento_qt.h"
 #include "soporte/archivos_danados.h"
 #include "soporte/qt/arranque_qt.h"
 #include "soporte/qt/recortes_qt.h"
@@ -78,6 +81,39 @@ TEST_F(CapturasMantenimiento, DepurarYEmpezarDeCero) {
   pruebas::BaseTemporal vacia;
   DialogoBorrarHistorial en_cero(&ventana, vacia.db());
   guardar(en_cero, "mantenimiento_borrar_historial_en_cero.png");
+}
+
+// Las dos preguntas de una importación con referencias rotas, como se verían.
+TEST_F(CapturasMantenimiento, LasPreguntasDeImportar) {
+  const QString elegido = base.carpeta() + QStringLiteral("/sucursal.db");
+  {
+    Database otra(elegido);
+    otra.crear_empleado(QStringLiteral("zoe"), QStringLiteral("clave9"), QStringLiteral("Zoe Ruiz Paz"), true);
+  }
+  {
+    Conexion c(elegido);
+    c.ejecutar_guion("PRAGMA foreign_keys = OFF; ALTER TABLE clientes ADD COLUMN apodo TEXT;");
+    for (int i = 0; i < 14; ++i)
+      c.ejecutar("INSERT INTO abonos (venta_id, fecha, monto) VALUES (?, '2026-08-01 10:00:00', 50)", {900 + i});
+  }
+  std::vector<MensajeRegistrado> preguntas;
+  {
+    Silenciar s(false);
+    s.elegir_archivo(elegido);
+    s.responder(true).responder(false);
+    EXPECT_FALSE(importar_bd(nullptr, base.db()));
+    for (const MensajeRegistrado& m : s.mensajes())
+      if (m.tipo == TIPO_PREGUNTA) preguntas.push_back(m);
+  }
+  ASSERT_EQ(preguntas.size(), 2u);
+  QWidget ventana;
+  ventana.setStyleSheet(hoja(false));
+  const char* nombres[] = {"mantenimiento_importar_confirmar.png", "mantenimiento_importar_revisar.png"};
+  for (std::size_t i = 0; i < preguntas.size(); ++i) {
+    auto caja = armar_caja(TIPO_PREGUNTA, preguntas[i].titulo, preguntas[i].texto, &ventana,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    guardar(*caja, nombres[i]);
+  }
 }
 
 }  // namespace

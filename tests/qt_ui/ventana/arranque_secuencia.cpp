@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "soporte/qt/impresion_qt.h"
 
 #include <fcntl.h>
@@ -107,8 +109,12 @@ TEST_F(Arranque, UnaBaseQueNoAbreDaUnSoloErrorYSaleConDos) {
   basura.write(QByteArray(4096, 'x'));
   basura.close();
   QDir(dir.path()).mkdir(QStringLiteral("carpeta.db"));
+  const QString carpeta = QDir(dir.path()).filePath(QStringLiteral("carpeta.db"));
+  // Una tubería no deja al programa esperando para siempre a que alguien escriba en ella.
+  const QString tuberia = QDir(dir.path()).filePath(QStringLiteral("tuberia.db"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
   const QString casos[] = {QDir(dir.path()).filePath(QStringLiteral("no/existe/bruvela.db")), basura.fileName(),
-                           QDir(dir.path()).filePath(QStringLiteral("carpeta.db"))};
+                           carpeta, tuberia};
   for (const QString& caso : casos) {
     SCOPED_TRACE(caso.toStdString());
     Silenciar s(true, true);
@@ -121,7 +127,14 @@ TEST_F(Arranque, UnaBaseQueNoAbreDaUnSoloErrorYSaleConDos) {
     const QString primera = s.mensajes()[0].texto.section(QLatin1Char('\n'), 0, 0);
     EXPECT_FALSE(primera.contains(QStringLiteral("database"))) << primera.toStdString();
     EXPECT_EQ(s.mensajes()[0].texto.count(primera), 1);
-    EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\nDetalle: ")));
+    // Una carpeta o una tubería se nombran por lo que son; lo demás lleva el texto del motor de detalle.
+    if (caso == carpeta || caso == tuberia)
+      EXPECT_EQ(primera,
+                QStringLiteral("«%1» es %2, no un archivo de base de datos.")
+                    .arg(QDir::toNativeSeparators(caso),
+                         caso == carpeta ? QStringLiteral("una carpeta") : QStringLiteral("una tubería (FIFO)")));
+    else
+      EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("\nDetalle: ")));
     if (caso == basura.fileName())
       EXPECT_EQ(primera, QStringLiteral("El archivo no es una base de datos de este programa, o está dañado."));
     EXPECT_TRUE(s.dialogos().isEmpty());

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "nucleo/database.h"
+#include "nucleo/freno_entrada.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/ventana/login_qt.h"
 #include "soporte/base_temporal.h"
@@ -71,6 +72,83 @@ TEST_F(Entrada, ContrasenaEquivocadaConservaAlUsuarioElegido) {
   EXPECT_EQ(v.empleado->texto("usuario"), "zoe");
   EXPECT_FALSE(v.empleado->bandera("es_admin"));
   EXPECT_EQ(v.result(), QDialog::Accepted);
+}
+
+// Desde la quinta contraseña equivocada seguida cada intento espera, sin trabar la ventana; la
+// correcta, pasada la espera, entra siempre y borra la cuenta. Otro usuario no espera nada.
+TEST_F(Entrada, LasEquivocacionesSeguidasFrenanSinDejarFuera) {
+  std::int64_t ahora = 0;
+  FrenoDeEntrada freno([&] { return ahora; });
+  auto equivocarse = [](VentanaLogin& v) {
+    v.campo_password()->setText(QStringLiteral("nola"));
+    v.entrar();
+  };
+  {
+    VentanaLogin v(base.db(), nullptr, false, &freno);
+    v.lista_usuarios()->setCurrentIndex(0);  // ana, la única administradora
+    for (int i = 0; i < 4; ++i) {
+      equivocarse(v);
+      EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Usuario o contraseña incorrectos."));
+      EXPECT_TRUE(v.boton_entrar()->isEnabled());
+    }
+    equivocarse(v);
+    EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Demasiados intentos con contraseña equivocada. Espera 1 "
+                                                      "segundo para volver a intentar."));
+    EXPECT_FALSE(v.boton_entrar()->isEnabled());
+    // Durante la espera ni la correcta se revisa.
+    v.campo_password()->setText(QStringLiteral("clave1"));
+    v.entrar();
+    EXPECT_FALSE(v.empleado);
+    // Otro usuario no hereda la espera.
+    v.lista_usuarios()->setCurrentIndex(1);
+    EXPECT_TRUE(v.boton_entrar()->isEnabled());
+    v.lista_usuarios()->setCurrentIndex(0);
+    EXPECT_FALSE(v.boton_entrar()->isEnabled());
+    // La espera la levanta el reloj de la ventana, que sigue atendiendo sus eventos.
+    ahora += 1000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.boton_entrar()->isEnabled(); }, 5000));
+    EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Usuario o contraseña incorrectos."));
+    equivocarse(v);
+    EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Demasiados intentos con contraseña equivocada. Espera 2 "
+                                                      "segundos para volver a intentar."));
+  }
+  // Otra ventana (cambio de usuario) sigue con la misma cuenta: cerrar la ventana no la borra.
+  {
+    VentanaLogin v(base.db(), nullptr, false, &freno);
+    v.lista_usuarios()->setCurrentIndex(0);
+    EXPECT_FALSE(v.boton_entrar()->isEnabled());
+    ahora += 2000;
+    v.campo_password()->setText(QStringLiteral("clave1"));
+    v.entrar();
+    ASSERT_TRUE(v.empleado);
+  }
+  EXPECT_EQ(freno.espera_ms(base.ruta() + QStringLiteral("\nana")), 0);
+  VentanaLogin otra(base.db(), nullptr, false, &freno);
+  otra.lista_usuarios()->setCurrentIndex(0);
+  equivocarse(otra);
+  EXPECT_TRUE(otra.boton_entrar()->isEnabled());
+}
+
+// La ventana con la espera a la vista, para que una persona la mire: el aviso se lee entero.
+TEST_F(Entrada, LaEsperaSeLeeEntera) {
+  std::int64_t ahora = 0;
+  FrenoDeEntrada freno([&] { return ahora; });
+  VentanaLogin v(base.db(), nullptr, false, &freno);
+  v.lista_usuarios()->setCurrentIndex(0);
+  for (int i = 0; i < 9; ++i) {
+    ahora += 60000;  // cada intento, pasada la espera del anterior
+    v.campo_password()->setText(QStringLiteral("nola"));
+    v.entrar();
+  }
+  EXPECT_EQ(v.linea_error()->text(), QStringLiteral("Demasiados intentos con contraseña equivocada. Espera 16 "
+                                                    "segundos para volver a intentar."));
+  v.show();
+  QApplication::processEvents();
+  EXPECT_LE(v.width(), 1366);
+  EXPECT_LE(v.height(), 768);
+  EXPECT_GE(v.linea_error()->height(), v.linea_error()->heightForWidth(v.linea_error()->width()));
+  EXPECT_TRUE(
+      v.grab().toImage().save(QDir(pruebas::carpeta_de_capturas()).filePath(QStringLiteral("entrada_espera.png"))));
 }
 
 TEST_F(Entrada, CancelarNoDejaANadie) {
