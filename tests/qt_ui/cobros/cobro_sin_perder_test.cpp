@@ -124,6 +124,25 @@ TEST_F(CobroSinPerder, MercadoPagoOrdenPagadaDuranteUnaRespuestaPerdida) {
   EXPECT_EQ(estados(), QStringList{"aprobado"});
 }
 
+// El cajero cancela justo cuando el cliente ya pagó: la cancelación no se confirma, el cobro se lee
+// y es una aprobación, no una "cancelación incierta" que invite a cobrar otra vez.
+TEST_F(CobroSinPerder, CancelarDespuesDeQueElClientePagoEsAprobacion) {
+  usar(pruebas::CONFIG_MERCADOPAGO);
+  auto d = cobro_con_tarjeta();
+  Silenciar s;
+  s.con_dialogo(pruebas::correr_espera([&](DialogoEsperandoCobro& e) {
+    ASSERT_TRUE(pruebas::esperar([&] { return e.consultas() >= 1; }));
+    proveedor.cliente_paga();
+    e.reject();
+  }));
+  d->cobrar_en_terminal();
+  EXPECT_EQ(proveedor.recibidas("POST /v1/orders/ORD1/cancel"), 1);
+  EXPECT_EQ(d->estado_terminal->text(), APROBADO);
+  EXPECT_EQ(estados(), QStringList{"aprobado"});
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("El cliente ya pagó"));
+}
+
 // Una venta, un cobro: pulsar otra vez tras aprobar, un doble clic, y pulsar tras una respuesta
 // perdida dejan una sola orden en el proveedor.
 TEST_F(CobroSinPerder, UnSoloCobroPorVenta) {
