@@ -334,6 +334,13 @@ void DialogoFinalizarVenta::llenar_clientes() {
 }
 
 void DialogoFinalizarVenta::cambiar_metodo() {
+  // Un cobro aprobado en la terminal solo vale para una venta con tarjeta: nunca se liga a otra. Si
+  // se conserva, el método vuelve a "Tarjeta" antes de tocar nada más.
+  if (aprobado_ && metodo_guardado() != METODO_TARJETA && !dejar_cobro_aprobado(QStringLiteral("el método de pago"))) {
+    const QSignalBlocker bloqueo(caja_metodo);
+    caja_metodo->setCurrentIndex(caja_metodo->findText(etiqueta_metodo_pago(METODO_TARJETA)));
+    return;
+  }
   const bool orden = es_orden();
   etiqueta_cliente->setText(orden ? QStringLiteral("Cliente (obligatorio para %1)").arg(ORDEN)
                                   : QStringLiteral("Cliente (opcional)"));
@@ -346,12 +353,6 @@ void DialogoFinalizarVenta::cambiar_metodo() {
   marco_orden->setVisible(orden);
 
   const bool tarjeta = metodo_guardado() == METODO_TARJETA;
-  // Un cobro aprobado en la terminal solo vale para una venta con tarjeta: nunca se liga a otra.
-  if (!tarjeta && aprobado_ && !dejar_cobro_aprobado(QStringLiteral("el método de pago"))) {
-    const QSignalBlocker bloqueo(caja_metodo);
-    caja_metodo->setCurrentIndex(caja_metodo->findText(etiqueta_metodo_pago(METODO_TARJETA)));
-    return;
-  }
   bool con_terminal = false;
   if (tarjeta && terminal_.configurada && terminal_.cobrar) {
     try {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -212,6 +213,24 @@ TEST_F(CobroSinPerder, TotalQueCambiaTrasAprobarPreguntaAntes) {
     EXPECT_EQ(base->listar_cobros_terminal().front().texto("estado"),
               devolver ? QStringLiteral("reembolsado") : QStringLiteral("aprobado"));
   }
+}
+
+// Cambiar a efectivo tras aprobar también pregunta; conservar el cobro deja la venta con tarjeta.
+TEST_F(CobroSinPerder, MetodoQueCambiaTrasAprobarSeDeshaceSiSeConservaElCobro) {
+  usar(pruebas::CONFIG_MERCADOPAGO);
+  proveedor.cliente_paga_al_llegar();
+  auto d = cobro_con_tarjeta();
+  Silenciar s(false);
+  d->cobrar_en_terminal();
+  ASSERT_TRUE(d->cobro_aprobado());
+  d->caja_metodo->setCurrentIndex(d->caja_metodo->findText(METODO_EFECTIVO));
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("Cobro ya aprobado en terminal"));
+  EXPECT_EQ(d->caja_metodo->currentText(), METODO_TARJETA);
+  EXPECT_TRUE(d->campo_monto->isHidden());
+  EXPECT_FALSE(d->boton_terminal->isHidden());
+  EXPECT_TRUE(d->cobro_aprobado());
+  EXPECT_EQ(proveedor.devoluciones(), 0);
 }
 
 // Lo que el proveedor dice en inglés llega con su explicación en español delante.
