@@ -84,7 +84,7 @@ TEST(CfdiDeVenta, ElDocumentoSumaLoCobradoAlCentavo) {
   }
 }
 
-// Los dos montos del issue, uno por uno: lo que pagó el cliente, no 16 % más.
+// Una venta de $180 y una de $105 se facturan por eso, no por 16 % más.
 TEST(CfdiDeVenta, UnRenglonConIvaIncluido) {
   struct Caso {
     double cobrado;
