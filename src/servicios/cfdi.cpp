@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include <QStringList>
 #include <QUrl>
 
 #include "nucleo/database.h"
+#include "nucleo/fila.h"
+#include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
+#include "nucleo/registros.h"
 #include "servicios/http.h"
 
 namespace bruvela::cfdi {
@@ -37,37 +41,44 @@ QString con_mayuscula(QString s) {
   return s;
 }
 
-Json item(const Concepto& c) {
-  const double s = redondear_centavos(c.subtotal);
-  const double v = redondear_centavos(s * IVA_TASA);
-  double unitario = redondear_decimales(c.precio_unitario, 6);
-  double importe_bruto = s;
+bool mismos_centavos(double a, double b) { return std::fabs(a - b) < 0.001; }
+
+// Un renglón cuyo `cobrado` (ya al centavo) trae el IVA dentro.
+Json item(const Concepto& c, double cobrado) {
+  const double base = redondear_centavos(cobrado / (1 + IVA_TASA));
+  const double iva = redondear_centavos(cobrado - base);
+  const double unitario_lista = redondear_decimales(c.precio_unitario / (1 + IVA_TASA), 6);
+  double unitario = unitario_lista;
+  double importe_bruto = base;
   std::optional<double> descuento;
-  const double lista = c.cantidad * unitario;
-  if (!montos_iguales(lista, s)) {
-    if (lista > s) {
-      // Una promoción: el PAC exige cantidad × precio = importe, así que lo rebajado va como descuento.
-      importe_bruto = redondear_centavos(lista);
-      descuento = redondear_centavos(importe_bruto - s);
-    } else if (c.cantidad > 0) {
-      // Cobrado por encima de la lista (un mínimo del servicio): el precio es el que de veras se cobró.
-      unitario = redondear_decimales(s / c.cantidad, 6);
+  if (c.cantidad > 0 && c.cantidad * c.precio_unitario > cobrado + TOLERANCIA_MONTO) {
+    // Una promoción: el PAC exige cantidad × precio = importe, así que lo rebajado va como descuento.
+    const double lista = redondear_centavos(c.cantidad * unitario_lista);
+    if (lista > base + TOLERANCIA_MONTO) {
+      importe_bruto = lista;
+      descuento = redondear_centavos(lista - base);
     }
+  }
+  if (!descuento && c.cantidad > 0 && !mismos_centavos(redondear_centavos(c.cantidad * unitario), base)) {
+    // Cobrado por otro precio que el de lista (un mínimo del servicio, el redondeo del total): el
+    // precio es el que de veras se cobró.
+    unitario = redondear_decimales(base / c.cantidad, 6);
   }
 
   Json impuesto = Json::object();
   impuesto["Name"] = "IVA";
   impuesto["Rate"] = "0.16";
-  impuesto["Total"] = t(importe(v));
-  impuesto["Base"] = t(importe(s));
+  impuesto["Total"] = t(importe(iva));
+  impuesto["Base"] = t(importe(base));
   impuesto["IsRetention"] = "false";
   impuesto["IsFederalTax"] = "true";
 
+  const QString clave_unidad = o_generica(c.clave_unidad, CLAVE_UNIDAD_GENERICA);
   Json j = Json::object();
   j["Quantity"] = t(cantidad_en_texto(c.cantidad));
   j["ProductCode"] = t(o_generica(c.clave_prod_serv, CLAVE_PROD_SERV_GENERICA));
-  j["UnitCode"] = t(o_generica(c.clave_unidad, CLAVE_UNIDAD_GENERICA));
-  j["Unit"] = t(o_generica(c.unidad, UNIDAD_GENERICA));
+  j["UnitCode"] = t(clave_unidad);
+  j["Unit"] = t(o_generica(c.unidad, nombre_unidad(clave_unidad)));
   j["Description"] = t(c.descripcion);
   j["IdentificationNumber"] = t(c.numero_identificacion.value_or(QString()));
   j["UnitPrice"] = t(precio_unitario(unitario));
@@ -75,8 +86,30 @@ Json item(const Concepto& c) {
   if (descuento) j["Discount"] = t(importe(*descuento));
   j["TaxObject"] = "02";
   j["Taxes"] = Json::array({impuesto});
-  j["Total"] = t(importe(s + v));
+  j["Total"] = t(importe(base + iva));
   return j;
+}
+
+// Lo cobrado en cada renglón, al centavo, con la diferencia contra el total asentada en el último
+// que la aguanta (un renglón no puede quedar en cero o menos).
+std::vector<double> cobrados(const std::vector<Concepto>& items, std::optional<double> total) {
+  std::vector<double> c;
+  c.reserve(items.size());
+  double suma = 0;
+  for (const Concepto& i : items) {
+    c.push_back(redondear_centavos(i.subtotal));
+    suma += c.back();
+  }
+  if (!total) return c;
+  const double diferencia = redondear_centavos(*total - suma);
+  if (mismos_centavos(diferencia, 0)) return c;
+  for (auto it = c.rbegin(); it != c.rend(); ++it) {
+    if (*it + diferencia > TOLERANCIA_MONTO) {
+      *it = redondear_centavos(*it + diferencia);
+      break;
+    }
+  }
+  return c;
 }
 
 struct Llamada {
@@ -90,6 +123,8 @@ struct Llamada {
 struct Intento {
   http::Respuesta respuesta;
   std::optional<QString> falla;
+  // Salió hacia el PAC y pudo llegar: una falla de aquí en adelante no dice si se hizo o no.
+  bool pudo_llegar = false;
 };
 
 // Ningún texto que venga de fuera lleva la contraseña ni la autorización. Una contraseña de menos de
@@ -119,6 +154,7 @@ Intento llamar(const Destino& destino, const Llamada& ll, const QString& usuario
   p.archivo_ca = destino.archivo_ca;
   i.respuesta = http::enviar(p);
   const http::Respuesta& r = i.respuesta;
+  i.pudo_llegar = !r.no_enviada && !r.sin_conexion;
   if (!r.transporte_ok) {
     QString m;
     if (r.no_enviada)
@@ -144,6 +180,41 @@ Resultado falla(const QString& mensaje) {
 
 }  // namespace
 
+const std::vector<ClaveSat>& FORMAS_PAGO() {
+  static const std::vector<ClaveSat> tabla{
+      {QStringLiteral("01"), QStringLiteral("Efectivo")},
+      {QStringLiteral("03"), QStringLiteral("Transferencia electrónica de fondos")},
+      {QStringLiteral("04"), QStringLiteral("Tarjeta de crédito")},
+      {QStringLiteral("28"), QStringLiteral("Tarjeta de débito")},
+      {FORMA_POR_DEFINIR, QStringLiteral("Por definir")},
+  };
+  return tabla;
+}
+
+QString forma_pago_de(const QString& metodo_venta) {
+  if (metodo_venta == METODO_TRANSFERENCIA) return QStringLiteral("03");
+  if (metodo_venta == METODO_TARJETA) return QStringLiteral("04");
+  return FORMA_PAGO_DEFAULT;
+}
+
+QString nombre_unidad(const QString& clave_unidad) {
+  static const std::vector<ClaveSat> tabla{
+      {QStringLiteral("H87"), QStringLiteral("Pieza")},
+      {QStringLiteral("KGM"), QStringLiteral("Kilogramo")},
+      {QStringLiteral("E48"), QStringLiteral("Unidad de servicio")},
+      {QStringLiteral("ACT"), QStringLiteral("Actividad")},
+      {QStringLiteral("GRM"), QStringLiteral("Gramo")},
+      {QStringLiteral("LTR"), QStringLiteral("Litro")},
+      {QStringLiteral("MLT"), QStringLiteral("Mililitro")},
+      {QStringLiteral("MTR"), QStringLiteral("Metro")},
+      {QStringLiteral("XBX"), QStringLiteral("Caja")},
+      {QStringLiteral("XPK"), QStringLiteral("Paquete")},
+      {QStringLiteral("XUN"), QStringLiteral("Unidad")},
+  };
+  const auto e = buscar_clave_sat(tabla, clave_unidad.trimmed().toUpper());
+  return e ? e->nombre : clave_unidad;
+}
+
 QString importe(double monto) { return formato_fijo(redondear_centavos(monto), 2); }
 
 QString precio_unitario(double precio) {
@@ -165,7 +236,7 @@ QString cantidad_en_texto(double cantidad) {
 
 Json construir_cfdi(const Emisor& emisor, const Receptor& receptor, const std::vector<Concepto>& items,
                     const QString& forma_pago, const QString& metodo_pago, const std::optional<QString>& serie,
-                    const std::optional<QString>& folio) {
+                    const std::optional<QString>& folio, std::optional<double> total_cobrado) {
   Json r = Json::object();
   r["Name"] = t(receptor.nombre);
   r["CfdiUse"] = t(receptor.uso_cfdi);
@@ -174,7 +245,8 @@ Json construir_cfdi(const Emisor& emisor, const Receptor& receptor, const std::v
   r["TaxZipCode"] = t(receptor.codigo_postal);
 
   Json renglones = Json::array();
-  for (const Concepto& c : items) renglones.push_back(item(c));
+  const std::vector<double> montos = cobrados(items, total_cobrado);
+  for (std::size_t i = 0; i < items.size(); ++i) renglones.push_back(item(items[i], montos[i]));
 
   Json doc = Json::object();
   doc["Receiver"] = std::move(r);
@@ -187,6 +259,43 @@ Json construir_cfdi(const Emisor& emisor, const Receptor& receptor, const std::v
   doc["Exportation"] = "01";
   doc["Items"] = std::move(renglones);
   return doc;
+}
+
+std::vector<Concepto> conceptos_de_venta(Database& db, const VentaConDetalle& venta) {
+  const auto no_vacio = [](const Fila& f, const char* columna) -> std::optional<QString> {
+    const QString c = QString::fromLatin1(columna);
+    if (!f.contiene(c)) return std::nullopt;
+    auto t = f.texto_opt(c);
+    if (t && t->trimmed().isEmpty()) return std::nullopt;
+    return t;
+  };
+  std::vector<Concepto> items;
+  for (const Fila& d : venta.detalle) {
+    Concepto c{.descripcion = d.texto(QStringLiteral("nombre_producto")),
+               .cantidad = d.real(QStringLiteral("cantidad")),
+               .precio_unitario = d.real(QStringLiteral("precio_unitario")),
+               .subtotal = d.real(QStringLiteral("subtotal"))};
+    if (auto variante_id = d.entero_opt(QStringLiteral("variante_id"))) {
+      if (auto v = db.obtener_variante(*variante_id)) {
+        if (auto producto_id = v->entero_opt(QStringLiteral("producto_id"))) {
+          if (auto p = db.obtener_producto(*producto_id)) {
+            c.clave_prod_serv = no_vacio(*p, "clave_prod_serv");
+            c.clave_unidad = no_vacio(*p, "clave_unidad");
+          }
+        }
+      }
+    }
+    items.push_back(std::move(c));
+  }
+  return items;
+}
+
+PagoDeFactura pago_de_venta(const Fila& venta) {
+  const auto saldo = venta.contiene(QStringLiteral("saldo_pendiente"))
+                         ? venta.real_opt(QStringLiteral("saldo_pendiente"))
+                         : std::optional<double>();
+  if (saldo && *saldo > TOLERANCIA_MONTO) return {FORMA_POR_DEFINIR, METODO_PPD};
+  return {forma_pago_de(venta.texto(QStringLiteral("metodo_pago"))), METODO_PUE};
 }
 
 Destino destino_de_config(const Database& db, bool sandbox) {
@@ -207,11 +316,33 @@ QString Resultado::error() const {
 QString mensaje_del_pac(long estado, const QByteArray& cuerpo) {
   const std::optional<Json> j = leer_json(cuerpo.toStdString());
   if (!j || !j->is_object()) return QStringLiteral("Error HTTP %1").arg(estado);
-  for (const char* miembro : {"Message", "ModelState"}) {
-    auto v = j->find(miembro);
-    if (v != j->end() && !vacio(*v)) return texto_de(*v);
+  QStringList renglones;
+  auto m = j->find("Message");
+  if (m != j->end() && !vacio(*m)) renglones << texto_de(*m);
+  auto ms = j->find("ModelState");
+  if (ms != j->end() && !vacio(*ms)) {
+    // Cada campo con su motivo, para que el dueño sepa qué corregir.
+    const auto motivos = [](const Json& v) {
+      if (!v.is_array()) return texto_de(v);
+      QStringList l;
+      for (const Json& x : v)
+        if (!vacio(x)) l << texto_de(x);
+      return l.join(QStringLiteral("; "));
+    };
+    if (ms->is_object()) {
+      for (const auto& [campo, v] : ms->items()) {
+        const QString motivo = motivos(v);
+        if (campo.empty())
+          renglones << motivo;
+        else
+          renglones << QStringLiteral("%1: %2").arg(QString::fromStdString(campo), motivo);
+      }
+    } else {
+      renglones << motivos(*ms);
+    }
   }
-  return QString::fromUtf8(cuerpo);
+  if (renglones.isEmpty()) return QString::fromUtf8(cuerpo);
+  return renglones.join(QLatin1Char('\n'));
 }
 
 std::optional<QByteArray> documento_de_respuesta(const QByteArray& cuerpo) {
@@ -233,11 +364,19 @@ Resultado timbrar_cfdi(const Json& cfdi, const QString& usuario, const QString& 
     ll.ruta = QStringLiteral("/3/cfdis");
     ll.cuerpo = QByteArray::fromStdString(escribir_json(cfdi, FormatoJson{.solo_ascii = false}));
     const Intento i = llamar(destino, ll, usuario, password);
-    if (i.falla) return falla(*i.falla);
+    if (i.falla) {
+      Resultado f = falla(*i.falla);
+      f.incierto = i.pudo_llegar;
+      return f;
+    }
     const http::Respuesta& r = i.respuesta;
     if (!r.exito()) return falla(mensaje_de_error(r, password, usuario));
     std::optional<Json> j = leer_json(r.cuerpo.toStdString());
-    if (!j || !j->is_object()) return falla(QStringLiteral("La respuesta del PAC no se entiende: no es JSON."));
+    if (!j || !j->is_object()) {
+      Resultado f = falla(QStringLiteral("La respuesta del PAC no se entiende: no es JSON."));
+      f.incierto = true;
+      return f;
+    }
     return Resultado{true, std::move(*j)};
   } catch (const std::runtime_error& e) {
     return falla(QString::fromUtf8(e.what()));
@@ -264,6 +403,43 @@ Descarga descargar_representacion(const QString& cfdi_id, const QString& formato
     return Descarga{false, {}, QString::fromUtf8(e.what())};
   } catch (const Json::exception& e) {
     return Descarga{false, {}, QString::fromUtf8(e.what())};
+  }
+}
+
+Busqueda buscar_cfdi(const QString& folio, const QString& rfc, double total, const QString& usuario,
+                     const QString& password, const Destino& destino) {
+  const auto texto = [](const Json& o, const char* miembro) {
+    auto it = o.find(miembro);
+    if (it == o.end() || it->is_null()) return QString();
+    return texto_de(*it).trimmed();
+  };
+  try {
+    std::vector<std::pair<QString, QString>> consulta{{QStringLiteral("type"), QStringLiteral("issued")},
+                                                      {QStringLiteral("folioStart"), folio},
+                                                      {QStringLiteral("folioEnd"), folio},
+                                                      {QStringLiteral("rfc"), rfc},
+                                                      {QStringLiteral("status"), QStringLiteral("active")}};
+    Llamada ll;
+    ll.ruta = QStringLiteral("/Cfdi?") + QString::fromLatin1(http::codificar_formulario(consulta));
+    const Intento i = llamar(destino, ll, usuario, password);
+    if (i.falla) return Busqueda{false, std::nullopt, *i.falla};
+    const http::Respuesta& r = i.respuesta;
+    if (!r.exito()) return Busqueda{false, std::nullopt, mensaje_de_error(r, password, usuario)};
+    const std::optional<Json> j = leer_json(r.cuerpo.toStdString());
+    if (!j || !j->is_array())
+      return Busqueda{false, std::nullopt, QStringLiteral("La respuesta del PAC no se entiende: no es una lista.")};
+    for (const Json& c : *j) {
+      if (!c.is_object() || texto(c, "Id").isEmpty()) continue;
+      // El PAC filtra por folio y RFC; se vuelve a mirar aquí, y el total, para no tomar una ajena.
+      if (texto(c, "Folio") != folio || texto(c, "Rfc").compare(rfc, Qt::CaseInsensitive) != 0) continue;
+      if (const auto t = leer_real(texto(c, "Total")); t && !montos_iguales(*t, total)) continue;
+      return Busqueda{true, c, {}};
+    }
+    return Busqueda{true, std::nullopt, {}};
+  } catch (const std::runtime_error& e) {
+    return Busqueda{false, std::nullopt, QString::fromUtf8(e.what())};
+  } catch (const Json::exception& e) {
+    return Busqueda{false, std::nullopt, QString::fromUtf8(e.what())};
   }
 }
 

@@ -1,5 +1,8 @@
 #include "servicios/cobros_comun.h"
 
+#include <utility>
+#include <vector>
+
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
 #include "nucleo/seguridad.h"
@@ -47,6 +50,24 @@ bool terminal_configurada(const Json& config) {
   if (proveedor_de(config) == PROVEEDOR_STRIPE)
     return hay("stripe_secret_key") && hay("stripe_location_id") && hay("stripe_reader_id");
   return hay("mp_access_token") && hay("mp_terminal_id");
+}
+
+QString texto_estado_cobro(const QString& estado) {
+  static const std::vector<std::pair<QString, QString>> textos{
+      {QStringLiteral("pendiente"), QStringLiteral("Pendiente (sin final)")},
+      {QStringLiteral("aprobado"), QStringLiteral("Aprobado")},
+      {QStringLiteral("error"), QStringLiteral("Error al iniciar")},
+      {QStringLiteral("rechazado"), QStringLiteral("Rechazado")},
+      {QStringLiteral("failed"), QStringLiteral("Rechazado en la terminal")},
+      {QStringLiteral("expired"), QStringLiteral("Expiró sin pago")},
+      {QStringLiteral("canceled"), QStringLiteral("Cancelado en la terminal")},
+      {QStringLiteral("cancelado_por_usuario"), QStringLiteral("Cancelado por el cajero")},
+      {QStringLiteral("cancelacion_incierta"), QStringLiteral("Cancelación sin confirmar")},
+      {QStringLiteral("reembolsado"), QStringLiteral("Devuelto al cliente")},
+  };
+  for (const auto& [clave, texto] : textos)
+    if (estado == clave) return texto;
+  return estado.trimmed().isEmpty() ? QStringLiteral("Rechazado") : QStringLiteral("Rechazado: %1").arg(estado);
 }
 
 Json cargar_config_terminal(const Database& db) {

@@ -41,4 +41,8 @@ bool terminal_configurada(const Json& config);
 // `config_terminal` con el token y la clave en claro.
 Json cargar_config_terminal(const Database& db);
 
+// El estado de un cobro de la bitácora como lo lee el cajero: "cancelado_por_usuario" es
+// "Cancelado por el cajero"; el motivo de un lector que falló va tras "Rechazado: ".
+QString texto_estado_cobro(const QString& estado);
+
 }  // namespace bruvela

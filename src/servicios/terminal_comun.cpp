@@ -44,26 +44,33 @@ Resultado ejecutar(const Destino& destino, const Llamada& ll) {
   p.archivo_ca = destino.archivo_ca;
   http::Respuesta r = http::enviar(p);
 
+  const auto con_estado = [&](Resultado res, bool incierto) {
+    res.estado_http = r.transporte_ok ? r.estado : 0;
+    res.incierto = incierto;
+    return res;
+  };
   if (!r.transporte_ok) {
     if (r.no_enviada) return Resultado::falla(r.error);
     if (r.sin_conexion)
       return Resultado::falla(
           QStringLiteral("No se pudo conectar con %1: %2").arg(ll.proveedor, http::describir_falla(r)));
-    return Resultado::falla(con_mayuscula(http::describir_falla(r)) + QLatin1Char('.'));
+    return con_estado(Resultado::falla(con_mayuscula(http::describir_falla(r)) + QLatin1Char('.')), true);
   }
 
   if (r.exito()) {
-    if (r.cuerpo.trimmed().isEmpty()) return Resultado::exito(Json::object());
+    if (r.cuerpo.trimmed().isEmpty()) return con_estado(Resultado::exito(Json::object()), false);
     auto j = leer_json(r.cuerpo.toStdString());
     if (!j)
-      return Resultado::falla(
-          QStringLiteral("La respuesta de %1 (%2) no se entiende: no es JSON.").arg(ll.proveedor, r.anfitrion));
-    return Resultado::exito(std::move(*j));
+      return con_estado(
+          Resultado::falla(
+              QStringLiteral("La respuesta de %1 (%2) no se entiende: no es JSON.").arg(ll.proveedor, r.anfitrion)),
+          true);
+    return con_estado(Resultado::exito(std::move(*j)), false);
   }
 
   auto j = leer_json(r.cuerpo.toStdString());
-  if (j && j->is_object() && ll.mensaje_de_error) return Resultado::falla(ll.mensaje_de_error(*j));
-  return Resultado::falla(QStringLiteral("Error HTTP %1").arg(r.estado));
+  if (j && j->is_object() && ll.mensaje_de_error) return con_estado(Resultado::falla(ll.mensaje_de_error(*j)), false);
+  return con_estado(Resultado::falla(QStringLiteral("Error HTTP %1").arg(r.estado)), false);
 }
 
 }  // namespace

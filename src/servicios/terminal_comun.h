@@ -35,6 +35,10 @@ QString url_base_de_config(const Database& db, const QString& clave, const QStri
 struct Resultado {
   bool ok = false;
   Json respuesta = Json::object();
+  long estado_http = 0;  // el del proveedor cuando contestó; 0 si no hubo respuesta
+  // La petición salió y no hubo respuesta que leer (tiempo agotado, conexión cortada, un 2xx
+  // ilegible): el proveedor pudo haberla hecho.
+  bool incierto = false;
   // El texto de `error`, o "Error desconocido" si no lo hay.
   QString error() const;
   static Resultado exito(Json respuesta);

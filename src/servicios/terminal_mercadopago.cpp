@@ -108,6 +108,13 @@ terminal::Resultado Cliente::cancelar_cobro(const QString& access_token, const Q
                idempotency_key.value_or(terminal::nueva_clave_idempotencia()));
 }
 
+terminal::Resultado Cliente::reembolsar_cobro(const QString& access_token, const QString& order_id,
+                                              const QString& idempotency_key) const {
+  return pedir(access_token, QStringLiteral("POST"),
+               QStringLiteral("/v1/orders/") + terminal::segmento(order_id) + QStringLiteral("/refund"), std::nullopt,
+               idempotency_key);
+}
+
 terminal::ResultadoPrueba Cliente::probar_credenciales(const QString& access_token) const {
   auto l = listar_terminales(access_token);
   if (!l.ok) return {false, QStringLiteral("No se pudo conectar: ") + l.error};

@@ -38,6 +38,9 @@ class Cliente {
   // sin clave se manda una nueva. Éxito: el proveedor confirmó la cancelación.
   terminal::Resultado cancelar_cobro(const QString& access_token, const QString& order_id,
                                      const std::optional<QString>& idempotency_key = std::nullopt) const;
+  // POST /v1/orders/{order_id}/refund, sin cuerpo: devuelve al cliente todo lo pagado en la orden.
+  terminal::Resultado reembolsar_cobro(const QString& access_token, const QString& order_id,
+                                       const QString& idempotency_key) const;
   // Lista las terminales y dice cuáles encontró.
   terminal::ResultadoPrueba probar_credenciales(const QString& access_token) const;
   // PATCH /terminals/v1/setup: deja la terminal integrada (modo "PDV").

@@ -190,6 +190,13 @@ terminal::ResultadoPrueba Cliente::probar_credenciales(const QString& secret_key
   return {true, QStringLiteral("Conexión exitosa. Locations encontrados: ") + nombres.join(QStringLiteral(", "))};
 }
 
+terminal::Resultado Cliente::reembolsar_payment_intent(const QString& secret_key, const QString& payment_intent_id,
+                                                       const QString& idempotency_key) const {
+  Json campos = Json::object();
+  campos["payment_intent"] = payment_intent_id.toStdString();
+  return pedir(secret_key, QStringLiteral("POST"), QStringLiteral("/refunds"), campos, idempotency_key);
+}
+
 terminal::Resultado Cliente::consultar_payment_intent(const QString& secret_key,
                                                       const QString& payment_intent_id) const {
   return pedir(secret_key, QStringLiteral("GET"),

@@ -60,6 +60,9 @@ class Cliente {
   terminal::Resultado cancelar_accion_reader(const QString& secret_key, const QString& reader_id) const;
   // Lista las ubicaciones y dice cuáles encontró.
   terminal::ResultadoPrueba probar_credenciales(const QString& secret_key) const;
+  // POST /refunds con `payment_intent`: devuelve al cliente todo lo cobrado.
+  terminal::Resultado reembolsar_payment_intent(const QString& secret_key, const QString& payment_intent_id,
+                                                const QString& idempotency_key) const;
   // GET /payment_intents/{payment_intent_id}.
   terminal::Resultado consultar_payment_intent(const QString& secret_key, const QString& payment_intent_id) const;
 

@@ -41,9 +41,11 @@ QString sin_comentarios(const QString& texto) {
 }
 
 // Textos que se escriben igual que un método sin serlo: la columna "Tarjeta" de los clientes dice si
-// el cliente tiene tarjeta de cliente, no cómo se pagó.
+// el cliente tiene tarjeta de cliente, no cómo se pagó; "Efectivo" en la factura es el nombre del SAT
+// de la forma de pago "01".
 bool es_coincidencia_de_palabra(const QString& ruta, const QString& texto) {
-  return ruta.endsWith(QStringLiteral("/qt_ui/personas/clientes_qt.cpp")) && texto == QStringLiteral("Tarjeta");
+  return (ruta.endsWith(QStringLiteral("/qt_ui/personas/clientes_qt.cpp")) && texto == QStringLiteral("Tarjeta")) ||
+         (ruta.endsWith(QStringLiteral("/servicios/cfdi.cpp")) && texto == QStringLiteral("Efectivo"));
 }
 
 }  // namespace

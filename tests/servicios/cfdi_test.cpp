@@ -55,10 +55,12 @@ Json documento_de(const Json& entrada) {
                                    .clave_unidad = opcional(i, "clave_unidad"),
                                    .unidad = opcional(i, "unidad"),
                                    .numero_identificacion = opcional(i, "numero_identificacion")});
-  return cfdi::construir_cfdi(cfdi::Emisor{texto(entrada["emisor"], "codigo_postal")}, receptor, items,
-                              opcional(entrada, "forma_pago").value_or(cfdi::FORMA_PAGO_DEFAULT),
-                              opcional(entrada, "metodo_pago").value_or(cfdi::METODO_PAGO_DEFAULT),
-                              opcional(entrada, "serie"), opcional(entrada, "folio"));
+  return cfdi::construir_cfdi(
+      cfdi::Emisor{texto(entrada["emisor"], "codigo_postal")}, receptor, items,
+      opcional(entrada, "forma_pago").value_or(cfdi::FORMA_PAGO_DEFAULT),
+      opcional(entrada, "metodo_pago").value_or(cfdi::METODO_PAGO_DEFAULT), opcional(entrada, "serie"),
+      opcional(entrada, "folio"),
+      entrada.contains("total") ? std::optional<double>(entrada["total"].get<double>()) : std::nullopt);
 }
 
 cfdi::Concepto renglon(double cantidad, double precio, double subtotal) {
@@ -93,8 +95,9 @@ TEST(CfdiDocumento, CasosDorados) {
   }
 }
 
-// Cantidad × precio contra lo cobrado: igual (hasta medio centavo) va sin descuento; cobrado por
-// menos, con el importe de lista y el descuento; cobrado por más (un mínimo), con el precio cobrado.
+// Cantidad × precio contra lo cobrado, con el IVA dentro de lo cobrado: igual (hasta medio centavo)
+// va sin descuento; cobrado por menos, con el importe de lista y el descuento; cobrado por más (un
+// mínimo), con el precio cobrado. Siempre base + IVA = lo cobrado.
 TEST(CfdiDocumento, RenglonesConYSinDescuento) {
   struct Caso {
     const char* nombre;
@@ -108,12 +111,13 @@ TEST(CfdiDocumento, RenglonesConYSinDescuento) {
     const char* total;
   };
   const Caso casos[] = {
-      {"kilos", renglon(3.5, 20, 70), "3.5", "20.00", "70.00", nullptr, "70.00", "11.20", "81.20"},
-      {"precio con seis decimales", renglon(3, 33.333333, 100), "3", "33.333333", "100.00", nullptr, "100.00", "16.00",
-       "116.00"},
-      {"un centavo de diferencia", renglon(1, 10.01, 10), "1", "10.01", "10.01", "0.01", "10.00", "1.60", "11.60"},
-      {"medio centavo no cuenta", renglon(3, 0.3349, 1.00), "3", "0.3349", "1.00", nullptr, "1.00", "0.16", "1.16"},
-      {"minimo del servicio", renglon(2.5, 20, 60), "2.5", "24.00", "60.00", nullptr, "60.00", "9.60", "69.60"},
+      {"kilos", renglon(3.5, 20, 70), "3.5", "17.241379", "60.34", nullptr, "60.34", "9.66", "70.00"},
+      {"precio con seis decimales", renglon(3, 33.333333, 100), "3", "28.735632", "86.21", nullptr, "86.21", "13.79",
+       "100.00"},
+      {"un centavo de diferencia", renglon(1, 10.01, 10), "1", "8.62931", "8.63", "0.01", "8.62", "1.38", "10.00"},
+      {"medio centavo no cuenta", renglon(3, 0.3349, 1.00), "3", "0.286667", "0.86", nullptr, "0.86", "0.14", "1.00"},
+      {"minimo del servicio", renglon(2.5, 20, 60), "2.5", "20.688", "51.72", nullptr, "51.72", "8.28", "60.00"},
+      {"2x1", renglon(2, 50, 50), "2", "43.103448", "86.21", "43.11", "43.10", "6.90", "50.00"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -146,11 +150,14 @@ TEST(CfdiErrores, MensajeDelPac) {
     QString esperado;
   };
   const Caso casos[] = {
-      {"Message", 400, R"({"Message": "El RFC del receptor no existe", "ModelState": {"x": ["y"]}})",
-       "El RFC del receptor no existe"},
-      {"Message vacío: ModelState como JSON", 400,
-       R"({"Message": "", "ModelState": {"Receiver.Rfc": ["El RFC no es válido"]}})",
-       R"({"Receiver.Rfc": ["El RFC no es válido"]})"},
+      {"Message solo", 400, R"({"Message": "El RFC del receptor no existe"})", "El RFC del receptor no existe"},
+      {"Message y cada campo con su motivo", 400,
+       R"({"Message": "La solicitud no es válida.", "ModelState": {"Receiver.Rfc": ["El RFC no es válido",
+          "Falta el RFC"], "Items[0].UnitPrice": ["No coincide con el importe"], "": ["Revisa el documento"]}})",
+       "La solicitud no es válida.\nReceiver.Rfc: El RFC no es válido; Falta el RFC\nItems[0].UnitPrice: No coincide "
+       "con el importe\nRevisa el documento"},
+      {"Message vacío: los campos", 400, R"({"Message": "", "ModelState": {"Receiver.Rfc": ["El RFC no es válido"]}})",
+       "Receiver.Rfc: El RFC no es válido"},
       {"ModelState en texto", 400, R"({"Message": null, "ModelState": "Código postal inválido"})",
        "Código postal inválido"},
       {"ni uno ni otro: el cuerpo", 500, R"({"Message": "", "ModelState": {}, "Detalle": 3})",
@@ -194,13 +201,15 @@ TEST(CfdiCliente, FallasDelTimbrado) {
     int estado;
     std::string cuerpo;
     QString error;
+    bool incierto = false;
   };
   const Caso casos[] = {
       {"Message", 400, R"({"Message": "La solicitud no es válida."})", "La solicitud no es válida."},
-      {"ModelState", 400, R"({"ModelState": {"Items[0].UnitPrice": ["No coincide"]}})",
-       R"({"Items[0].UnitPrice": ["No coincide"]})"},
+      {"ModelState", 400,
+       R"({"Message": "La solicitud no es válida.", "ModelState": {"Items[0].UnitPrice": ["No coincide"]}})",
+       "La solicitud no es válida.\nItems[0].UnitPrice: No coincide"},
       {"cuerpo sin JSON", 500, "Internal Server Error", "Error HTTP 500"},
-      {"éxito que no es JSON", 200, "ok", "La respuesta del PAC no se entiende: no es JSON."},
+      {"éxito que no es JSON: pudo timbrarse", 200, "ok", "La respuesta del PAC no se entiende: no es JSON.", true},
   };
   ProveedorFalso pac;
   for (const Caso& c : casos) {
@@ -209,6 +218,85 @@ TEST(CfdiCliente, FallasDelTimbrado) {
     const cfdi::Resultado r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, destino_de(pac));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.incierto, c.incierto);
+  }
+}
+
+// Sin respuesta que leer tras mandar la solicitud, el timbre queda en duda; sin haber llegado, no.
+TEST(CfdiCliente, TimbreEnDuda) {
+  ProveedorFalso lento;
+  lento.contestar(201, R"({"Id": "cfdi-1"})", "application/json", 1500);
+  auto r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, destino_de(lento, 300));
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.incierto);
+  EXPECT_EQ(lento.cuantas(), 1u);
+
+  QString cerrado;
+  {
+    pruebas::ServidorHttp s([](const pruebas::ServidorHttp::Peticion&) { return pruebas::ServidorHttp::Respuesta{}; });
+    cerrado = QString::fromStdString(s.url(""));
+  }
+  r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, cfdi::Destino{.url_base = cerrado});
+  EXPECT_FALSE(r.incierto);
+  r = cfdi::timbrar_cfdi(Json::object(), USUARIO, PASSWORD, cfdi::Destino{.url_base = "http://pac.ejemplo.mx"});
+  EXPECT_FALSE(r.incierto);
+}
+
+TEST(CfdiCliente, BuscarPorFolioYRfc) {
+  ProveedorFalso pac;
+  struct Caso {
+    const char* nombre;
+    std::string lista;
+    std::optional<std::string> id;  // el que se toma
+  };
+  const Caso casos[] = {
+      {"la suya", R"([{"Id": "a1", "Folio": "42", "Rfc": "XAXX010101000", "Total": 180.0, "Uuid": "U-1"}])", "a1"},
+      {"total en texto y RFC en minúsculas",
+       R"([{"Id": "a2", "Folio": "42", "Rfc": "xaxx010101000", "Total": "180.00"}])", "a2"},
+      {"otra con el mismo folio pero otro total",
+       R"([{"Id": "b", "Folio": "42", "Rfc": "XAXX010101000", "Total": 99}])", std::nullopt},
+      {"otro folio", R"([{"Id": "c", "Folio": "420", "Rfc": "XAXX010101000", "Total": 180}])", std::nullopt},
+      {"ninguna", "[]", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    pac.contestar(200, c.lista);
+    const cfdi::Busqueda b = cfdi::buscar_cfdi("42", "XAXX010101000", 180, USUARIO, PASSWORD, destino_de(pac));
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_EQ(b.cfdi.has_value(), c.id.has_value());
+    if (b.cfdi && c.id) EXPECT_EQ((*b.cfdi)["Id"], *c.id);
+  }
+  const auto p = pac.ultima();
+  EXPECT_EQ(p.metodo, "GET");
+  EXPECT_EQ(p.ruta, "/Cfdi?type=issued&folioStart=42&folioEnd=42&rfc=XAXX010101000&status=active");
+  EXPECT_EQ(QByteArray::fromStdString(p.cabecera("Authorization")),
+            "Basic " + (USUARIO + ":" + PASSWORD).toUtf8().toBase64());
+
+  pac.contestar(500, R"({"Message": "Servicio en mantenimiento"})");
+  const cfdi::Busqueda b = cfdi::buscar_cfdi("42", "XAXX010101000", 180, USUARIO, PASSWORD, destino_de(pac));
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(b.error, "Servicio en mantenimiento");
+}
+
+// La unidad lleva el nombre del SAT de su clave, salvo que el renglón traiga la suya.
+TEST(CfdiDocumento, NombreDeLaUnidad) {
+  struct Caso {
+    std::optional<QString> clave, unidad;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {QStringLiteral("KGM"), std::nullopt, "Kilogramo"},
+      {QStringLiteral("H87"), std::nullopt, "Pieza"},
+      {QStringLiteral("E48"), std::nullopt, "Unidad de servicio"},
+      {std::nullopt, std::nullopt, "Pieza"},
+      {QStringLiteral("ZZZ"), std::nullopt, "ZZZ"},
+      {QStringLiteral("E48"), QStringLiteral("Servicio"), "Servicio"},
+  };
+  for (const Caso& c : casos) {
+    cfdi::Concepto k = renglon(1, 10, 10);
+    k.clave_unidad = c.clave;
+    k.unidad = c.unidad;
+    EXPECT_EQ(un_item(k)["Unit"], c.esperado) << c.clave.value_or("-").toStdString();
   }
 }
 

@@ -180,7 +180,8 @@ TEST_F(MercadoPago, RespuestasDelProveedor) {
     int estado;
     std::string cuerpo, tipo;
     bool ok;
-    QString error;  // vacío si ok
+    QString error;          // vacío si ok
+    bool incierto = false;  // contestó, pero no se sabe qué
   };
   const Caso casos[] = {
       {200, "", "application/json", true, {}},
@@ -196,7 +197,7 @@ TEST_F(MercadoPago, RespuestasDelProveedor) {
       {402, "<html>402</html>", "text/html", false, "Error HTTP 402"},
       {500, "[1, 2]", "application/json", false, "Error HTTP 500"},
       {200, "<html>ok</html>", "text/html", false,
-       "La respuesta de Mercado Pago (127.0.0.1) no se entiende: no es JSON."},
+       "La respuesta de Mercado Pago (127.0.0.1) no se entiende: no es JSON.", true},
       // El proveedor repite el token: nunca llega al mensaje.
       {401, R"({"message": "token TEST-1234-secreto no vale"})", "application/json", false, "token **** no vale"},
   };
@@ -204,6 +205,8 @@ TEST_F(MercadoPago, RespuestasDelProveedor) {
     proveedor.contestar(c.estado, c.cuerpo, c.tipo);
     auto r = cliente.consultar_cobro(TOKEN, QStringLiteral("ORD1"));
     EXPECT_EQ(r.ok, c.ok) << c.estado << " " << c.cuerpo;
+    EXPECT_EQ(r.estado_http, c.estado);
+    EXPECT_EQ(r.incierto, c.incierto) << c.estado << " " << c.cuerpo;
     if (c.ok) {
       EXPECT_EQ(r.respuesta, Json::object());
     } else {
@@ -223,6 +226,20 @@ TEST_F(MercadoPago, UnaRespuestaLentaSeCortaSinReintentar) {
   EXPECT_EQ(r.error(), "El servidor 127.0.0.1 no terminó de contestar a tiempo.");
   EXPECT_LT(tardo, std::chrono::milliseconds(3000));
   EXPECT_EQ(proveedor.cuantas(), 1u);  // una sola petición
+  // Salió y no se supo cómo terminó: la orden pudo quedar en la terminal.
+  EXPECT_TRUE(r.incierto);
+  EXPECT_EQ(r.estado_http, 0);
+}
+
+TEST_F(MercadoPago, DevolverLaOrdenEntera) {
+  proveedor.contestar(201, R"({"id": "ORD1", "status": "refunded"})");
+  const auto r = cliente.reembolsar_cobro(TOKEN, QStringLiteral("ORD/1"), QStringLiteral("clave-1"));
+  ASSERT_TRUE(r.ok) << r.error().toStdString();
+  const auto p = proveedor.ultima();
+  EXPECT_EQ(p.metodo, "POST");
+  EXPECT_EQ(p.ruta, "/v1/orders/ORD%2F1/refund");
+  EXPECT_EQ(p.cabecera("X-Idempotency-Key"), "clave-1");
+  EXPECT_TRUE(p.cuerpo.empty());
 }
 
 TEST(MercadoPagoSinServidor, FallasAntesDeHablarConElProveedor) {
@@ -252,6 +269,7 @@ TEST(MercadoPagoSinServidor, FallasAntesDeHablarConElProveedor) {
     auto r = mercadopago::Cliente(d).consultar_cobro(c.token, QStringLiteral("ORD1"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error().toStdString(), c.error.toStdString());
+    EXPECT_FALSE(r.incierto);  // nunca llegó
   }
 }
 

@@ -118,6 +118,13 @@ TEST_F(Stripe, CobroEnElLectorConsultaYCancelacion) {
 
   ASSERT_TRUE(cliente.consultar_payment_intent(CLAVE, QStringLiteral("pi 1/x")).ok);
   EXPECT_EQ(proveedor.ultima().ruta, "/v1/payment_intents/pi%201%2Fx");
+
+  ASSERT_TRUE(cliente.reembolsar_payment_intent(CLAVE, QStringLiteral("pi_1"), QStringLiteral("clave-1")).ok);
+  p = proveedor.ultima();
+  EXPECT_EQ(p.metodo, "POST");
+  EXPECT_EQ(p.ruta, "/v1/refunds");
+  EXPECT_EQ(p.cuerpo, "payment_intent=pi_1");
+  EXPECT_EQ(p.cabecera("Idempotency-Key"), "clave-1");
 }
 
 TEST_F(Stripe, ListadosConYSinUbicacion) {

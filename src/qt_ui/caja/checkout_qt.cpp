@@ -334,6 +334,13 @@ void DialogoFinalizarVenta::llenar_clientes() {
 }
 
 void DialogoFinalizarVenta::cambiar_metodo() {
+  // Un cobro aprobado en la terminal solo vale para una venta con tarjeta: nunca se liga a otra. Si
+  // se conserva, el método vuelve a "Tarjeta" antes de tocar nada más.
+  if (aprobado_ && metodo_guardado() != METODO_TARJETA && !dejar_cobro_aprobado(QStringLiteral("el método de pago"))) {
+    const QSignalBlocker bloqueo(caja_metodo);
+    caja_metodo->setCurrentIndex(caja_metodo->findText(etiqueta_metodo_pago(METODO_TARJETA)));
+    return;
+  }
   const bool orden = es_orden();
   etiqueta_cliente->setText(orden ? QStringLiteral("Cliente (obligatorio para %1)").arg(ORDEN)
                                   : QStringLiteral("Cliente (opcional)"));
@@ -346,8 +353,6 @@ void DialogoFinalizarVenta::cambiar_metodo() {
   marco_orden->setVisible(orden);
 
   const bool tarjeta = metodo_guardado() == METODO_TARJETA;
-  // Un cobro aprobado en la terminal solo vale para una venta con tarjeta: nunca se liga a otra.
-  if (!tarjeta && aprobado_) olvidar_cobro();
   bool con_terminal = false;
   if (tarjeta && terminal_.configurada && terminal_.cobrar) {
     try {
@@ -360,6 +365,7 @@ void DialogoFinalizarVenta::cambiar_metodo() {
   boton_terminal->setVisible(con_terminal);
   estado_terminal->setVisible(con_terminal);
   if (!con_terminal) estado_terminal->clear();
+  pintar_boton_terminal();
 
   if (pide) campo_monto->setValue(0);
   recalcular_total();
@@ -403,9 +409,59 @@ void DialogoFinalizarVenta::recalcular_total() {
   recalcular_cambio();
 
   if (aprobado_ && std::fabs(total_ - monto_cobrado_) > 0.01) {
-    olvidar_cobro();
-    poner_estado(QStringLiteral("⚠ El total cambió: vuelve a cobrar en la terminal."), PELIGRO);
+    if (!dejar_cobro_aprobado(QStringLiteral("el total"))) {
+      // Se conserva el cobro: vuelve el cliente con el que se cobró, y con él su total.
+      {
+        const QSignalBlocker bloqueo(caja_cliente);
+        caja_cliente->setEditText(cliente_cobrado_);
+      }
+      recalcular_total();
+      return;
+    }
   }
+  pintar_boton_terminal();
+}
+
+bool DialogoFinalizarVenta::dejar_cobro_aprobado(const QString& cambio) {
+  const bool puede_devolver = static_cast<bool>(terminal_.devolver);
+  const QString texto =
+      QStringLiteral("Ya se cobraron %1 con la terminal y cambiaste %2.\n\n")
+          .arg(formato_moneda(monto_cobrado_), cambio) +
+      (puede_devolver ? QStringLiteral("¿Devolverle ese cobro al cliente en la terminal? Con «No» se conserva el "
+                                       "cobro y el cambio se deshace.")
+                      : QStringLiteral("¿Dejar ese cobro sin venta? Tendrás que devolverlo desde tu cuenta del "
+                                       "proveedor. Con «No» se conserva el cobro y el cambio se deshace."));
+  if (!askyesno(QStringLiteral("Cobro ya aprobado en terminal"), texto, this)) return false;
+  if (puede_devolver) {
+    std::optional<QString> error;
+    try {
+      error = terminal_.devolver(cobro_aprobado_);
+    } catch (const std::runtime_error& e) {
+      error = mensaje_de(e);
+    }
+    if (error) {
+      showerror(QStringLiteral("No se pudo devolver el cobro"),
+                QStringLiteral("%1\n\nEl cobro se conserva para esta venta.").arg(*error), this);
+      return false;
+    }
+  } else if (terminal_.soltar) {
+    terminal_.soltar();
+  }
+  olvidar_cobro();
+  poner_estado(puede_devolver ? QStringLiteral("↩ Se devolvió el cobro al cliente: vuelve a cobrar en la terminal.")
+                              : QStringLiteral("⚠ El total cambió: vuelve a cobrar en la terminal."),
+               PELIGRO);
+  pintar_boton_terminal();
+  return true;
+}
+
+// Aprobado un cobro, es el de esta venta: no se vuelve a cobrar mientras no cambie el método o el total.
+void DialogoFinalizarVenta::pintar_boton_terminal() {
+  boton_terminal->setEnabled(!aprobado_ && !cobrando_);
+  poner_tooltip(boton_terminal,
+                aprobado_ ? QStringLiteral("Esta venta ya se cobró con la terminal. Para cobrar otra vez cambia el "
+                                           "método de pago o el total (se te pregunta qué hacer con el cobro).")
+                          : QStringLiteral("Manda el total a la terminal bancaria y espera a que el cliente pague."));
 }
 
 void DialogoFinalizarVenta::recalcular_cambio() {
@@ -433,6 +489,7 @@ void DialogoFinalizarVenta::olvidar_cobro() {
   aprobado_ = false;
   cobro_id_.reset();
   monto_cobrado_ = 0;
+  cobro_aprobado_ = {};
 }
 
 void DialogoFinalizarVenta::nuevo_cliente() {
@@ -450,8 +507,10 @@ void DialogoFinalizarVenta::cobrar_en_terminal() {
     showerror(QStringLiteral("Error"), QStringLiteral("El total debe ser mayor a cero."), this);
     return;
   }
-  if (!terminal_.cobrar) return;
-  boton_terminal->setEnabled(false);
+  // Un doble clic o una segunda pulsación tras aprobar no mandan otro cobro.
+  if (!terminal_.cobrar || aprobado_ || cobrando_) return;
+  cobrando_ = true;
+  pintar_boton_terminal();
   poner_estado(QStringLiteral("Enviando a la terminal…"), TEXTO_TENUE);
   estado_terminal->repaint();
   const double monto = total_;
@@ -462,7 +521,7 @@ void DialogoFinalizarVenta::cobrar_en_terminal() {
   } catch (const std::runtime_error& e) {
     r = CobroEnTerminal{CobroEnTerminal::Fin::SinIniciar, std::nullopt, mensaje_de(e)};
   }
-  boton_terminal->setEnabled(true);
+  cobrando_ = false;
   switch (r.fin) {
     case CobroEnTerminal::Fin::SinIniciar:
       poner_estado(QStringLiteral("✗ %1").arg(r.error), PELIGRO);
@@ -471,6 +530,8 @@ void DialogoFinalizarVenta::cobrar_en_terminal() {
       aprobado_ = true;
       cobro_id_ = r.cobro_id;
       monto_cobrado_ = monto;
+      cobro_aprobado_ = r;
+      cliente_cobrado_ = caja_cliente->currentText();
       poner_estado(QStringLiteral("✓ Pago aprobado en terminal"), EXITO);
       break;
     case CobroEnTerminal::Fin::CancelacionIncierta:
@@ -479,9 +540,12 @@ void DialogoFinalizarVenta::cobrar_en_terminal() {
           PELIGRO);
       break;
     case CobroEnTerminal::Fin::NoPagado:
-      poner_estado(QStringLiteral("✗ No se completó el pago (cancelado, rechazado o expiró)."), PELIGRO);
+      poner_estado(QStringLiteral("✗ No se completó el pago (cancelado, rechazado o expiró).") +
+                       (r.motivo.isEmpty() ? QString() : QLatin1Char('\n') + r.motivo),
+                   PELIGRO);
       break;
   }
+  pintar_boton_terminal();
 }
 
 QString DialogoFinalizarVenta::resumen() const {
@@ -565,6 +629,8 @@ void DialogoFinalizarVenta::registrar() {
   }
   venta_id_ = id;
 
+  // Con su venta registrada el intento termina: la clave ya no sirve para otro cobro.
+  if (aprobado_ && terminal_.soltar) terminal_.soltar();
   if (aprobado_ && cobro_id_) {
     try {
       db_.actualizar_cobro_terminal(*cobro_id_, QStringLiteral("aprobado"), id);
@@ -588,6 +654,7 @@ void DialogoFinalizarVenta::reject() {
                                "terminal."),
                 this))
     return;
+  if (aprobado_ && terminal_.soltar) terminal_.soltar();
   QDialog::reject();
 }
 

@@ -110,6 +110,10 @@ class DialogoFinalizarVenta : public QDialog {
   void recalcular_faltan();
   void poner_estado(const QString& texto, const QString& color);
   void olvidar_cobro();
+  // Un cobro aprobado estorba a un cambio de total o de método: se pregunta si devolverlo. Verdadero
+  // si se devolvió (el cambio sigue), falso si se conserva (el cambio se deshace).
+  bool dejar_cobro_aprobado(const QString& cambio);
+  void pintar_boton_terminal();
   QString resumen() const;
   void registrar();
   std::optional<QString> usuario() const;
@@ -128,6 +132,9 @@ class DialogoFinalizarVenta : public QDialog {
   bool aprobado_ = false;
   std::optional<std::int64_t> cobro_id_;
   double monto_cobrado_ = 0;
+  CobroEnTerminal cobro_aprobado_;
+  QString cliente_cobrado_;  // el texto del cliente con el que se cobró
+  bool cobrando_ = false;
 
   bool guardando_ = false;
   std::optional<std::int64_t> venta_id_;

@@ -44,13 +44,22 @@ class CobradorTerminal {
   // La clave del intento en curso para ese monto y esa descripción; otro monto u otra
   // descripción es otro intento y lleva clave nueva.
   QString clave_idempotencia(double monto, const QString& descripcion);
-  // El intento terminó sin duda (pagado, rechazado, cancelado con confirmación): el que sigue
-  // lleva clave nueva. Un final incierto no la suelta, para que el proveedor reconozca el reintento.
+  // El intento terminó (sin pago y sin duda, o su venta quedó registrada, o se dejó): el que sigue
+  // lleva clave nueva. Un final incierto o aprobado no la suelta, para que el proveedor reconozca
+  // el reintento en lugar de cobrar otra vez.
   void cerrar_intento();
 
-  // (identificador, respuesta del proveedor) o nada; entonces `ultimo_error` dice por qué y ya
-  // quedó el renglón "error" en la bitácora.
-  std::optional<std::pair<QString, Json>> iniciar(double monto, const QString& descripcion);
+  // Un cobro iniciado: lo que se sigue y, si el proveedor ya lo tenía pagado (la respuesta de un
+  // intento anterior que se perdió), `pagado`.
+  struct Inicio {
+    QString identificador;  // la orden de Mercado Pago o el PaymentIntent de Stripe
+    Json respuesta;
+    bool pagado = false;
+  };
+  // El cobro iniciado, o nada; entonces `ultimo_error` dice por qué y ya quedó el renglón "error"
+  // en la bitácora. Tras un paso que falla o se queda sin respuesta se mira primero el cobro en el
+  // proveedor.
+  std::optional<Inicio> iniciar(double monto, const QString& descripcion);
   const std::optional<QString>& ultimo_error() const { return ultimo_error_; }
 
   std::int64_t anotar_pendiente(double monto, const QString& identificador, const Json& respuesta);
@@ -59,9 +68,17 @@ class CobradorTerminal {
 
   // A dónde se habla con el proveedor elegido.
   terminal::Destino destino() const;
+  // Las pruebas acortan la espera de cada petición; 0: la de siempre.
+  int espera_ms = 0;
+
+  // Devuelve al cliente un cobro aprobado y lo anota "reembolsado"; nada si el proveedor lo
+  // confirmó, si no el mensaje para mostrar.
+  std::optional<QString> devolver(const QString& identificador, std::optional<std::int64_t> cobro_id);
 
  private:
   void anotar_error(double monto, const QString& mensaje, const std::optional<QString>& order_id);
+  std::optional<Inicio> iniciar_mercadopago(double monto, const QString& descripcion);
+  std::optional<Inicio> iniciar_stripe(double monto, const QString& descripcion);
 
   Database& db_;
   Json config_;
@@ -86,6 +103,11 @@ class DialogoEsperandoCobro : public QDialog {
   bool resultado = false;
   std::optional<QString> detalle_error;
   std::optional<Json> respuesta_final;
+  QString motivo;  // por qué no se pagó, en español para el cajero
+
+  // Stripe: el PaymentIntent que cobra el lector. Cuando el lector ya no lo muestra, o no se pudo
+  // cancelar, se lee el PaymentIntent antes de decir nada.
+  QString payment_intent;
 
   // Las pruebas acortan las esperas antes de abrirlo.
   int ms_entre_consultas = MS_ENTRE_CONSULTAS;
@@ -104,7 +126,10 @@ class DialogoEsperandoCobro : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  void terminar(bool pagado, const std::optional<QString>& motivo);
+  void terminar(bool pagado, const std::optional<QString>& estado, const QString& motivo = {});
+  // El estado del cobro en el proveedor cuando lo que se seguía no lo dice: pagado, terminado sin
+  // pago (con su estado) o nada si sigue en curso o no se pudo leer.
+  std::optional<std::pair<bool, QString>> leer_cobro();
   void consultar_mercadopago();
   void consultar_stripe();
 
@@ -123,7 +148,8 @@ class DialogoEsperandoCobro : public QDialog {
 CobroEnTerminal cobrar_con_terminal(CobradorTerminal& cobrador, QWidget* padre, double monto,
                                     const QString& descripcion);
 
-// La terminal guardada en los ajustes, con un cobrador para la vida de un diálogo de cobro.
-TerminalDeCobro terminal_de_cobro(Database& db, CobradorTerminal::ObtenerEmpleado empleado_getter);
+// La terminal guardada en los ajustes, con un cobrador para la vida de un diálogo de cobro. Las
+// pruebas acortan la espera de cada petición con `espera_ms`.
+TerminalDeCobro terminal_de_cobro(Database& db, CobradorTerminal::ObtenerEmpleado empleado_getter, int espera_ms = 0);
 
 }  // namespace bruvela

@@ -11,6 +11,7 @@
 #include "qt_ui/cobros/cobrador_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
+#include "servicios/cobros_comun.h"
 
 namespace bruvela {
 
@@ -30,11 +31,11 @@ const std::vector<Columna>& COLUMNAS_COBROS() {
   static const std::vector<Columna> columnas{
       {.etiqueta = QStringLiteral("Fecha"),
        .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("fecha")); },
-       .ancho = 150,
+       .ancho = 170,
        .centrada = true},
       {.etiqueta = QStringLiteral("Estado"),
-       .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("estado")); },
-       .ancho = 140,
+       .dibujar = [](const Fila& f) { return texto_estado_cobro(f.texto(QStringLiteral("estado"))); },
+       .ancho = 220,
        .centrada = true},
       {.etiqueta = QStringLiteral("Proveedor"),
        .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("proveedor")); },
@@ -52,7 +53,7 @@ const std::vector<Columna>& COLUMNAS_COBROS() {
              return venta ? QStringLiteral("#%1").arg(*venta, 6, 10, QLatin1Char('0'))
                           : QStringLiteral("— sin venta —");
            },
-       .ancho = 140,
+       .ancho = 130,
        .ordenar = [](const Fila& f) { return ClaveOrden(f.entero_opt(QStringLiteral("venta_id"))); },
        .centrada = true},
       {.etiqueta = QStringLiteral("Cajero"),
@@ -61,7 +62,7 @@ const std::vector<Columna>& COLUMNAS_COBROS() {
              const QString u = f.texto_opt(QStringLiteral("empleado_usuario")).value_or(QString());
              return u.isEmpty() ? QStringLiteral("-") : u;
            },
-       .ancho = 120,
+       .ancho = 90,
        .centrada = true},
   };
   return columnas;

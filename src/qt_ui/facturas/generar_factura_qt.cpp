@@ -170,7 +170,32 @@ void DialogoGenerarFactura::armar_formulario() {
   fila(QStringLiteral("Régimen fiscal *"), caja_regimen);
   fila(QStringLiteral("Uso de CFDI *"), caja_uso);
   fila(QStringLiteral("Código postal fiscal *"), campo_cp);
+
+  // La forma de pago sale del método de la venta; crédito o débito no lo sabe el programa, así que el
+  // dueño la puede cambiar. Una orden que todavía debe va en parcialidades, con la forma por definir.
+  if (venta_.existe()) pago_ = cfdi::pago_de_venta(venta_.venta);
+  const bool diferido = pago_.metodo == cfdi::METODO_PPD;
+  caja_forma_pago = new QComboBox(this);
+  llenar(caja_forma_pago, cfdi::FORMAS_PAGO(), pago_.forma);
+  caja_forma_pago->setEnabled(!diferido);
+  fila(QStringLiteral("Forma de pago *"), caja_forma_pago);
+  const double saldo = venta_.existe() ? venta_.venta.real_opt(QStringLiteral("saldo_pendiente")).value_or(0) : 0;
+  etiqueta_metodo_pago = crear_etiqueta(
+      diferido ? QStringLiteral("Método de pago: PPD - Pago en parcialidades o diferido (la orden todavía debe %1; la "
+                                "forma queda por definir hasta que se pague)")
+                     .arg(formato_moneda(saldo))
+               : QStringLiteral("Método de pago: PUE - Pago en una sola exhibición"),
+      "ayuda", this);
+  etiqueta_metodo_pago->setWordWrap(true);
+  rejilla->addWidget(etiqueta_metodo_pago, rejilla->rowCount(), 1);
   cuerpo->addLayout(rejilla);
+
+  etiqueta_incierta = crear_etiqueta(QString(), "aviso", this);
+  etiqueta_incierta->setWordWrap(true);
+  etiqueta_incierta->setTextFormat(Qt::PlainText);
+  etiqueta_incierta->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(PELIGRO));
+  cuerpo->addWidget(etiqueta_incierta);
+  mostrar_aviso_incierta();
 
   etiqueta_estado = crear_etiqueta(QString(), "ayuda", this);
   etiqueta_estado->setWordWrap(true);
@@ -189,34 +214,43 @@ void DialogoGenerarFactura::armar_formulario() {
   cuerpo->addLayout(botones);
 }
 
-std::vector<cfdi::Concepto> DialogoGenerarFactura::conceptos() {
-  std::vector<cfdi::Concepto> items;
-  for (const Fila& d : venta_.detalle) {
-    cfdi::Concepto c{.descripcion = d.texto(QStringLiteral("nombre_producto")),
-                     .cantidad = d.real(QStringLiteral("cantidad")),
-                     .precio_unitario = d.real(QStringLiteral("precio_unitario")),
-                     .subtotal = d.real(QStringLiteral("subtotal"))};
-    // Las claves del SAT son las del producto de la variante; un servicio o un producto que ya no
-    // está se factura con las genéricas.
-    if (auto variante_id = d.entero_opt(QStringLiteral("variante_id"))) {
-      if (auto v = db_.obtener_variante(*variante_id)) {
-        if (auto producto_id = v->entero_opt(QStringLiteral("producto_id"))) {
-          if (auto p = db_.obtener_producto(*producto_id)) {
-            c.clave_prod_serv = texto_de(*p, "clave_prod_serv");
-            c.clave_unidad = texto_de(*p, "clave_unidad");
-          }
-        }
-      }
-    }
-    items.push_back(std::move(c));
-  }
-  return items;
+std::vector<Fila> DialogoGenerarFactura::intentos_inciertos() {
+  std::vector<Fila> r;
+  for (const Fila& f : db_.cfdis_por_venta(venta_id_))
+    if (f.texto("estado") == ESTADO_CFDI_INCIERTA) r.push_back(f);
+  return r;
 }
 
-void DialogoGenerarFactura::anotar_error(const cfdi::Receptor& receptor, const QString& mensaje) {
+void DialogoGenerarFactura::mostrar_aviso_incierta() {
+  if (!etiqueta_incierta) return;
+  std::vector<Fila> inciertos;
+  try {
+    inciertos = intentos_inciertos();
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("facturación"), e, QStringLiteral("No se leyeron los intentos de timbrar"));
+  }
+  etiqueta_incierta->setVisible(!inciertos.empty());
+  if (!inciertos.empty())
+    etiqueta_incierta->setText(
+        QStringLiteral(
+            "⚠ Un intento anterior de timbrar esta venta no terminó (%1): la factura puede existir ya en el PAC. Antes "
+            "de timbrar se busca allá y, si está, se toma esa.")
+            .arg(inciertos.front().texto("fecha")));
+}
+
+void DialogoGenerarFactura::ocupar(const QString& texto_boton, const QString& estado) {
+  boton_timbrar->setEnabled(false);
+  boton_timbrar->setText(texto_boton);
+  etiqueta_estado->setText(estado);
+  boton_timbrar->repaint();
+  etiqueta_estado->repaint();
+}
+
+void DialogoGenerarFactura::anotar_error(const cfdi::Receptor& receptor, const QString& mensaje,
+                                         const QString& estado) {
   RegistroCfdi r;
   r.venta_id = venta_id_;
-  r.estado = QStringLiteral("error");
+  r.estado = estado;
   r.receptor_rfc = receptor.rfc;
   r.receptor_nombre = receptor.nombre;
   r.total = venta_.venta.real("total");
@@ -297,31 +331,89 @@ void DialogoGenerarFactura::timbrar() {
     }
     auto s = config->find("sandbox");
     const bool sandbox = s == config->end() || !s->is_boolean() || s->get<bool>();
-    const cfdi::Destino destino = cfdi::destino_de_config(db_, sandbox);
+    cfdi::Destino destino = cfdi::destino_de_config(db_, sandbox);
+    if (espera_pac_ms > 0) destino.espera_ms = espera_pac_ms;
 
-    // 3 y 4. El documento.
-    const Json documento = cfdi::construir_cfdi(cfdi::Emisor{cp_negocio}, receptor, conceptos());
-
-    // 5 y 6. Al PAC (en este hilo: el cajero espera la respuesta).
-    boton_timbrar->setEnabled(false);
-    boton_timbrar->setText(QStringLiteral("Timbrando..."));
-    etiqueta_estado->setText(QStringLiteral("Enviando al PAC, un momento..."));
-    boton_timbrar->repaint();
-    etiqueta_estado->repaint();
-    const cfdi::Resultado r = cfdi::timbrar_cfdi(documento, usuario, password, destino);
-
-    // 7. No se timbró: se anota, y se puede corregir e intentar otra vez.
-    if (!r.ok) {
-      const QString mensaje = r.error();
-      anotar_error(receptor, mensaje);
+    // Lo que pudo quedar de un intento que no terminó se busca antes de timbrar otra: por el folio
+    // (la venta) y el RFC que llevaba.
+    const QString folio = QString::number(venta_id_);
+    const double total = venta_.venta.real("total");
+    std::optional<Json> encontrada;
+    const std::vector<Fila> inciertos = intentos_inciertos();
+    if (!inciertos.empty()) {
+      ocupar(QStringLiteral("Buscando..."), QStringLiteral("Buscando en el PAC el intento anterior, un momento..."));
+      QStringList vistos;
+      QString falla;
+      for (const Fila& f : inciertos) {
+        const QString rfc = f.texto_opt(QStringLiteral("receptor_rfc")).value_or(receptor.rfc);
+        if (vistos.contains(rfc)) continue;
+        vistos << rfc;
+        const cfdi::Busqueda b = cfdi::buscar_cfdi(folio, rfc, total, usuario, password, destino);
+        if (!b.ok) falla = b.error;
+        if (b.cfdi) {
+          encontrada = b.cfdi;
+          receptor.rfc = rfc;
+          receptor.nombre = f.texto_opt(QStringLiteral("receptor_nombre")).value_or(receptor.nombre);
+          break;
+        }
+      }
       restaurar_boton();
-      showerror(QStringLiteral("Error al timbrar"), mensaje, this);
-      return;
+      if (!encontrada) {
+        const QString pregunta =
+            falla.isEmpty() ? QStringLiteral(
+                                  "Un intento anterior de timbrar esta venta no terminó y el PAC no muestra ninguna "
+                                  "factura con folio %1 para ese RFC. Aun así puede existir (el PAC a veces tarda en "
+                                  "listarla): revisa tu cuenta de Facturama si tienes duda.\n\n¿Timbrar de nuevo?")
+                                  .arg(folio)
+                            : QStringLiteral(
+                                  "Un intento anterior de timbrar esta venta no terminó y no se pudo buscar en el "
+                                  "PAC:\n%1\n\nLa factura puede existir ya; timbrar otra vez podría hacer una segunda "
+                                  "factura fiscal. ¿Timbrar de todos modos?")
+                                  .arg(falla);
+        if (!askyesno(QStringLiteral("La factura puede existir ya"), pregunta, this)) return;
+      }
+    }
+
+    cfdi::Resultado r;
+    if (encontrada) {
+      r.ok = true;
+      r.respuesta = *encontrada;
+    } else {
+      // 3 y 4. El documento, con la forma de pago elegida y la venta como folio.
+      const QString forma =
+          pago_.metodo == cfdi::METODO_PPD ? cfdi::FORMA_POR_DEFINIR : caja_forma_pago->currentData().toString();
+      const Json documento =
+          cfdi::construir_cfdi(cfdi::Emisor{cp_negocio}, receptor, cfdi::conceptos_de_venta(db_, venta_), forma,
+                               pago_.metodo, std::nullopt, folio, total);
+
+      // 5 y 6. Al PAC (en este hilo: el cajero espera la respuesta).
+      ocupar(QStringLiteral("Timbrando..."), QStringLiteral("Enviando al PAC, un momento..."));
+      r = cfdi::timbrar_cfdi(documento, usuario, password, destino);
+
+      // 7. No se timbró: se anota, y se puede corregir e intentar otra vez. Si no se supo cómo
+      // terminó, queda anotado así y la próxima vez se busca primero.
+      if (!r.ok) {
+        const QString mensaje = r.error();
+        anotar_error(receptor, mensaje, r.incierto ? ESTADO_CFDI_INCIERTA : QStringLiteral("error"));
+        restaurar_boton();
+        mostrar_aviso_incierta();
+        if (r.incierto)
+          showwarning(QStringLiteral("No se sabe si se timbró"),
+                      QStringLiteral("La solicitud llegó al PAC pero no se pudo leer su respuesta:\n%1\n\nLa "
+                                     "factura puede haberse timbrado. Al volver a intentarlo se busca primero en el "
+                                     "PAC y, si está, se toma esa en lugar de timbrar otra.")
+                          .arg(mensaje),
+                      this);
+        else
+          showerror(QStringLiteral("Error al timbrar"), mensaje, this);
+        return;
+      }
     }
 
     // 8 y 9. El timbre y sus documentos; una descarga que falla no detiene nada.
     timbrada_con_pac = true;
     uuid = uuid_del_timbre(r.respuesta);
+    if (!uuid) uuid = texto_json(r.respuesta, "Uuid");  // así la lista el PAC
     std::optional<QString> xml;
     std::optional<QByteArray> pdf;
     if (const auto id = texto_json(r.respuesta, "Id")) {
@@ -368,7 +460,11 @@ void DialogoGenerarFactura::timbrar() {
       }
     }
     showinfo(QStringLiteral("Factura timbrada"),
-             QStringLiteral("La factura se timbró correctamente.\nUUID: %1").arg(uuid.value_or(NO_DISPONIBLE)), this);
+             (encontrada ? QStringLiteral("La factura ya estaba timbrada en el PAC desde el intento anterior; se tomó "
+                                          "esa, sin timbrar otra.\nUUID: %1")
+                         : QStringLiteral("La factura se timbró correctamente.\nUUID: %1"))
+                 .arg(uuid.value_or(NO_DISPONIBLE)),
+             this);
     accept();
   } catch (const std::runtime_error& e) {
     if (ya_timbrada) {

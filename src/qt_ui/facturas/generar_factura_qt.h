@@ -28,6 +28,8 @@ class Database;
 
 inline const QString TEXTO_TIMBRAR = QStringLiteral("Generar y timbrar");
 inline const QString TEXTO_NO_REINTENTAR = QStringLiteral("Ya se timbró — no reintentar");
+// Un intento que salió hacia el PAC y no supo cómo terminó: la factura pudo quedar hecha.
+inline const QString ESTADO_CFDI_INCIERTA = QStringLiteral("incierta");
 
 class DialogoGenerarFactura : public QDialog {
   Q_OBJECT
@@ -43,11 +45,16 @@ class DialogoGenerarFactura : public QDialog {
   // La venta ya tiene su factura timbrada (al abrir no hay formulario, solo su aviso y "Cerrar"; tras
   // timbrar, no se vuelve a timbrar).
   bool ya_timbrada = false;
+  // Las pruebas acortan la espera del PAC; 0: la de cada operación.
+  int espera_pac_ms = 0;
 
   QLineEdit* campo_rfc = nullptr;
   QLineEdit* campo_nombre = nullptr;
   QComboBox* caja_regimen = nullptr;
   QComboBox* caja_uso = nullptr;
+  QComboBox* caja_forma_pago = nullptr;
+  QLabel* etiqueta_metodo_pago = nullptr;
+  QLabel* etiqueta_incierta = nullptr;  // aviso de un intento anterior que no terminó
   QLineEdit* campo_cp = nullptr;
   QLabel* etiqueta_total = nullptr;
   QLabel* etiqueta_estado = nullptr;
@@ -59,13 +66,17 @@ class DialogoGenerarFactura : public QDialog {
  private:
   void armar_timbrada(const Fila& cfdi);
   void armar_formulario();
-  std::vector<cfdi::Concepto> conceptos();
-  // Anota el intento; una falla al anotar un error solo va a la bitácora.
-  void anotar_error(const cfdi::Receptor& receptor, const QString& mensaje);
+  // Anota el intento fallido ("error" o incierto); una falla al anotarlo solo va a la bitácora.
+  void anotar_error(const cfdi::Receptor& receptor, const QString& mensaje, const QString& estado);
+  // Las filas de intentos que no terminaron, la más nueva primero.
+  std::vector<Fila> intentos_inciertos();
+  void mostrar_aviso_incierta();
+  void ocupar(const QString& texto_boton, const QString& estado);
   void restaurar_boton();
   // Timbrada con el PAC pero sin su fila: el botón queda bloqueado y se explica.
   void bloquear(const std::optional<QString>& uuid, const std::exception& e);
 
+  cfdi::PagoDeFactura pago_;  // el de la venta; la forma la puede cambiar el dueño
   Database& db_;
   std::int64_t venta_id_;
   ObtenerEmpleado empleado_getter_;

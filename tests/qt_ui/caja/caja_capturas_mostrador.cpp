@@ -83,6 +83,37 @@ TEST(CapturasMostrador, CobroConClienteConDescuento) {
   guardar(d, "mostrador_cobro_orden.png");
 }
 
+// La tarjeta rechazada con el motivo del proveedor, y luego aprobada con el botón apagado.
+TEST(CapturasMostrador, CobroConTerminal) {
+  pruebas::BaseTemporal base;
+  const auto cat = pruebas::sembrar_catalogo(base.db());
+  Ventana v;
+  CobroEnTerminal siguiente{CobroEnTerminal::Fin::NoPagado,
+                            std::nullopt,
+                            {},
+                            QStringLiteral("La tarjeta fue rechazada. Stripe dice: «Your card was declined.»")};
+  TerminalDeCobro t{.configurada = [] { return true; },
+                    .cobrar = [&](QWidget*, double, const QString&) { return siguiente; }};
+  DialogoFinalizarVenta d(
+      &v.w, base.db(), {pruebas::renglon_de(base.db(), cat.jabon, 2)},
+      [] { return std::optional<QString>(QStringLiteral("ana")); }, t);
+  d.caja_metodo->setCurrentIndex(d.caja_metodo->findText(METODO_TARJETA));
+  d.cobrar_en_terminal();
+  pruebas::mostrar_en_1366(d);
+  d.adjustSize();
+  QApplication::processEvents();
+  EXPECT_EQ(pruebas::etiquetas_recortadas(d), QStringList());
+  guardar(d, "mostrador_cobro_tarjeta_rechazada.png");
+
+  siguiente = CobroEnTerminal{CobroEnTerminal::Fin::Aprobado, std::nullopt};
+  d.cobrar_en_terminal();
+  d.adjustSize();
+  QApplication::processEvents();
+  EXPECT_FALSE(d.boton_terminal->isEnabled());
+  EXPECT_EQ(pruebas::etiquetas_recortadas(d), QStringList());
+  guardar(d, "mostrador_cobro_tarjeta_aprobada.png");
+}
+
 TEST(CapturasMostrador, CorteConTarjetasYOrdenes) {
   pruebas::BaseTemporal base(QStringLiteral("2026-08-25 08:00:00"));
   Database& db = base.db();

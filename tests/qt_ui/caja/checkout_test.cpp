@@ -495,6 +495,8 @@ TEST_F(Cobro, CobroAprobadoSeLigaSoloAUnaVentaConTarjeta) {
     d.cobrar_en_terminal();
     ASSERT_TRUE(d.cobro_aprobado());
     const auto cobro_id = base->listar_cobros_terminal().front().entero("id");
+    // Cambiar el método o el total con el cobro aprobado pregunta antes; aquí se deja el cobro.
+    Silenciar s;
     switch (c.luego) {
       case Luego::Confirmar:
         break;
@@ -512,7 +514,7 @@ TEST_F(Cobro, CobroAprobadoSeLigaSoloAUnaVentaConTarjeta) {
     }
     EXPECT_EQ(d.cobro_aprobado(), c.ligado);
     EXPECT_EQ(d.estado_terminal->text(), QString::fromUtf8(c.estado));
-    Silenciar s;
+    EXPECT_EQ(s.mensajes().size(), c.ligado ? 0u : 1u);
     d.confirmar();
     ASSERT_TRUE(d.venta_id());
     const Fila cobro = *base->obtener_cobro_terminal(cobro_id);

@@ -154,8 +154,8 @@ TEST_F(CobroEnTerminalReal, CancelacionQueElProveedorNoConfirmaQuedaIncierta) {
       QStringLiteral("⚠ No se pudo confirmar la cancelación — revísalo con el proveedor antes de volver a cobrar."));
 }
 
-// La clave es de un intento: un final sin duda la suelta; un final incierto la conserva para que el
-// proveedor reconozca el reintento en lugar de cobrar dos veces.
+// La clave es de un intento: un final sin pago y sin duda la suelta; un final incierto o aprobado la
+// conserva para que el proveedor reconozca el reintento en lugar de cobrar dos veces.
 TEST_F(CobroEnTerminalReal, ClaveDeIdempotenciaPorIntento) {
   enum class Primero { TiempoAgotado, ErrorAlIniciar, Rechazado, Expirado, Cancelado, Incierto, Aprobado, OtroMonto };
   struct Caso {
@@ -171,7 +171,7 @@ TEST_F(CobroEnTerminalReal, ClaveDeIdempotenciaPorIntento) {
       {"expirado", Primero::Expirado, "expired", false},
       {"cancelado con confirmación", Primero::Cancelado, "cancelado_por_usuario", false},
       {"cancelación incierta", Primero::Incierto, "cancelacion_incierta", true},
-      {"aprobado", Primero::Aprobado, "aprobado", false},
+      {"aprobado: la clave es de la venta hasta que se registre", Primero::Aprobado, "aprobado", true},
       {"error al iniciar y otro monto", Primero::OtroMonto, "error", false},
   };
   for (const Caso& c : casos) {

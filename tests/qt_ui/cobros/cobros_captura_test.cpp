@@ -83,7 +83,8 @@ TEST_F(CapturaCobros, AjustesDeCadaProveedor) {
 }
 
 TEST_F(CapturaCobros, BitacoraConHuerfanos) {
-  const char* estados[] = {"aprobado", "rechazado", "cancelacion_incierta", "aprobado", "error", "expired"};
+  const char* estados[] = {"aprobado", "rechazado", "cancelado_por_usuario",
+                           "aprobado", "error",     "cancelacion_incierta"};
   double monto = 180;
   for (const char* e : estados) {
     CobroTerminal c;
@@ -103,10 +104,11 @@ TEST_F(CapturaCobros, BitacoraConHuerfanos) {
   capturar(d, "cobros_terminal");
   EXPECT_EQ(d.size(), QSize(940, 580));
   const auto* m = d.modelo;
-  for (int col = 0; col < m->columnCount(); ++col) {
-    const QString t = m->data(m->index(0, col)).toString();
-    EXPECT_LE(d.tabla->fontMetrics().horizontalAdvance(t) + 8, d.tabla->columnWidth(col)) << t.toStdString();
-  }
+  for (int fila = 0; fila < m->rowCount(); ++fila)
+    for (int col = 0; col < m->columnCount(); ++col) {
+      const QString t = m->data(m->index(fila, col)).toString();
+      EXPECT_LE(d.tabla->fontMetrics().horizontalAdvance(t) + 8, d.tabla->columnWidth(col)) << t.toStdString();
+    }
   EXPECT_FALSE(d.aviso->isHidden());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -74,6 +75,22 @@ TEST_F(CapturaFacturas, FacturaPorTimbrarYYaTimbrada) {
   DialogoGenerarFactura t(&madre, base.db(), id);
   ASSERT_TRUE(t.ya_timbrada);
   capturar(t, "factura_ya_timbrada");
+}
+
+// Una orden que todavía debe (forma por definir) con un intento anterior que quedó en duda.
+TEST_F(CapturaFacturas, OrdenQueDebeConUnTimbreEnDuda) {
+  const auto id = venta(1234.5, cliente("GOAM800101AB1", "625", "G03", "03100"), QStringLiteral("Apartado"), 734.5);
+  RegistroCfdi r;
+  r.venta_id = id;
+  r.estado = ESTADO_CFDI_INCIERTA;
+  r.receptor_rfc = QStringLiteral("GOAM800101AB1");
+  r.total = 1234.5;
+  r.error = QStringLiteral("El servidor 127.0.0.1 no terminó de contestar a tiempo.");
+  base->registrar_cfdi(r);
+  DialogoGenerarFactura d(&madre, base.db(), id);
+  EXPECT_FALSE(d.etiqueta_incierta->isHidden());
+  EXPECT_FALSE(d.caja_forma_pago->isEnabled());
+  capturar(d, "factura_orden_en_duda");
 }
 
 TEST_F(CapturaFacturas, AjustesDelPac) {

@@ -40,11 +40,12 @@ class ConFacturacion : public ::testing::Test {
     base->set_config(CLAVE_CODIGO_POSTAL_NEGOCIO, QStringLiteral("64000"));
   }
 
-  std::int64_t venta(double total, std::optional<std::int64_t> cliente_id = std::nullopt) {
+  std::int64_t venta(double total, std::optional<std::int64_t> cliente_id = std::nullopt,
+                     const QString& metodo = QStringLiteral("Efectivo"), double saldo = 0) {
     base->conn().ejecutar(
-        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, cliente, cliente_id) VALUES "
-        "('2026-08-25 10:00:00', ?, 0, 'Efectivo', NULL, ?)",
-        {total, cliente_id ? Valor(*cliente_id) : Valor()});
+        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, cliente, cliente_id, saldo_pendiente) VALUES "
+        "('2026-08-25 10:00:00', ?, 0, ?, NULL, ?, ?)",
+        {total, metodo, cliente_id ? Valor(*cliente_id) : Valor(), saldo});
     return base->conn().consultar_uno("SELECT MAX(id) AS id FROM ventas", {})->entero("id");
   }
 

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "nucleo/numeros.h"
 #include "nucleo/seguridad.h"
 #include "qt_ui/facturas/facturas_prueba.h"
 #include "qt_ui/facturas/generar_factura_qt.h"
@@ -330,6 +331,157 @@ TEST_F(Factura, SiNoSeGuardaTrasTimbrarElBotonSeBloquea) {
   d.timbrar();
   QTest::mouseClick(d.boton_timbrar, Qt::LeftButton);
   EXPECT_EQ(pac.de("POST /3/cfdis").size(), 1u);
+}
+
+// La forma de pago sale del método de la venta y el dueño la puede cambiar; una orden que todavía
+// debe va "PPD" con la forma "99" fija. El documento suma lo que el cliente pagó, no 16 % más.
+TEST_F(Factura, FormaYMetodoDePagoDeLaVenta) {
+  struct Caso {
+    const char* nombre;
+    QString metodo;
+    double saldo;
+    QString propuesta;
+    bool cambiable;
+    QString elegida;  // la que deja el dueño
+    const char* metodo_sat;
+  };
+  const Caso casos[] = {
+      {"efectivo", "Efectivo", 0, "01", true, "01", "PUE"},
+      {"transferencia", "Transferencia", 0, "03", true, "03", "PUE"},
+      {"tarjeta de débito", "Tarjeta", 0, "04", true, "28", "PUE"},
+      {"orden que debe", "Apartado", 80, "99", false, "99", "PPD"},
+      {"orden pagada", "Apartado", 0, "01", true, "01", "PUE"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    configurar();
+    const auto id = venta(180, std::nullopt, c.metodo, c.saldo);
+    renglon(id, std::nullopt, "Lavado por kilo", 6, 25, 150);
+    renglon(id, std::nullopt, "Planchado", 1, 30, 30);
+    pac.guion("POST /3/cfdis", {json(400, R"({"Message": "alto"})")});
+    DialogoGenerarFactura d(nullptr, base.db(), id, cajero());
+    EXPECT_EQ(d.caja_forma_pago->currentData().toString(), c.propuesta);
+    EXPECT_EQ(d.caja_forma_pago->isEnabled(), c.cambiable);
+    EXPECT_TRUE(d.etiqueta_metodo_pago->text().contains(c.metodo_sat));
+    if (c.cambiable) d.caja_forma_pago->setCurrentIndex(d.caja_forma_pago->findData(c.elegida));
+    llenar_receptor(d, "64000");
+    Silenciar s;
+    d.timbrar();
+    const Json doc = leer_json(pac.de("POST /3/cfdis").back().cuerpo).value_or(Json());
+    EXPECT_EQ(doc["PaymentForm"], c.elegida.toStdString());
+    EXPECT_EQ(doc["PaymentMethod"], c.metodo_sat);
+    EXPECT_EQ(doc["Folio"], QString::number(id).toStdString());
+    double suma = 0;
+    for (const Json& i : doc["Items"]) suma += leer_real(QString::fromStdString(i["Total"])).value_or(0);
+    EXPECT_DOUBLE_EQ(redondear_centavos(suma), 180);
+  }
+}
+
+// El PAC que rechaza dice qué campo y por qué; el mensaje entero llega al dueño y a la bitácora.
+TEST_F(Factura, RechazoConLosCamposDelPac) {
+  configurar();
+  const auto id = venta(100);
+  renglon(id, std::nullopt, "Tintorería", 1, 100, 100);
+  pac.guion("POST /3/cfdis", {json(400, R"({"Message": "La solicitud no es válida.", "ModelState":
+      {"cfdiToCreate.Receiver.TaxZipCode": ["El código postal no corresponde al RFC"]}})")});
+  DialogoGenerarFactura d(nullptr, base.db(), id, cajero());
+  llenar_receptor(d, "64000");
+  Silenciar s;
+  d.timbrar();
+  const QString esperado =
+      "La solicitud no es válida.\ncfdiToCreate.Receiver.TaxZipCode: El código postal no corresponde al RFC";
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0], (MensajeRegistrado{TIPO_ERROR, "Error al timbrar", esperado}));
+  EXPECT_EQ(intentos(id)[0].texto("error"), esperado);
+}
+
+// Un timbrado que se quedó sin respuesta queda en duda; antes de timbrar otra vez se busca en el PAC
+// por el folio y el RFC del primero, y la que aparece se toma sin mandar otra.
+TEST_F(Factura, TimbreSinRespuestaSeBuscaAntesDeTimbrarOtra) {
+  configurar();
+  const auto id = venta(100);
+  renglon(id, std::nullopt, "Tintorería", 1, 100, 100);
+  pac.guion("POST /3/cfdis", {json(201, R"({"Id": "cfdi-9"})", 1200)});
+  const std::string folio = std::to_string(id);
+  pac.guion("GET /Cfdi", {json(200, R"([{"Id": "cfdi-9", "Folio": ")" + folio +
+                                        R"(", "Rfc": "XAXX010101000", "Total": 100, "Uuid": "UUID-HALLADA"}])")});
+  pac.guion("GET /Cfdi/xml/issued/cfdi-9", {crudo(pruebas::XML_FALSO, "application/xml")});
+  pac.guion("GET /Cfdi/pdf/issued/cfdi-9", {json(404, "{}")});
+  DialogoGenerarFactura d(nullptr, base.db(), id, cajero());
+  d.espera_pac_ms = 300;
+  llenar_receptor(d, "64000");
+  EXPECT_TRUE(d.etiqueta_incierta->isHidden());
+  Silenciar s;
+  d.timbrar();
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].tipo, TIPO_AVISO);
+  EXPECT_EQ(s.mensajes()[0].titulo, "No se sabe si se timbró");
+  auto filas = intentos(id);
+  ASSERT_EQ(filas.size(), 1u);
+  EXPECT_EQ(filas[0].texto("estado"), ESTADO_CFDI_INCIERTA);
+  EXPECT_FALSE(d.etiqueta_incierta->isHidden());
+  EXPECT_TRUE(d.boton_timbrar->isEnabled());
+
+  // Otra vez, con el RFC cambiado en el formulario: se busca con el del intento que quedó en duda.
+  d.espera_pac_ms = 10000;
+  d.campo_rfc->setText("GOAM800101AB1");
+  d.timbrar();
+  EXPECT_EQ(pac.de("POST /3/cfdis").size(), 1u);
+  ASSERT_EQ(pac.de("GET /Cfdi").size(), 1u);
+  EXPECT_EQ(pac.de("GET /Cfdi")[0].ruta,
+            "/Cfdi?type=issued&folioStart=" + folio + "&folioEnd=" + folio + "&rfc=XAXX010101000&status=active");
+  filas = intentos(id);
+  ASSERT_EQ(filas.size(), 2u);
+  EXPECT_EQ(filas[0].texto("estado"), "timbrada");
+  EXPECT_EQ(filas[0].texto("uuid"), "UUID-HALLADA");
+  EXPECT_EQ(filas[0].texto("receptor_rfc"), "XAXX010101000");
+  EXPECT_TRUE(filas[0].texto("xml").startsWith("<?xml"));
+  EXPECT_EQ(s.mensajes().back().titulo, "Factura timbrada");
+  EXPECT_TRUE(s.mensajes().back().texto.contains("se tomó esa, sin timbrar otra"));
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// Si el PAC no la muestra (o no se puede buscar), se dice que puede existir y se pregunta.
+TEST_F(Factura, TimbreEnDudaQueNoApareceSePregunta) {
+  struct Caso {
+    const char* nombre;
+    pruebas::ServidorHttp::Respuesta busqueda;
+    bool timbrar_de_nuevo;
+    const char* en_la_pregunta;
+  };
+  const Caso casos[] = {
+      {"no aparece y no se timbra", json(200, "[]"), false, "no muestra ninguna factura"},
+      {"no aparece y se timbra", json(200, "[]"), true, "Aun así puede existir"},
+      {"la búsqueda falla", json(503, R"({"Message": "En mantenimiento"})"), false, "En mantenimiento"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    configurar();
+    const auto id = venta(100);
+    renglon(id, std::nullopt, "Tintorería", 1, 100, 100);
+    base->conn().ejecutar(
+        "INSERT INTO cfdis (venta_id, fecha, estado, receptor_rfc, receptor_nombre, total, error) VALUES "
+        "(?, '2026-08-25 10:05:00', 'incierta', 'XAXX010101000', 'PUBLICO EN GENERAL', 100, 'sin respuesta')",
+        {id});
+    pruebas::ProveedorGuionado p;
+    base->set_config(CLAVE_URL_FACTURAMA_SANDBOX, p.url());
+    p.guion("GET /Cfdi", {c.busqueda});
+    p.guion("POST /3/cfdis", {timbre()});
+    p.guion("GET /Cfdi/xml/issued/cfdi-9", {json(404, "{}")});
+    p.guion("GET /Cfdi/pdf/issued/cfdi-9", {json(404, "{}")});
+    DialogoGenerarFactura d(nullptr, base.db(), id, cajero());
+    EXPECT_FALSE(d.etiqueta_incierta->isHidden());
+    llenar_receptor(d, "64000");
+    Silenciar s;
+    s.responder(c.timbrar_de_nuevo);
+    d.timbrar();
+    ASSERT_FALSE(s.mensajes().empty());
+    EXPECT_EQ(s.mensajes()[0].titulo, "La factura puede existir ya");
+    EXPECT_TRUE(s.mensajes()[0].texto.contains(QString::fromUtf8(c.en_la_pregunta)))
+        << s.mensajes()[0].texto.toStdString();
+    EXPECT_EQ(p.de("POST /3/cfdis").size(), c.timbrar_de_nuevo ? 1u : 0u);
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.timbrar_de_nuevo);
+  }
 }
 
 // La cuenta en producción va a la dirección de producción; una contraseña que ya no se puede leer
