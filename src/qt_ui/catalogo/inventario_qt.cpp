@@ -263,7 +263,7 @@ void TabInventario::refrescar() {
 
 void TabInventario::poner_oscuro(bool v) {
   oscuro = v;
-  modelo->layoutChanged();  // el rojo de las filas bajas cambia con el tema
+  modelo->colores_cambiados();  // el rojo de las filas bajas cambia con el tema
 }
 
 void TabInventario::al_cambiar_seleccion() {
