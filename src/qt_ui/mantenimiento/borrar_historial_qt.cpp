@@ -185,6 +185,8 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
 
   setStyleSheet(hoja_de(padre));
   revisar_boton();
+  // Lo primero que se hace aquí es escribir la palabra.
+  confirmacion_->setFocus();
 }
 
 bool DialogoBorrarHistorial::hay_turno_abierto() {

@@ -659,7 +659,7 @@ void VentanaPrincipal::cambiar_usuario() {
   buscador_->detener();
   // La nueva se muestra antes de cerrar esta, para que la aplicación nunca se quede sin ventanas.
   auto* nueva = new VentanaPrincipal(db_, *login.empleado);
-  nueva->show();
+  nueva->showMaximized();  // como al arrancar: sin la franja negra abajo
   nueva->buscador_actualizaciones()->iniciar();
   // El puerto es uno: el de esta ventana se suelta antes de que la nueva lo abra.
   apagar_movil();
