@@ -514,7 +514,7 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
   for (const Caso& c : std::vector<Caso>{
            {"tintes", "La categoría «Tintes» ya existe."},
            {"Insumos ", "La categoría «Insumos» ya existe."},
-           {"PANADERIA", "La categoría «Panadería» ya existe."},
+           {"GANCHOS Y BOLSAS", "La categoría «Ganchos y bolsas» ya existe."},
            {"   ", "Escribe el nombre de la categoría."},
            {QString(31, QLatin1Char('x')), "El nombre de la categoría es demasiado largo (máximo 30 caracteres)."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
@@ -535,16 +535,18 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
 
 TEST(Categorias, Equivalente) {
   QStringList disponibles = OPCIONES_CATEGORIA;
-  disponibles << "Tintes";
+  disponibles << "Tintes"
+              << "Tintorería";
   struct Caso {
     QString escrito;
     std::optional<QString> esperado;
   };
-  for (const Caso& c : std::vector<Caso>{{"panaderia", "Panadería"},
-                                         {"PANADERÍA", "Panadería"},
-                                         {"  Panadería  ", "Panadería"},
+  for (const Caso& c : std::vector<Caso>{{"tintoreria", "Tintorería"},
+                                         {"TINTORERÍA", "Tintorería"},
+                                         {"  Tintorería  ", "Tintorería"},
                                          {"tintes", "Tintes"},
-                                         {"Pan", std::nullopt},
+                                         {"detergentes", "Detergentes"},
+                                         {"Tinto", std::nullopt},
                                          {"   ", std::nullopt}}) {
     SCOPED_TRACE(c.escrito.toStdString());
     EXPECT_EQ(categoria_equivalente(c.escrito, disponibles), c.esperado);

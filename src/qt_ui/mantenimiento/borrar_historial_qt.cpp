@@ -95,7 +95,7 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
 
   auto* explicacion = new QLabel(
       QStringLiteral("Borra todo el movimiento del negocio y deja intactos los catálogos: productos, clientes, "
-                     "proveedores, empleados, doctores, servicios, promociones, compras y la configuración."),
+                     "proveedores, empleados, servicios, promociones, compras y la configuración."),
       this);
   explicacion->setWordWrap(true);
   cuerpo->addWidget(explicacion);
