@@ -12,12 +12,27 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <memory>
+#include <vector>
+
 #include "nucleo/conexion.h"
+#include "qt_ui/caja/checkout_qt.h"
+#include "qt_ui/caja/devolucion_qt.h"
 #include "qt_ui/caja/servicio_qt.h"
+#include "qt_ui/caja/turno_qt.h"
+#include "qt_ui/catalogo/producto_qt.h"
+#include "qt_ui/catalogo/servicios_qt.h"
+#include "qt_ui/compras/cantidad_costo_qt.h"
 #include "qt_ui/compras/listas_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/pantalla_qt.h"
 #include "qt_ui/kit/registro_dialogos_qt.h"
+#include "qt_ui/pedidos/historial_pagos_qt.h"
+#include "qt_ui/pedidos/pedidos_qt.h"
+#include "qt_ui/personas/clientes_qt.h"
+#include "qt_ui/personas/empleados_qt.h"
+#include "qt_ui/personas/proveedores_qt.h"
+#include "qt_ui/ventana/avisos_qt.h"
 #include "soporte/qt/arranque_qt.h"
 #include "soporte/qt/recortes_qt.h"
 #include "ventana_comun.h"
@@ -56,6 +71,11 @@ class Acomodo1366 : public pruebas::ConVentana {
   Silenciar::Manejador revisar(QStringList& problemas, const QString& donde) {
     return [&problemas, donde](QDialog& d) {
       pruebas::mostrar_en_1366(d);
+      // El que se ajusta solo a la pantalla lo hace aquí como lo haría en una de 1366 × 768.
+      if (qobject_cast<DialogoQueCabe*>(&d)) {
+        encajar_en(&d, QRect(QPoint(0, 0), VENTANA));
+        QApplication::processEvents();
+      }
       const QString quien = donde + QStringLiteral(" / ") + d.windowTitle();
       // Lo que deja la pantalla menos la barra de título del propio diálogo.
       if (d.width() > VENTANA.width() || d.height() > VENTANA.height() - ALTO_DEL_MARCO)
@@ -140,11 +160,31 @@ TEST_F(Acomodo1366, CadaDialogoEnLosDosTemas) {
       (*dialogo_registrado(ident))(
           ContextoDialogo{.padre = &w, .db = base.db(), .empleado_getter = [] { return QStringLiteral("ana"); }});
     }
-    // Los que se abren desde las páginas.
+    // Los que se abren desde las páginas y la barra de arriba.
     {
       Silenciar s(false);
-      DialogoElegirServicio d(&w, base.db());
-      revisar(problemas, tema(oscuro))(d);
+      const QString t = tema(oscuro);
+      const Fila variante = base->buscar_variantes().front();
+      std::vector<std::unique_ptr<QDialog>> dialogos;
+      dialogos.emplace_back(new DialogoElegirServicio(&w, base.db()));
+      dialogos.emplace_back(new DialogoClienteRapido(&w, base.db(), QStringLiteral("María Peña")));
+      dialogos.emplace_back(new DialogoDevolucion(&w, base.db()));
+      dialogos.emplace_back(new DialogoAbrirTurno(&w, base.db()));
+      dialogos.emplace_back(new FormularioProducto(&w, base.db()));
+      dialogos.emplace_back(new FormularioServicio(&w, base.db()));
+      dialogos.emplace_back(new FormularioCliente(&w, base.db()));
+      dialogos.emplace_back(new FormularioEmpleado(&w, base.db()));
+      dialogos.emplace_back(new FormularioProveedor(&w, base.db()));
+      dialogos.emplace_back(new DialogoEditarLista(&w, base.db()));
+      dialogos.emplace_back(new DialogoCantidadCosto(&w, variante));
+      dialogos.emplace_back(new DialogoHistorialPagosGlobal(&w, base.db()));
+      dialogos.emplace_back(new DialogoEmpleadosInactivos(&w, base.db()));
+      dialogos.emplace_back(new DialogoAlertas(&w, base.db()));
+      dialogos.emplace_back(new DialogoNotas(&w, base.db()));
+      dialogos.emplace_back(new DialogoPromociones(&w, base.db()));
+      dialogos.emplace_back(new DialogoTurnoAbierto(&w));
+      dialogos.emplace_back(new DialogoPedidosEspeciales(&w, base.db()));
+      for (auto& d : dialogos) revisar(problemas, t)(*d);
     }
     {
       Silenciar s(false);
