@@ -77,7 +77,9 @@ trap detener_cups EXIT
 iniciar_cups || { echo "CUPS no está disponible: la prueba de impresión real se salta."; detener_cups; cups_pid=""; cups_dir=""; }
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+# Qt no lleva el sanitizador: lo liberado se rellena para que una lectura tardía desde Qt truene
+# en lugar de leer los bytes viejos.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:max_free_fill_size=4096:free_fill_byte=190"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

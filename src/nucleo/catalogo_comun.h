@@ -11,10 +11,11 @@ namespace bruvela {
 
 class Database;
 
-// Categorías de fábrica, en este orden.
+// Categorías de fábrica, en este orden. Una categoría que ya usa algún producto sigue en la lista
+// aunque no sea de estas.
 inline const QStringList OPCIONES_CATEGORIA{
-    QStringLiteral("Pasteles"), QStringLiteral("Panadería"), QStringLiteral("Postres individuales"),
-    QStringLiteral("Galletas"), QStringLiteral("Bebidas"),   QStringLiteral("Insumos"),
+    QStringLiteral("Detergentes"),  QStringLiteral("Suavizantes"),      QStringLiteral("Blanqueadores"),
+    QStringLiteral("Quitamanchas"), QStringLiteral("Ganchos y bolsas"), QStringLiteral("Insumos"),
     QStringLiteral("Otros")};
 
 inline const QString TEXTO_OMITIR_ALERTAS = QStringLiteral("Omitir alertas");

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "nucleo/errores.h"
+#include "nucleo/utilidades.h"
 #include "plataforma/archivo_privado.h"
 
 namespace bruvela {
@@ -204,6 +208,105 @@ QString patron_like(const QString& texto) {
   return p;
 }
 
+// ---- Búsqueda sin acentos ----
+
+namespace {
+
+// plegar(texto): la forma de búsqueda de un texto; lo que no es texto pasa igual.
+void sql_plegar(sqlite3_context* ctx, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) != SQLITE_TEXT) {
+    sqlite3_result_value(ctx, args[0]);
+    return;
+  }
+  const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const QByteArray r = plegar_busqueda(QString::fromUtf8(t, sqlite3_value_bytes(args[0]))).toUtf8();
+  sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
+// El tokenizador "plegado": pliega el texto y lo pasa al de trigramas, que da los pedazos; las
+// posiciones vuelven a ser las del texto original.
+struct Plegado {
+  fts5_tokenizer interno{};
+  Fts5Tokenizer* instancia = nullptr;
+};
+
+struct LlamadaPlegada {
+  void* ctx;
+  int (*token)(void*, int, const char*, int, int, int);
+  const std::vector<int>* origen;
+};
+
+int plegado_crear(void* api_ptr, const char** args, int n, Fts5Tokenizer** salida) {
+  auto* api = static_cast<fts5_api*>(api_ptr);
+  void* datos = nullptr;
+  auto p = std::make_unique<Plegado>();
+  int rc = api->xFindTokenizer(api, "trigram", &datos, &p->interno);
+  if (rc != SQLITE_OK) return rc;
+  rc = p->interno.xCreate(datos, args, n, &p->instancia);
+  if (rc != SQLITE_OK) return rc;
+  *salida = reinterpret_cast<Fts5Tokenizer*>(p.release());
+  return SQLITE_OK;
+}
+
+void plegado_borrar(Fts5Tokenizer* t) {
+  auto* p = reinterpret_cast<Plegado*>(t);
+  if (p->instancia) p->interno.xDelete(p->instancia);
+  delete p;
+}
+
+int plegado_pedazo(void* ctx, int banderas, const char* token, int n, int inicio, int fin) {
+  auto* l = static_cast<LlamadaPlegada*>(ctx);
+  const auto& o = *l->origen;
+  const auto en = [&](int i) { return o[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(o.size()) - 1))]; };
+  return l->token(l->ctx, banderas, token, n, en(inicio), en(fin));
+}
+
+int plegado_partir(Fts5Tokenizer* t, void* ctx, int banderas, const char* texto, int n,
+                   int (*token)(void*, int, const char*, int, int, int)) {
+  auto* p = reinterpret_cast<Plegado*>(t);
+  try {
+    // Carácter por carácter, para saber de qué byte del original salió cada byte plegado.
+    QByteArray plegado;
+    std::vector<int> origen;
+    plegado.reserve(n);
+    origen.reserve(static_cast<std::size_t>(n) + 1);
+    const QString s = QString::fromUtf8(texto, n);
+    int byte = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      const qsizetype largo = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+      const QString c = s.mid(i, largo);
+      i += largo - 1;
+      const QByteArray pieza = plegar_busqueda(c).toUtf8();
+      plegado += pieza;
+      origen.insert(origen.end(), static_cast<std::size_t>(pieza.size()), byte);
+      byte += static_cast<int>(c.toUtf8().size());
+    }
+    origen.push_back(byte);
+    LlamadaPlegada l{ctx, token, &origen};
+    return p->interno.xTokenize(p->instancia, &l, banderas, plegado.constData(), static_cast<int>(plegado.size()),
+                                plegado_pedazo);
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
+}
+
+void registrar_plegado(sqlite3* db) {
+  sqlite3_create_function_v2(db, "plegar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             sql_plegar, nullptr, nullptr, nullptr);
+  // Sin FTS5 no hay tokenizador: la búsqueda sigue por recorrido.
+  fts5_api* api = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) != SQLITE_OK) return;
+  sqlite3_bind_pointer(st, 1, &api, "fts5_api_ptr", nullptr);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (!api || api->iVersion < 2) return;
+  fts5_tokenizer t{plegado_crear, plegado_borrar, plegado_partir};
+  api->xCreateTokenizer(api, "plegado", api, &t, nullptr);
+}
+
+}  // namespace
+
 // ---- Conexion ----
 
 Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
@@ -223,6 +326,7 @@ Conexion::Conexion(const QString& ruta) : ruta_(ruta) {
   // los permisos del programa, y el esquema no se puede reescribir por fuera de CREATE/ALTER.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  registrar_plegado(db_);
   try {
     ejecutar_guion("PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000; PRAGMA trusted_schema = OFF;");
   } catch (...) {

@@ -219,7 +219,7 @@ const std::vector<IndiceAgregado>& indices_agregados() {
 
 const char* sql_tabla_busqueda() {
   return "CREATE VIRTUAL TABLE IF NOT EXISTS variantes_busqueda USING fts5("
-         "nombre, codigo, categoria, tamano, sabor, tokenize = 'trigram')";
+         "nombre, codigo, categoria, tamano, sabor, tokenize = 'plegado')";
 }
 
 const char* sql_llenar_busqueda() {

@@ -120,4 +120,26 @@ QString sin_acentos(const QString& texto) {
   return out;
 }
 
+QString plegar_busqueda(const QString& texto) {
+  const QString c = texto.normalized(QString::NormalizationForm_C);
+  QString out;
+  out.reserve(c.size());
+  for (qsizetype i = 0; i < c.size(); ++i) {
+    const QChar ch = c[i];
+    if (ch == QChar(0x00F1) || ch == QChar(0x00D1)) {
+      out += QChar(0x00F1);
+      continue;
+    }
+    if (ch.unicode() < 0x80) {
+      out += ch.toLower();
+      continue;
+    }
+    const qsizetype largo = ch.isHighSurrogate() && i + 1 < c.size() ? 2 : 1;
+    for (QChar d : c.mid(i, largo).normalized(QString::NormalizationForm_D))
+      if (d.category() != QChar::Mark_NonSpacing) out += d;
+    i += largo - 1;
+  }
+  return out.toCaseFolded();
+}
+
 }  // namespace bruvela

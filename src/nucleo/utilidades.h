@@ -46,4 +46,8 @@ bool es_caracter_de_nombre(QChar c);
 // Quita acentos y diacríticos (descomposición canónica sin marcas Mn).
 QString sin_acentos(const QString& texto);
 
+// La forma en que se comparan las búsquedas de texto: sin acentos ni mayúsculas, pero la "ñ" sigue
+// siendo "ñ" ("Jabón", "JABÓN" y "jabon" dan "jabon"; "Peña" da "peña", no "pena").
+QString plegar_busqueda(const QString& texto);
+
 }  // namespace bruvela

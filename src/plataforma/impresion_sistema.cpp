@@ -31,6 +31,10 @@ LimitesImpresion& limites() {
 
 }  // namespace
 
+const QString SIN_IMPRESORA_ELEGIDA = QStringLiteral(
+    "No hay ninguna impresora elegida para imprimir. Un administrador la elige en Configuración → "
+    "Implementación → Impresoras.");
+
 LimitesImpresion limites_impresion() { return limites(); }
 void establecer_limites_impresion(const LimitesImpresion& l) { limites() = l; }
 
@@ -137,8 +141,11 @@ ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const 
     DWORD n = 0;
     c.GetDefaultPrinterW(nullptr, &n);
     std::wstring buf(n ? n : 1, L'\0');
-    if (!n || !c.GetDefaultPrinterW(buf.data(), &n))
-      return {false, QStringLiteral("Error al imprimir: %1").arg(texto_error_windows(GetLastError()))};
+    if (!n || !c.GetDefaultPrinterW(buf.data(), &n)) {
+      const DWORD codigo = GetLastError();
+      if (codigo == ERROR_FILE_NOT_FOUND) return {false, SIN_IMPRESORA_ELEGIDA};
+      return {false, QStringLiteral("Error al imprimir: %1").arg(texto_error_windows(codigo))};
+    }
     nombre.assign(buf.c_str());
   }
 
@@ -246,10 +253,16 @@ ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const 
   archivo.close();
 
   QStringList argumentos;
-  if (impresora && !impresora->isEmpty()) argumentos << QStringLiteral("-d") << *impresora;
+  const bool sin_nombre = !impresora || impresora->isEmpty();
+  if (!sin_nombre) argumentos << QStringLiteral("-d") << *impresora;
   argumentos << ruta;
 
   QProcess p;
+  // En inglés, para reconocer la falta de impresora predeterminada por su texto.
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  entorno.remove(QStringLiteral("LANGUAGE"));
+  p.setProcessEnvironment(entorno);
   p.start(QStringLiteral("lp"), argumentos);
   ResultadoImpresion r;
   if (!p.waitForStarted()) {
@@ -264,9 +277,12 @@ ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const 
   } else if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     QString error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     QString salida = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    r = {false, !error.isEmpty()    ? error
-                : !salida.isEmpty() ? salida
-                                    : QStringLiteral("No se pudo enviar a la impresora seleccionada.")};
+    if (sin_nombre && error.contains(QLatin1String("No default destination"), Qt::CaseInsensitive))
+      r = {false, SIN_IMPRESORA_ELEGIDA};
+    else
+      r = {false, !error.isEmpty()    ? error
+                  : !salida.isEmpty() ? salida
+                                      : QStringLiteral("No se pudo enviar a la impresora seleccionada.")};
   } else {
     r = {true, ENVIADO};
   }

@@ -15,6 +15,9 @@ struct ResultadoImpresion {
   QString mensaje;  // listo para mostrar, en los dos casos
 };
 
+// Lo que se dice cuando no se nombró impresora y el sistema tampoco tiene una predeterminada.
+extern const QString SIN_IMPRESORA_ELEGIDA;
+
 // Una imagen en las dos formas que piden los sistemas: PNG para CUPS, y pixeles BGR de 24 bits
 // (renglones de arriba abajo, cada uno alineado a 4 bytes) para dibujar directo en Windows.
 struct ImagenImpresion {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "nucleo/catalogo_comun.h"
+#include "nucleo/utilidades.h"
 #include "soporte/base_temporal.h"
 
 using bruvela::pruebas::error_de;
@@ -373,20 +374,23 @@ TEST(Busqueda, ElIndiceDaLoMismoQueElLikeYSigueALosCambios) {
                                        {{.sabor = "Limón", .codigo = "CLO_1"}});
   base->agregar_producto_con_variantes(DatosProducto{.nombre = "Suavizante", .categoria = "Insumos"},
                                        {{.tamano = "1 L"}});
-  // Referencia: el LIKE sobre las tablas, sin índice de texto; % y _ del usuario son letras.
+  base->agregar_producto_con_variantes(DatosProducto{.nombre = "Ganchos Peña", .categoria = "Ganchos y bolsas"},
+                                       {{.codigo = "GAN-1"}});
+  // Referencia: el LIKE sobre los textos plegados, sin índice de texto; % y _ del usuario son letras.
   auto referencia = [&](const QString& t) {
-    QString patron = t.trimmed();
+    QString patron = plegar_busqueda(t.trimmed());
     patron.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
         .replace(QStringLiteral("%"), QStringLiteral("\\%"))
         .replace(QStringLiteral("_"), QStringLiteral("\\_"));
     patron = QLatin1Char('%') + patron + QLatin1Char('%');
     QStringList l;
-    for (const Fila& f : base->conn().consultar(
-             "SELECT v.id FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE "
-             "(p.nombre LIKE ?1 ESCAPE '\\' OR v.codigo LIKE ?1 ESCAPE '\\' OR p.categoria LIKE ?1 ESCAPE '\\' "
-             "OR v.tamano LIKE ?1 ESCAPE '\\' OR v.sabor LIKE ?1 ESCAPE '\\') AND v.activo = 1 AND p.activo = 1 "
-             "ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor",
-             {patron}))
+    for (const Fila& f :
+         base->conn().consultar("SELECT v.id FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE "
+                                "(plegar(p.nombre) LIKE ?1 ESCAPE '\\' OR plegar(v.codigo) LIKE ?1 ESCAPE '\\' "
+                                "OR plegar(p.categoria) LIKE ?1 ESCAPE '\\' OR plegar(v.tamano) LIKE ?1 ESCAPE '\\' "
+                                "OR plegar(v.sabor) LIKE ?1 ESCAPE '\\') AND v.activo = 1 AND p.activo = 1 "
+                                "ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor",
+                                {patron}))
       l << f.texto("id");
     return l;
   };
@@ -395,8 +399,10 @@ TEST(Busqueda, ElIndiceDaLoMismoQueElLikeYSigueALosCambios) {
     for (const Fila& f : filas) l << f.texto("id");
     return l;
   };
-  const QStringList textos = {"zote", "ZOTE", "jabón", "JABÓN", "7501000123456", "0001234",      "400 g", "\"ultra\"",
-                              "50%",  "o_1",  "%",     "limón", "insumos",       "nada de esto", "z",     "ab"};
+  const QStringList textos = {"zote",          "ZOTE",    "jabón",   "JABÓN",        "jabon", "JABON", "abon",
+                              "7501000123456", "0001234", "400 g",   "\"ultra\"",    "50%",   "o_1",   "%",
+                              "limón",         "limon",   "insumos", "nada de esto", "z",     "ab",    "peña",
+                              "PEÑA",          "pena",    "ÑA"};
   auto comparar = [&] {
     for (const QString& t : textos) {
       EXPECT_EQ(ids(base->buscar_variantes(t)), referencia(t)) << t.toStdString();
@@ -406,7 +412,15 @@ TEST(Busqueda, ElIndiceDaLoMismoQueElLikeYSigueALosCambios) {
   };
   comparar();
   EXPECT_EQ(base->buscar_variantes("7501000123456").size(), 1u);
-  EXPECT_EQ(base->buscar_variantes("JABÓN").size(), 0u);  // LIKE solo iguala mayúsculas del ASCII
+  // Sin acentos ni mayúsculas, pero la ñ es otra letra.
+  struct Caso {
+    const char* texto;
+    std::size_t hallados;
+  };
+  for (const Caso& c : {Caso{"jabon", 2}, Caso{"JABÓN", 2}, Caso{"Jabón", 2}, Caso{"JaBoN zOtE", 2}, Caso{"limon", 1},
+                        Caso{"peña", 1}, Caso{"PEÑA", 1}, Caso{"pena", 0}, Caso{"gancho", 1}})
+    EXPECT_EQ(base->buscar_variantes(QString::fromUtf8(c.texto)).size(), c.hallados) << c.texto;
+  EXPECT_EQ(base->buscar_variantes("jabon").front().texto("nombre_producto"), QStringLiteral("Jabón Zote"));
 
   // Cambios de nombre, de código y bajas: el índice los sigue, y lo de una transacción deshecha no queda.
   base->editar_producto(jabon, DatosProducto{.nombre = "Jabón Roma", .categoria = "Insumos", .precio_venta = 20});
@@ -424,6 +438,58 @@ TEST(Busqueda, ElIndiceDaLoMismoQueElLikeYSigueALosCambios) {
   EXPECT_TRUE(base->buscar_variantes("ultra").empty());
   EXPECT_EQ(base->conn().escalar("SELECT COUNT(*) FROM variantes_busqueda").entero(),
             base->conn().escalar("SELECT COUNT(*) FROM variantes").entero());
+}
+
+// Un archivo de antes trae el índice sin plegar: al abrirlo se vuelve a hacer, y lo guardado no cambia.
+TEST(Busqueda, UnIndiceDeAntesSeRehaceAlAbrir) {
+  BaseTemporal base;
+  base->agregar_producto_con_variantes(DatosProducto{.nombre = "Jabón Zote", .categoria = "Insumos"},
+                                       {{.codigo = "7501000123456"}});
+  base->conn().ejecutar_guion(
+      "DROP TABLE variantes_busqueda; "
+      "CREATE VIRTUAL TABLE variantes_busqueda USING fts5(nombre, codigo, categoria, tamano, sabor, "
+      "tokenize = 'trigram'); "
+      "INSERT INTO variantes_busqueda (rowid, nombre, codigo, categoria, tamano, sabor) "
+      "SELECT v.id, p.nombre, v.codigo, p.categoria, v.tamano, v.sabor FROM variantes v "
+      "JOIN productos p ON p.id = v.producto_id");
+  ASSERT_EQ(
+      base->conn().escalar("SELECT COUNT(*) FROM variantes_busqueda WHERE variantes_busqueda MATCH 'jabon'").entero(),
+      0);
+  base.reabrir();
+  EXPECT_EQ(
+      base->conn().escalar("SELECT COUNT(*) FROM variantes_busqueda WHERE variantes_busqueda MATCH 'jabon'").entero(),
+      1);
+  EXPECT_EQ(base->buscar_variantes("JABON").size(), 1u);
+  EXPECT_EQ(base->conn().escalar("SELECT nombre FROM productos").texto(), QStringLiteral("Jabón Zote"));
+  EXPECT_EQ(base->conn().escalar("SELECT nombre FROM variantes_busqueda").texto(), QStringLiteral("Jabón Zote"));
+  base.reabrir();  // ya al día: no se vuelve a hacer
+  EXPECT_EQ(base->conn().escalar("SELECT COUNT(*) FROM variantes_busqueda").entero(), 1);
+}
+
+// Clientes, proveedores, servicios y auditoría buscan igual: sin acentos ni mayúsculas, la ñ aparte.
+TEST(Busqueda, LasDemasListasPlieganIgual) {
+  BaseTemporal base;
+  base->agregar_servicio(QStringLiteral("Planchado de camisa"), 20);
+  base->agregar_servicio(QStringLiteral("Tintorería de edredón"), 150);
+  base->conn().ejecutar(
+      "INSERT INTO clientes (nombre, telefono) VALUES ('María Peña Ortíz', '5512345678'), ('Mario Pena', '55')");
+  base->conn().ejecutar("INSERT INTO proveedores (nombre, contacto) VALUES ('Químicos del Bajío', 'Óscar')");
+  struct Caso {
+    const char* texto;
+    int clientes, proveedores, servicios;
+  };
+  for (const Caso& c :
+       {Caso{"maria", 1, 0, 0}, Caso{"MARÍA PEÑA", 1, 0, 0}, Caso{"pena", 1, 0, 0}, Caso{"peña", 1, 0, 0},
+        Caso{"quimicos", 0, 1, 0}, Caso{"oscar", 0, 1, 0}, Caso{"bajio", 0, 1, 0}, Caso{"EDREDON", 0, 0, 1},
+        Caso{"tintoreria", 0, 0, 1}, Caso{"ar", 2, 1, 0}}) {
+    SCOPED_TRACE(c.texto);
+    const QString t = QString::fromUtf8(c.texto);
+    EXPECT_EQ(base->buscar_clientes(t).size(), static_cast<std::size_t>(c.clientes));
+    EXPECT_EQ(base->buscar_proveedores(t).size(), static_cast<std::size_t>(c.proveedores));
+    EXPECT_EQ(base->buscar_servicios(t).size(), static_cast<std::size_t>(c.servicios));
+  }
+  EXPECT_EQ(plegar_busqueda(QStringLiteral("ÁÉÍÓÚ Üñ Ñ ç")), QStringLiteral("aeiou uñ ñ c"));
+  EXPECT_EQ(plegar_busqueda(QStringLiteral("n\u0303")), QStringLiteral("ñ"));  // ñ en dos puntos de código
 }
 
 TEST(Categorias, ListaDisponibleYAltaDePropias) {
@@ -448,7 +514,7 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
   for (const Caso& c : std::vector<Caso>{
            {"tintes", "La categoría «Tintes» ya existe."},
            {"Insumos ", "La categoría «Insumos» ya existe."},
-           {"PANADERIA", "La categoría «Panadería» ya existe."},
+           {"GANCHOS Y BOLSAS", "La categoría «Ganchos y bolsas» ya existe."},
            {"   ", "Escribe el nombre de la categoría."},
            {QString(31, QLatin1Char('x')), "El nombre de la categoría es demasiado largo (máximo 30 caracteres)."}}) {
     SCOPED_TRACE(c.mensaje.toStdString());
@@ -469,16 +535,18 @@ TEST(Categorias, ListaDisponibleYAltaDePropias) {
 
 TEST(Categorias, Equivalente) {
   QStringList disponibles = OPCIONES_CATEGORIA;
-  disponibles << "Tintes";
+  disponibles << "Tintes"
+              << "Tintorería";
   struct Caso {
     QString escrito;
     std::optional<QString> esperado;
   };
-  for (const Caso& c : std::vector<Caso>{{"panaderia", "Panadería"},
-                                         {"PANADERÍA", "Panadería"},
-                                         {"  Panadería  ", "Panadería"},
+  for (const Caso& c : std::vector<Caso>{{"tintoreria", "Tintorería"},
+                                         {"TINTORERÍA", "Tintorería"},
+                                         {"  Tintorería  ", "Tintorería"},
                                          {"tintes", "Tintes"},
-                                         {"Pan", std::nullopt},
+                                         {"detergentes", "Detergentes"},
+                                         {"Tinto", std::nullopt},
                                          {"   ", std::nullopt}}) {
     SCOPED_TRACE(c.escrito.toStdString());
     EXPECT_EQ(categoria_equivalente(c.escrito, disponibles), c.esperado);

@@ -9,6 +9,7 @@
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -274,7 +275,7 @@ std::vector<VarianteConProducto> Database::buscar_variantes(const QString& texto
                     ", p.tipo_producto AS tipo_producto, p.proveedor AS proveedor, p.proveedor_id AS proveedor_id "
                     "FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE 1 = 1";
   std::vector<Valor> params;
-  const QString t = texto.trimmed();
+  const QString t = plegar_busqueda(texto.trimmed());
   const bool solo_nombre = campo == QLatin1String("nombre");
   if (!t.isEmpty()) {
     params.push_back(patron_like(t));
@@ -289,11 +290,12 @@ std::vector<VarianteConProducto> Database::buscar_variantes(const QString& texto
       params.push_back(frase);
     }
     if (solo_nombre) {
-      sql += " AND p.nombre LIKE ?1 ESCAPE '\\'";
+      sql += " AND plegar(p.nombre) LIKE ?1 ESCAPE '\\'";
     } else {
       sql +=
-          " AND (p.nombre LIKE ?1 ESCAPE '\\' OR v.codigo LIKE ?1 ESCAPE '\\' OR p.categoria LIKE ?1 ESCAPE '\\'"
-          " OR v.tamano LIKE ?1 ESCAPE '\\' OR v.sabor LIKE ?1 ESCAPE '\\')";
+          " AND (plegar(p.nombre) LIKE ?1 ESCAPE '\\' OR plegar(v.codigo) LIKE ?1 ESCAPE '\\'"
+          " OR plegar(p.categoria) LIKE ?1 ESCAPE '\\' OR plegar(v.tamano) LIKE ?1 ESCAPE '\\'"
+          " OR plegar(v.sabor) LIKE ?1 ESCAPE '\\')";
     }
   }
   if (solo_activos) sql += " AND v.activo = 1 AND p.activo = 1";

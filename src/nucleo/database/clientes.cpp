@@ -5,6 +5,7 @@
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -52,9 +53,9 @@ std::vector<Fila> Database::buscar_clientes(const QString& texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return listar_clientes();
   return conn_->consultar(
-      "SELECT * FROM clientes WHERE activo = 1 AND (nombre LIKE ?1 ESCAPE '\\' OR telefono LIKE ?1 ESCAPE '\\' "
-      "OR correo LIKE ?1 ESCAPE '\\') ORDER BY nombre COLLATE NOCASE, id",
-      {patron_like(t)});
+      "SELECT * FROM clientes WHERE activo = 1 AND (plegar(nombre) LIKE ?1 ESCAPE '\\' OR telefono LIKE ?1 ESCAPE "
+      "'\\' OR plegar(correo) LIKE ?1 ESCAPE '\\') ORDER BY nombre COLLATE NOCASE, id",
+      {patron_like(plegar_busqueda(t))});
 }
 
 std::optional<Fila> Database::obtener_cliente(std::int64_t cliente_id) {

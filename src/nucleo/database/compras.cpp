@@ -5,6 +5,7 @@
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -30,10 +31,10 @@ std::vector<Fila> Database::buscar_proveedores(const QString& texto) {
   if (t.isEmpty()) return listar_proveedores();
   return conn_->consultar(
       "SELECT * FROM proveedores WHERE activo = 1 AND ("
-      "nombre LIKE ?1 ESCAPE '\\' OR contacto LIKE ?1 ESCAPE '\\' OR "
-      "telefono LIKE ?1 ESCAPE '\\' OR correo LIKE ?1 ESCAPE '\\') "
+      "plegar(nombre) LIKE ?1 ESCAPE '\\' OR plegar(contacto) LIKE ?1 ESCAPE '\\' OR "
+      "telefono LIKE ?1 ESCAPE '\\' OR plegar(correo) LIKE ?1 ESCAPE '\\') "
       "ORDER BY nombre COLLATE NOCASE, id",
-      {patron_like(t)});
+      {patron_like(plegar_busqueda(t))});
 }
 
 std::int64_t Database::agregar_proveedor(const DatosProveedor& d, bool es_ejemplo) {

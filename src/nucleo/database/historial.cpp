@@ -6,6 +6,7 @@
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/respaldos.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -57,8 +58,10 @@ std::vector<Fila> Database::listar_auditoria(const std::optional<QString>& fecha
   std::string sql = "SELECT * FROM auditoria WHERE 1 = 1" + p.sql;
   std::vector<Valor> params = p.valores;
   if (texto) {
-    sql += " AND (empleado_usuario LIKE ? ESCAPE '\\' OR accion LIKE ? ESCAPE '\\' OR detalle LIKE ? ESCAPE '\\')";
-    const QString t = patron_like(texto->trimmed());
+    sql +=
+        " AND (plegar(empleado_usuario) LIKE ? ESCAPE '\\' OR plegar(accion) LIKE ? ESCAPE '\\'"
+        " OR plegar(detalle) LIKE ? ESCAPE '\\')";
+    const QString t = patron_like(plegar_busqueda(texto->trimmed()));
     params.insert(params.end(), {t, t, t});
   }
   sql += " ORDER BY fecha DESC, id DESC LIMIT ?";

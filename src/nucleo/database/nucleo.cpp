@@ -264,7 +264,14 @@ void Database::crear_indice_de_busqueda() {
                              ->escalar("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)",
                                        {QString::fromLatin1(esquema::TABLA_BUSQUEDA)})
                              .entero() != 0;
-    if (!existia) {
+    // Un índice de antes no pliega los acentos: se vuelve a hacer con lo que hay (los textos no cambian).
+    const bool viejo = existia && conn_->escalar(
+                                           "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                           "AND name = ? AND sql NOT LIKE '%tokenize = ''plegado''%')",
+                                           {QString::fromLatin1(esquema::TABLA_BUSQUEDA)})
+                                          .entero() != 0;
+    if (viejo) conn_->ejecutar_guion("DROP TABLE variantes_busqueda");
+    if (!existia || viejo) {
       conn_->ejecutar_guion(esquema::sql_tabla_busqueda());
       conn_->ejecutar_guion(esquema::sql_llenar_busqueda());
     }

@@ -4,6 +4,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -28,9 +29,9 @@ std::vector<Fila> Database::buscar_servicios(const QString& texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return listar_servicios();
   return conn_->consultar(
-      "SELECT * FROM servicios WHERE activo = 1 AND nombre LIKE ? ESCAPE '\\' "
+      "SELECT * FROM servicios WHERE activo = 1 AND plegar(nombre) LIKE ? ESCAPE '\\' "
       "ORDER BY permanente DESC, nombre COLLATE NOCASE",
-      {patron_like(t)});
+      {patron_like(plegar_busqueda(t))});
 }
 
 std::optional<Fila> Database::obtener_servicio(std::int64_t servicio_id) {

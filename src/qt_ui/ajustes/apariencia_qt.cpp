@@ -72,6 +72,8 @@ DialogoApariencia::DialogoApariencia(QWidget* padre, Database& db) : QDialog(pad
   zebra_ = new QComboBox(tablas);
   llenar(zebra_, ESTILOS_ZEBRA(), leer(db, CLAVE_ESTILO_ZEBRA, ESTILO_ZEBRA_POR_OMISION));
   listas->addWidget(zebra_, 1, 1);
+  // Bajo una ayuda que se parte en renglones, el acomodo por alto-para-ancho puede dejarles casi nada.
+  for (QComboBox* c : {encabezado_, zebra_}) c->setMinimumHeight(c->sizeHint().height());
   lt->addLayout(listas);
   cuerpo->addWidget(tablas);
 

@@ -142,7 +142,18 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
-  raiz->addWidget(crear_encabezado(QStringLiteral("🛒"), QStringLiteral("Caja"), this));
+  QLabel* banda = crear_encabezado(QStringLiteral("🛒"), QStringLiteral("Caja"), this);
+  raiz->addWidget(banda);
+  // La sucursal va a la derecha de la banda, donde cabe entera; la dirección puede ser larga: se
+  // recorta antes de empujar la página más allá de la pantalla.
+  auto* en_banda = new QHBoxLayout(banda);
+  en_banda->setContentsMargins(160, 0, 20, 0);
+  sucursal_ = new EtiquetaQueSeEncoge(QString(), banda);
+  sucursal_->setObjectName(QStringLiteral("sucursal"));
+  sucursal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  sucursal_->setStyleSheet(
+      QStringLiteral("QLabel { color: white; background: transparent; padding: 0; font-size: %1pt; }").arg(PT_BASE));
+  en_banda->addWidget(sucursal_, 1);
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(20, 14, 20, 14);
   cuerpo->setSpacing(8);
@@ -178,11 +189,7 @@ TabVentas::TabVentas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro_
   reloj_->setStyleSheet(
       QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; background: transparent; }").arg(PT_MEDIANA));
   tira->addWidget(reloj_);
-  tira->addSpacing(16);
-  // La dirección puede ser larga: se recorta antes de empujar la página más allá de la pantalla.
-  sucursal_ = new EtiquetaQueSeEncoge(QString(), this);
-  sucursal_->setObjectName(QStringLiteral("sucursal"));
-  tira->addWidget(sucursal_, 1);
+  tira->addStretch(1);
   auto* servicio_b =
       crear_boton(QStringLiteral("✨ Servicio"), VIOLETA, QStringLiteral("white"), this, {.con_ayuda = true});
   boton_en_espera_ =

@@ -92,6 +92,7 @@ DialogoClienteRapido::DialogoClienteRapido(QWidget* parent, Database& db, const 
   campo_nombre->setText(sugerido);
 
   auto* botones = new QHBoxLayout();
+  botones->setSpacing(8);  // el cuerpo no separa: sin esto los botones se tocan
   botones->addStretch(1);
   boton_guardar = crear_boton(QStringLiteral("Guardar"), EXITO, QStringLiteral("white"), this, BOTON);
   boton_guardar->setDefault(true);

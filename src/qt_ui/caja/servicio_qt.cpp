@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,16 @@ DialogoElegirServicio::DialogoElegirServicio(QWidget* parent, Database& db, Fabr
 }
 
 DialogoElegirServicio::~DialogoElegirServicio() { detener_bascula(); }
+
+void DialogoElegirServicio::keyPressEvent(QKeyEvent* e) {
+  // Con la lista desplegada, Enter solo elige (lo atiende la lista); cerrada, agrega.
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && combo_ && focusWidget() == combo_ && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    agregar();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
 
 const Fila* DialogoElegirServicio::elegido() const {
   if (!combo_ || combo_->currentIndex() < 0) return nullptr;

@@ -46,6 +46,10 @@ class DialogoElegirServicio : public QDialog {
 
   void done(int resultado) override;
 
+ protected:
+  // Enter desde la lista de servicios agrega igual que desde la cantidad.
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   const Fila* elegido() const;
   bool por_kilo() const;

@@ -170,7 +170,7 @@ std::vector<Columna> TabInventario::columnas() {
   return {
       Columna{.etiqueta = QStringLiteral("Código"),
               .dibujar = [](const Fila& f) { return texto_o_vacio(f, "codigo"); },
-              .ancho = 110,
+              .ancho = 165,  // un código de barras de 13 cifras, entero
               .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "codigo")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Nombre"),
@@ -180,17 +180,17 @@ std::vector<Columna> TabInventario::columnas() {
       Columna{
           .etiqueta = QStringLiteral("Tamaño/Sabor"),
           .dibujar = [](const Fila& f) { return descripcion_de_variante(f).value_or(RAYA); },
-          .ancho = 160,
+          .ancho = 150,
           .ordenar = [](const Fila& f) { return ClaveOrden(descripcion_de_variante(f).value_or(QString()).toLower()); },
           .centrada = true},
       Columna{.etiqueta = QStringLiteral("Categoría"),
               .dibujar = [](const Fila& f) { return texto_o_vacio(f, "categoria"); },
-              .ancho = 150,
+              .ancho = 140,
               .ordenar = orden_en_minusculas("categoria"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Tipo"),
               .dibujar = [](const Fila& f) { return texto_o_vacio(f, "tipo_producto"); },
-              .ancho = 120,
+              .ancho = 70,
               .ordenar = orden_en_minusculas("tipo_producto"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Costo"),
@@ -198,7 +198,7 @@ std::vector<Columna> TabInventario::columnas() {
                   [](const Fila& f) {
                     return formato_miles(f.real_opt(QStringLiteral("precio_costo_efectivo")).value_or(0));
                   },
-              .ancho = 100,
+              .ancho = 90,
               .ordenar = numero("precio_costo_efectivo"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("P. Venta"),
@@ -206,17 +206,17 @@ std::vector<Columna> TabInventario::columnas() {
                   [](const Fila& f) {
                     return formato_miles(f.real_opt(QStringLiteral("precio_venta_efectivo")).value_or(0));
                   },
-              .ancho = 100,
+              .ancho = 90,
               .ordenar = numero("precio_venta_efectivo"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Stock"),
               .dibujar = texto_stock,
-              .ancho = 90,
+              .ancho = 80,
               .ordenar = numero("stock"),
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Mínimo"),
               .dibujar = texto_minimo,
-              .ancho = 130,
+              .ancho = 120,
               .ordenar = numero("stock_minimo"),
               .centrada = true},
   };
@@ -263,7 +263,7 @@ void TabInventario::refrescar() {
 
 void TabInventario::poner_oscuro(bool v) {
   oscuro = v;
-  modelo->layoutChanged();  // el rojo de las filas bajas cambia con el tema
+  modelo->colores_cambiados();  // el rojo de las filas bajas cambia con el tema
 }
 
 void TabInventario::al_cambiar_seleccion() {

@@ -200,7 +200,7 @@ const std::vector<std::pair<QString, QString>>& TabPromociones::ALCANCES() {
 QString TabPromociones::AYUDAS(const QString& alcance) {
   if (alcance == PRODUCTO)
     return QStringLiteral(
-        "Aplica a todos sus tamaños y sabores: un 2x1 en el tres leches vale para el chico y el grande.");
+        "Aplica a todos sus tamaños y aromas: un 2x1 en el suavizante vale para el de 1 L y el de 5 L.");
   if (alcance == CATEGORIA)
     return QStringLiteral(
         "Sobre todo lo de esa categoría, incluso lo que se dé de alta después. El 2x1 empareja piezas del MISMO "

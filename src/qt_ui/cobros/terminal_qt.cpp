@@ -213,6 +213,12 @@ void DialogoTerminal::showEvent(QShowEvent* e) {
   DialogoBase::showEvent(e);
 }
 
+void DialogoTerminal::poner_estado(const QString& texto) {
+  etiqueta_estado->setText(texto);
+  // El renglón de estado crece: el diálogo crece con él en vez de apretar las ayudas de arriba.
+  if (isVisible()) ajustar_alto();
+}
+
 QString DialogoTerminal::proveedor() const { return caja_proveedor->currentData().toString(); }
 
 void DialogoTerminal::mostrar_grupo() {
@@ -282,8 +288,8 @@ void DialogoTerminal::buscar_terminales() {
     return;
   }
   if (!r.lista.is_array() || r.lista.empty()) {
-    etiqueta_estado->setText(QStringLiteral("No se encontró ninguna %1 en esta cuenta.")
-                                 .arg(stripe ? QStringLiteral("lector") : QStringLiteral("terminal")));
+    poner_estado(QStringLiteral("No se encontró ninguna %1 en esta cuenta.")
+                     .arg(stripe ? QStringLiteral("lector") : QStringLiteral("terminal")));
     return;
   }
   QStringList descritas;
@@ -294,7 +300,7 @@ void DialogoTerminal::buscar_terminales() {
   }
   const QString primero = texto_de_config(r.lista.front(), "id");
   if (!primero.isEmpty()) (stripe ? campo_stripe_reader : campo_mp_terminal)->setText(primero);
-  etiqueta_estado->setText(QStringLiteral("Encontradas: %1").arg(descritas.join(QStringLiteral(", "))));
+  poner_estado(QStringLiteral("Encontradas: %1").arg(descritas.join(QStringLiteral(", "))));
 }
 
 void DialogoTerminal::crear_location() {
@@ -304,7 +310,7 @@ void DialogoTerminal::crear_location() {
   DialogoCrearLocationStripe d(this, *cred, stripe::destino_de_config(db_));
   if (ejecutar(d) != QDialog::Accepted || !d.resultado_id || d.resultado_id->isEmpty()) return;
   campo_stripe_location->setText(*d.resultado_id);
-  etiqueta_estado->setText(QStringLiteral("Ubicación creada: %1").arg(*d.resultado_id));
+  poner_estado(QStringLiteral("Ubicación creada: %1").arg(*d.resultado_id));
 }
 
 void DialogoTerminal::registrar_lector() {
@@ -332,7 +338,7 @@ void DialogoTerminal::registrar_lector() {
   const QString id = texto_de_config(r.respuesta, "id");
   campo_stripe_reader->setText(id);
   campo_codigo->clear();
-  etiqueta_estado->setText(QStringLiteral("Lector registrado: %1").arg(id));
+  poner_estado(QStringLiteral("Lector registrado: %1").arg(id));
 }
 
 void DialogoTerminal::guardar() {

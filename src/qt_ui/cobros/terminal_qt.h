@@ -84,6 +84,7 @@ class DialogoTerminal : public DialogoBase {
  private:
   QString proveedor() const;
   void mostrar_grupo();
+  void poner_estado(const QString& texto);
   // La credencial del proveedor elegido; vacía avisa y nada sigue.
   std::optional<QString> credencial();
 

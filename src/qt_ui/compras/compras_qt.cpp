@@ -206,6 +206,12 @@ TabCompras::TabCompras(Database& db, ObtenerEmpleado empleado_getter, bool oscur
   busqueda->setMinimumWidth(280);
   linea->addWidget(busqueda, 1);
   compra->addLayout(linea);
+  // Los productos nuevos nacen sin proveedor: con uno recién dado de alta no sale nada y se dice por qué.
+  sin_productos =
+      crear_etiqueta(QStringLiteral("Ningún producto tiene a este proveedor: asígnalo en el formulario del producto."),
+                     "aviso", hoja_compra);
+  sin_productos->hide();
+  compra->addWidget(sin_productos);
 
   modelo_resultados = new ModeloTabla(columnas_resultados(), {}, {}, {}, this);
   std::tie(tabla_resultados, proxy_resultados) = armar_tabla(
@@ -331,15 +337,20 @@ void TabCompras::refrescar() {
 void TabCompras::buscar() {
   std::vector<Fila> filas;
   const QString texto = busqueda->text();
+  bool proveedor_sin_productos = false;
   if (!texto.isEmpty()) {
     try {
-      if (const auto id = proveedor_elegido())
+      if (const auto id = proveedor_elegido()) {
         filas = db_.buscar_variantes(texto, true, *id, QStringLiteral("todo"), MAXIMO_RESULTADOS_COMPRA);
+        proveedor_sin_productos =
+            filas.empty() && db_.buscar_variantes(QString(), true, *id, QStringLiteral("todo"), 1).empty();
+      }
     } catch (const std::runtime_error& e) {
       anotar_falla(QStringLiteral("compras"), e, QStringLiteral("No se pudieron buscar productos"));
       filas.clear();
     }
   }
+  sin_productos->setVisible(proveedor_sin_productos);
   if (filas.size() > MAXIMO_RESULTADOS_COMPRA) filas.resize(MAXIMO_RESULTADOS_COMPRA);
   modelo_resultados->poner(std::move(filas));
   if (modelo_resultados->rowCount() > 0) tabla_resultados->selectRow(0);

@@ -60,6 +60,7 @@ class TabCompras : public QWidget, public Pagina {
   QTabWidget* pestanas = nullptr;
   QComboBox* proveedor = nullptr;
   QLineEdit* busqueda = nullptr;
+  QLabel* sin_productos = nullptr;  // el aviso de un proveedor que todavía no tiene productos
   ModeloTabla* modelo_resultados = nullptr;
   TablaProporcional* tabla_resultados = nullptr;
   OrdenPython* proxy_resultados = nullptr;

@@ -38,7 +38,7 @@ std::vector<Columna> columnas_listas() {
   return {
       Columna{.etiqueta = QStringLiteral("Lista"),
               .dibujar = [](const Fila& f) { return f.texto(QStringLiteral("nombre")); },
-              .ancho = 220},
+              .ancho = 175},
       Columna{.etiqueta = QStringLiteral("Proveedor"),
               .dibujar =
                   [](const Fila& f) {
@@ -62,7 +62,7 @@ std::vector<Columna> columnas_listas() {
       Columna{
           .etiqueta = QStringLiteral("Creada"),
           .dibujar = [](const Fila& f) { return f.texto_opt(QStringLiteral("fecha")).value_or(QString()).left(16); },
-          .ancho = 150,
+          .ancho = 135,
           .centrada = true},
       Columna{.etiqueta = QStringLiteral("Estado"),
               .dibujar =
@@ -70,7 +70,7 @@ std::vector<Columna> columnas_listas() {
                     return f.entero_opt(QStringLiteral("comprada")).value_or(0) ? QStringLiteral("Comprada")
                                                                                 : QStringLiteral("Pendiente");
                   },
-              .ancho = 120,
+              .ancho = 100,
               .centrada = true},
   };
 }
@@ -420,6 +420,7 @@ DialogoListasCompra::DialogoListasCompra(QWidget* padre, Database& db, ObtenerEm
   cuerpo->addWidget(intro);
   cuerpo->addSpacing(8);
   auto* botones = new QHBoxLayout;
+  botones->setSpacing(8);  // el cuerpo no deja espacio entre renglones: sin esto los botones se tocan
   boton_nueva = crear_boton(QStringLiteral("Nueva lista…"), EXITO, QStringLiteral("white"), this);
   boton_editar = crear_boton(QStringLiteral("Abrir / editar"), PRIMARIO(), QStringLiteral("white"), this);
   boton_pasar = crear_boton(QStringLiteral("Pasarla a la compra"), PRIMARIO(), QStringLiteral("white"), this);
@@ -449,8 +450,8 @@ DialogoListasCompra::DialogoListasCompra(QWidget* padre, Database& db, ObtenerEm
 
   setStyleSheet(hoja_de(padre));
   cargar();
-  // A 1020 ya no caben enteros "Productos" ni el nombre del proveedor; en pantallas chicas se encoge.
-  resize(1120, 600);
+  // En pantallas chicas se encoge.
+  resize(1020, 600);
 }
 
 void DialogoListasCompra::cargar() {

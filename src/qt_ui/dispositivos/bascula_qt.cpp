@@ -189,8 +189,8 @@ DialogoBascula::DialogoBascula(QWidget* padre, Database& db, AccesoBascula acces
 
   cuerpo->addWidget(raya(interior));
   cuerpo->addWidget(etiqueta(QStringLiteral("Cómo se cobra el peso"), "etiqueta", interior));
-  cuerpo->addWidget(etiqueta(QStringLiteral("Esto aplica se pese con báscula o se teclee a mano, y se aplica en cada "
-                                            "orden: conviene pensarlo una vez."),
+  cuerpo->addWidget(etiqueta(QStringLiteral("Vale igual si el peso sale de la báscula o se teclea a mano, y se aplica "
+                                            "en cada orden: conviene pensarlo una vez."),
                              "ayuda", interior));
 
   auto* r_paso = renglon(QStringLiteral("Redondear el peso:"), interior);

@@ -86,12 +86,12 @@ Fila venta_de_muestra() {
 }
 
 std::vector<Fila> detalle_de_muestra() {
-  return {fila_de({{"nombre_producto", QStringLiteral("Jabon liquido concentrado")},
-                   {"variante_desc", QStringLiteral("Grande / Con fresas")},
+  return {fila_de({{"nombre_producto", QStringLiteral("Jabón líquido concentrado")},
+                   {"variante_desc", QStringLiteral("5 L / Lavanda")},
                    {"cantidad", 1},
                    {"precio_unitario", 420.0},
                    {"subtotal", 420.0}}),
-          fila_de({{"nombre_producto", QStringLiteral("Galletas decoradas")},
+          fila_de({{"nombre_producto", QStringLiteral("Ganchos de plástico")},
                    {"variante_desc", QStringLiteral("Paquete de 6")},
                    {"cantidad", 2},
                    {"precio_unitario", 65.0},

@@ -23,8 +23,9 @@ namespace bruvela {
 
 namespace {
 
-const QString PISTA_IMPRESORAS =
-    QStringLiteral("\n\nRevisa la impresora en Configuración → Implementación → Impresoras.");
+const QString PISTA_IMPRESORAS = QStringLiteral(
+    "\n\nSi sigue pasando, avisa a un administrador: las impresoras se revisan en Configuración → "
+    "Implementación → Impresoras.");
 
 }  // namespace
 
@@ -148,7 +149,9 @@ void DialogoTicket::imprimir() {
     if (r.exito)
       showinfo(QStringLiteral("Enviado"), QStringLiteral("El ticket se mandó a la impresora."), this);
     else
-      showerror(QStringLiteral("No se pudo imprimir"), r.mensaje + PISTA_IMPRESORAS, this);
+      // Sin impresora elegida el mensaje ya dice quién la elige.
+      showerror(QStringLiteral("No se pudo imprimir"),
+                r.mensaje == plataforma::SIN_IMPRESORA_ELEGIDA ? r.mensaje : r.mensaje + PISTA_IMPRESORAS, this);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo imprimir"), mensaje_de(e) + PISTA_IMPRESORAS, this);
   }

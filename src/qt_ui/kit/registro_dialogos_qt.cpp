@@ -23,4 +23,10 @@ const AbridorDialogo* dialogo_registrado(const QString& ident) {
   return it == todos.end() ? nullptr : &it->second;
 }
 
+QStringList dialogos_registrados() {
+  QStringList r;
+  for (const auto& [ident, abrir] : dialogos()) r << ident;
+  return r;
+}
+
 }  // namespace bruvela

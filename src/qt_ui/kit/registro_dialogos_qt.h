@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ using AbridorDialogo = std::function<bool(const ContextoDialogo&)>;
 void registrar_dialogo(const QString& ident, AbridorDialogo abrir);
 // El abridor de un identificador, o nulo si nadie lo anotó.
 const AbridorDialogo* dialogo_registrado(const QString& ident);
+// Los identificadores anotados, en orden alfabético.
+QStringList dialogos_registrados();
 
 // Para anotar un diálogo desde su archivo con una variable estática:
 //   const RegistroDeDialogo registro{"correo", [](const ContextoDialogo& ctx) { ... }};

@@ -178,6 +178,11 @@ void ModeloTabla::poner(std::vector<Fila> filas) {
   endResetModel();
 }
 
+void ModeloTabla::colores_cambiados() {
+  if (filas_.empty() || columnas_.empty()) return;
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
 const Fila* ModeloTabla::fila(int n) const {
   if (n < 0 || static_cast<std::size_t>(n) >= filas_.size()) return nullptr;
   return &filas_[static_cast<std::size_t>(n)];

@@ -89,6 +89,8 @@ class ModeloTabla : public QAbstractTableModel {
   explicit ModeloTabla(std::vector<Columna> columnas, std::vector<Fila> filas = {}, ColorDeFila color_fila = {},
                        ColorDeFila fondo_fila = {}, QObject* parent = nullptr);
   void poner(std::vector<Fila> filas);
+  // El tema o el color del negocio cambió: solo se vuelven a pedir los colores de cada celda.
+  void colores_cambiados();
   const Fila* fila(int n) const;
   const std::vector<Fila>& filas() const { return filas_; }
   const std::vector<Columna>& columnas() const { return columnas_; }

@@ -95,7 +95,7 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
 
   auto* explicacion = new QLabel(
       QStringLiteral("Borra todo el movimiento del negocio y deja intactos los catálogos: productos, clientes, "
-                     "proveedores, empleados, doctores, servicios, promociones, compras y la configuración."),
+                     "proveedores, empleados, servicios, promociones, compras y la configuración."),
       this);
   explicacion->setWordWrap(true);
   cuerpo->addWidget(explicacion);
@@ -131,7 +131,12 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
                              .arg(familia_fija())
                              .arg(PT_BASE));
   l->addWidget(conteo_);
-  cuerpo->addWidget(que);
+  l->addStretch(1);
+  // El conteo y el inventario lado a lado: con todos los renglones y los avisos, el diálogo cabe
+  // en una pantalla de 768 de alto.
+  auto* lado = new QHBoxLayout;
+  lado->addWidget(que, 1);
+  cuerpo->addLayout(lado);
 
   auto* inventario = grupo(QStringLiteral("Inventario"), this, l);
   restaurar_ = new QCheckBox(QStringLiteral("Devolverle al stock lo que se vendió"), inventario);
@@ -142,7 +147,8 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
                                "ayuda", inventario);
   ayuda->setWordWrap(true);
   l->addWidget(ayuda);
-  cuerpo->addWidget(inventario);
+  l->addStretch(1);
+  lado->addWidget(inventario, 1);
 
   QStringList avisos;
   if (hay_turno_abierto()) avisos << QStringLiteral("· Hay un turno de caja abierto. Ciérralo antes de borrar.");
@@ -185,6 +191,8 @@ DialogoBorrarHistorial::DialogoBorrarHistorial(QWidget* padre, Database& db, Obt
 
   setStyleSheet(hoja_de(padre));
   revisar_boton();
+  // Lo primero que se hace aquí es escribir la palabra.
+  confirmacion_->setFocus();
 }
 
 bool DialogoBorrarHistorial::hay_turno_abierto() {

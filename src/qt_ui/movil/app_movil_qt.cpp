@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "movil/codigo_qr.h"
@@ -42,7 +43,7 @@ QString pagina_de_descargas(Database& db) {
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("movil"), e, QStringLiteral("Sin la dirección de descarga de la app"));
   }
-  return sitio.isEmpty() ? QStringLiteral("la página de Bruvela") : sitio;
+  return sitio;
 }
 
 }  // namespace
@@ -99,7 +100,9 @@ TabAppMovil::TabAppMovil(Database& db, std::shared_ptr<movil::ServidorMovil> ser
                      "anticipo, se abonan y se marcan en proceso, listas o entregadas, igual que en Órdenes de lavado "
                      "de aquí. Desde el teléfono no se entrega ropa que se debe: primero se cobra."),
       la_app));
-  la->addWidget(ayuda(QStringLiteral("Se baja gratis para Android desde %1.").arg(pagina_de_descargas(db_)), la_app));
+  // Sin dirección no hay de dónde bajarla: la frase espera a que exista.
+  if (const QString descargas = pagina_de_descargas(db_); !descargas.isEmpty())
+    la->addWidget(ayuda(QStringLiteral("Se baja gratis para Android desde %1.").arg(descargas), la_app));
   izquierda->addWidget(la_app);
   izquierda->addStretch(1);
 
@@ -127,7 +130,7 @@ void TabAppMovil::refrescar() {
   const QStringList historial = servidor_.historial();
   servidor_.recoger_bitacora();
   bitacora_->setPlainText(historial.join(QLatin1Char('\n')));
-  bitacora_->verticalScrollBar()->setValue(bitacora_->verticalScrollBar()->maximum());
+  ir_al_final_de_la_bitacora();
   reloj_.start(MS_ENTRE_VIGILANCIAS);
 }
 
@@ -276,7 +279,17 @@ void TabAppMovil::vigilar() {
     reloj_.stop();
     return;
   }
-  for (const QString& renglon : servidor_.recoger_bitacora()) bitacora_->appendPlainText(renglon);
+  const QStringList nuevos = servidor_.recoger_bitacora();
+  for (const QString& renglon : nuevos) bitacora_->appendPlainText(renglon);
+  if (!nuevos.isEmpty()) ir_al_final_de_la_bitacora();
+}
+
+void TabAppMovil::ir_al_final_de_la_bitacora() {
+  bitacora_->moveCursor(QTextCursor::End);
+  QScrollBar* barra = bitacora_->verticalScrollBar();
+  barra->setValue(barra->maximum());
+  // El máximo de la barra se pone al día cuando el texto termina de acomodarse, ya en el bucle.
+  QTimer::singleShot(0, bitacora_, [barra] { barra->setValue(barra->maximum()); });
 }
 
 // ----- Registro -----

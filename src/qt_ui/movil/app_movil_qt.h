@@ -59,6 +59,7 @@ class TabAppMovil : public QWidget, public Pagina {
   std::optional<Fila> preguntar_de_quien();
   void desvincular_todos();
   void vigilar();
+  void ir_al_final_de_la_bitacora();
 
   Database& db_;
   std::shared_ptr<movil::ServidorMovil> servidor_ptr_;

@@ -1,5 +1,7 @@
 #include "qt_ui/pedidos/historial_pagos_qt.h"
 
+#include "nucleo/utilidades.h"
+
 #include <set>
 
 #include <QCheckBox>
@@ -86,11 +88,11 @@ std::vector<Columna> columnas() {
 }  // namespace
 
 std::vector<PagoDePedido> pagos_del_cliente(const std::vector<PagoDePedido>& pagos, const QString& texto) {
-  const QString buscado = texto.trimmed().toLower();
+  const QString buscado = plegar_busqueda(texto.trimmed());
   if (buscado.isEmpty()) return pagos;
   std::vector<PagoDePedido> r;
   for (const PagoDePedido& p : pagos)
-    if (p.cliente.value_or(QString()).toLower().contains(buscado)) r.push_back(p);
+    if (plegar_busqueda(p.cliente.value_or(QString())).contains(buscado)) r.push_back(p);
   return r;
 }
 

@@ -1,5 +1,7 @@
 #include "qt_ui/personas/empleados_qt.h"
 
+#include "nucleo/utilidades.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -85,11 +87,11 @@ std::vector<Columna> TabEmpleados::columnas() {
 }
 
 std::vector<Fila> TabEmpleados::buscar(const QString& texto) {
-  const QString t = texto.trimmed().toLower();
+  const QString t = plegar_busqueda(texto.trimmed());
   std::vector<Fila> r;
   for (Fila& f : db.listar_empleados())
-    if (t.isEmpty() || f.texto(QStringLiteral("usuario")).toLower().contains(t) ||
-        f.texto(QStringLiteral("nombre_completo")).toLower().contains(t))
+    if (t.isEmpty() || plegar_busqueda(f.texto(QStringLiteral("usuario"))).contains(t) ||
+        plegar_busqueda(f.texto(QStringLiteral("nombre_completo"))).contains(t))
       r.push_back(std::move(f));
   return r;
 }

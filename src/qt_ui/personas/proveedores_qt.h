@@ -59,6 +59,8 @@ class TabProveedores : public PantallaPersonas {
  protected:
   QString titulo() const override;
   QString ayuda_busqueda() const override;
+  // Con la ayuda de la búsqueda y cuatro botones, el renglón no cabe en 1366: los botones van abajo.
+  bool botones_aparte() const override { return true; }
   std::vector<Columna> columnas() override;
   std::vector<Fila> buscar(const QString& texto) override;
   QString texto_pie(const std::vector<Fila>& filas) override;

@@ -1,5 +1,7 @@
 #include "qt_ui/reportes/historial_qt.h"
 
+#include "nucleo/utilidades.h"
+
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -89,14 +91,14 @@ std::vector<Fila> TabHistorial::buscar(const QString& texto) {
     anotar_falla(QStringLiteral("historial de ventas"), e);
     return {};
   }
-  const QString t = texto.trimmed().toLower();
+  const QString t = plegar_busqueda(texto.trimmed());
   if (t.isEmpty()) return ventas;
   // Se compara el método guardado: las órdenes de lavado salen buscando "apartado".
   std::vector<Fila> halladas;
   for (Fila& v : ventas) {
-    if (texto_o_vacio(v, "cliente").toLower().contains(t) ||
-        texto_o_vacio(v, "empleado_usuario").toLower().contains(t) ||
-        texto_o_vacio(v, "metodo_pago").toLower().contains(t))
+    if (plegar_busqueda(texto_o_vacio(v, "cliente")).contains(t) ||
+        plegar_busqueda(texto_o_vacio(v, "empleado_usuario")).contains(t) ||
+        plegar_busqueda(texto_o_vacio(v, "metodo_pago")).contains(t))
       halladas.push_back(std::move(v));
   }
   return halladas;

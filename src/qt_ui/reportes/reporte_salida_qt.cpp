@@ -95,7 +95,7 @@ QByteArray DialogoReporte::bytes_pdf() const { return pdf_de_imagen(imagen_); }
 void DialogoReporte::enviar_a_imprimir(const std::optional<QString>& nombre_impresora) {
   const ResultadoImpresion r = imprimir_imagen(imagen_, nombre_impresora);
   if (r.exito)
-    showinfo(QStringLiteral("Impresión"), r.mensaje, this);
+    showinfo(QStringLiteral("Impresión"), QStringLiteral("Reporte enviado a la impresora."), this);
   else
     showerror(QStringLiteral("Error al imprimir"), r.mensaje, this);
 }

@@ -19,7 +19,9 @@
 #include "nucleo/logo.h"
 #include "nucleo/respaldos.h"
 #include "nucleo/rutas.h"
+#include "nucleo/version.h"
 #include "plataforma/bitacora.h"
+#include "plataforma/rastro_caidas.h"
 #include "qt_ui/ajustes/correo_qt.h"
 #include "qt_ui/caja/turno_qt.h"
 #include "qt_ui/kit/campos_qt.h"
@@ -90,6 +92,7 @@ int arrancar(const QString& ruta) {
       // Lo cosmético nunca impide abrir: queda el aspecto de fábrica.
       plataforma::anotar(QStringLiteral("apariencia"), QStringLiteral("Aspecto de fábrica: %1").arg(mensaje_de(e)));
     }
+    avisar_de_la_caida_anterior();
     if (!estrenar(*db)) return SALIDA_ABANDONO;
     VentanaLogin login(*db);
     if (ejecutar(login) != QDialog::Accepted || !login.empleado) return SALIDA_ABANDONO;
@@ -136,6 +139,16 @@ bool& mostrando_falla() {
 }
 
 }  // namespace
+
+void avisar_de_la_caida_anterior(QWidget* padre) {
+  const std::optional<QString> rastro = plataforma::caida_anterior();
+  if (!rastro) return;
+  showwarning(QStringLiteral("El programa se cerró inesperadamente"),
+              QStringLiteral("La última vez el programa se cerró de forma inesperada. Lo que pasó quedó anotado "
+                             "en:\n%1\n\nSi vuelve a pasar, entrega ese archivo a quien te da soporte.")
+                  .arg(QDir::toNativeSeparators(*rastro)),
+              padre);
+}
 
 void revisar_integridad_en_segundo_plano(const QString& ruta, QWidget* ventana) {
   QPointer<QWidget> destino(ventana);
@@ -199,6 +212,8 @@ int main(int argc, char** argv) {
     if (!app) {
       propia = std::make_unique<AplicacionBruvela>(argc, argv);
       app = propia.get();
+      // Solo el programa de verdad: quien lo llama desde dentro (las pruebas) tiene sus propios manejadores.
+      plataforma::instalar_rastro_de_caidas(version::VERSION);
       preparar_aplicacion(*app);
     }
     que_las_cantidades_se_reemplacen(*app);

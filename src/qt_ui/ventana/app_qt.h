@@ -50,6 +50,8 @@ using GuardarLogo = std::function<QString(const QString& ruta)>;
 std::pair<QString, std::optional<QString>> pedir_nombre_y_logo(QWidget* padre = nullptr, GuardarLogo guardar = {});
 // true cuando quedó el primer administrador (y el catálogo de ejemplo).
 bool crear_primer_admin(Database& db, QWidget* padre = nullptr);
+// Si la corrida anterior murió, lo dice una vez y dónde quedó su rastro.
+void avisar_de_la_caida_anterior(QWidget* padre = nullptr);
 // Revisa el archivo (quick_check) en otro hilo y, si tiene daños, lo avisa sobre `ventana`.
 void revisar_integridad_en_segundo_plano(const QString& ruta, QWidget* ventana);
 // true cuando hay un turno abierto al terminar (o no se pudo saber).

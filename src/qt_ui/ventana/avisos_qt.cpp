@@ -154,6 +154,7 @@ DialogoNotas::DialogoNotas(QWidget* padre, Database& db) : QDialog(padre), db_(d
   cuerpo->addWidget(pista);
   cuerpo->addSpacing(16);
   auto* fila = new QHBoxLayout;
+  fila->setSpacing(8);
   fila->addStretch();
   auto* guardar_b = crear_boton(QStringLiteral("Guardar"), EXITO);
   auto* cancelar = crear_boton(QStringLiteral("Cancelar"), FONDO_ALT, TEXTO_NEUTRO);
@@ -271,6 +272,7 @@ DialogoTurnoAbierto::DialogoTurnoAbierto(QWidget* padre) : QDialog(padre) {
   cuerpo->addWidget(texto_llano(QStringLiteral("Hay un turno de caja abierto. ¿Qué quieres hacer?")));
   cuerpo->addSpacing(14);
   auto* rejilla = new QGridLayout;
+  rejilla->setSpacing(8);  // el cuerpo no separa: sin esto los cuatro botones se tocan
   rejilla->setColumnStretch(0, 1);
   rejilla->setColumnStretch(1, 1);
   int i = 0;

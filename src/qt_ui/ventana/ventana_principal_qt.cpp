@@ -167,8 +167,9 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
   rail_->setObjectName(QStringLiteral("rail"));
   rail_->setAttribute(Qt::WA_StyledBackground, true);
   auto* lr = new QVBoxLayout(rail_);
-  lr->setContentsMargins(8, 12, 8, 12);
-  lr->setSpacing(4);
+  // Los trece botones de un administrador caben en 768 de alto sin barra.
+  lr->setContentsMargins(8, 8, 8, 8);
+  lr->setSpacing(2);
   marco_rail_ = area_con_barras(rail_, false);
   cuerpo->addWidget(marco_rail_);
   paginas_ = new QStackedWidget(this);
@@ -206,7 +207,7 @@ VentanaPrincipal::VentanaPrincipal(Database& db, const Fila& empleado, std::opti
     for (const EntradaPagina* e : entradas)
       if (e->grupo == g.ident && visible(*e)) visibles.push_back(e);
     if (visibles.empty()) continue;
-    lr->addSpacing(10);
+    lr->addSpacing(4);
     auto* t = new QLabel(QStringLiteral("%1  %2").arg(g.icono, g.titulo), rail_);
     t->setObjectName(QStringLiteral("titulo_grupo"));
     lr->addWidget(t);
@@ -313,7 +314,7 @@ QString VentanaPrincipal::titulo() const { return QStringLiteral("Sistema de Bru
 
 void VentanaPrincipal::agregar_boton(const EntradaPagina& e, const QString& fondo, const QString& texto) {
   // Su hoja la pone pintar_boton: la del botón más el borde del que está a la vista.
-  QPushButton* b = crear_boton(e.etiqueta, fondo, texto, rail_, {.alto = 38});
+  QPushButton* b = crear_boton(e.etiqueta, fondo, texto, rail_, {.alto = 32});
   b->setProperty(PROPIEDAD_ID, e.ident);
   const QString ident = e.ident;
   connect(b, &QPushButton::clicked, this, [this, ident] { mostrar(ident); });
@@ -493,7 +494,7 @@ void VentanaPrincipal::pintar_rail() {
   rail_->setStyleSheet(QStringLiteral("QWidget#rail { background: %1; }").arg(color_del_rail(oscuro_)));
   for (std::size_t i = 0; i < titulos_.size(); ++i)
     titulos_[i]->setStyleSheet(
-        QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; padding: 4px 8px; background: transparent; "
+        QStringLiteral("QLabel { font-weight: bold; font-size: %1pt; padding: 2px 8px; background: transparent; "
                        "color: %2; }")
             .arg(PT_CHICA)
             .arg(color_de_seccion(colores_titulos_[i], oscuro_)));
@@ -659,7 +660,7 @@ void VentanaPrincipal::cambiar_usuario() {
   buscador_->detener();
   // La nueva se muestra antes de cerrar esta, para que la aplicación nunca se quede sin ventanas.
   auto* nueva = new VentanaPrincipal(db_, *login.empleado);
-  nueva->show();
+  nueva->showMaximized();  // como al arrancar: sin la franja negra abajo
   nueva->buscador_actualizaciones()->iniciar();
   // El puerto es uno: el de esta ventana se suelta antes de que la nueva lo abra.
   apagar_movil();

@@ -36,10 +36,15 @@ QString ajuste(Database& db, const QString& clave) {
 
 // Solo direcciones web: un ajuste con otra cosa (un archivo, un programa) no se abre.
 std::optional<QUrl> direccion_web(const QString& texto) {
+  if (texto.isEmpty()) return std::nullopt;
   const QUrl url(texto, QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return std::nullopt;
   return url;
+}
+
+bool es_correo(const QString& c) {
+  return !c.isEmpty() && c.contains(QLatin1Char('@')) && !c.contains(QLatin1Char(' '));
 }
 
 void nada_que_abrir(QWidget* padre, const QString& que) {
@@ -110,6 +115,16 @@ DialogoContacto::DialogoContacto(QWidget* padre, Database& db)
   boton_facebook =
       crear_boton(QStringLiteral("Síguenos en Facebook"), AZUL_FACEBOOK, QStringLiteral("white"), this, forma);
   cuerpo->addWidget(boton_facebook);
+  // Un canal sin dirección no se ofrece: su botón no abriría nada.
+  boton_sitio->setVisible(web.has_value());
+  boton_correo->setVisible(es_correo(correo_));
+  boton_facebook->setVisible(direccion_web(facebook_).has_value());
+  sin_datos = crear_etiqueta(QStringLiteral("Este equipo todavía no tiene los datos de contacto del fabricante."),
+                             "ayuda", this);
+  sin_datos->setWordWrap(true);
+  sin_datos->setAlignment(Qt::AlignCenter);
+  sin_datos->setVisible(boton_sitio->isHidden() && boton_correo->isHidden() && boton_facebook->isHidden());
+  cuerpo->addWidget(sin_datos);
   cuerpo->addStretch(1);
   cuerpo->addSpacing(12);
   boton_cerrar = crear_boton(QStringLiteral("Cerrar"), FONDO_ALT, TEXTO_NEUTRO, this, forma);
@@ -142,7 +157,7 @@ void DialogoContacto::abrir_sitio() {
 }
 
 void DialogoContacto::copiar_correo() {
-  if (correo_.isEmpty() || !correo_.contains(QLatin1Char('@')) || correo_.contains(QLatin1Char(' '))) {
+  if (!es_correo(correo_)) {
     nada_que_abrir(this, QStringLiteral("la dirección de correo"));
     return;
   }

@@ -37,6 +37,7 @@ class DialogoContacto : public QDialog {
   QPushButton* boton_correo = nullptr;
   QLabel* copiado = nullptr;
   QPushButton* boton_facebook = nullptr;
+  QLabel* sin_datos = nullptr;  // a la vista solo si no hay ningún canal que ofrecer
   QPushButton* boton_cerrar = nullptr;
 
  private:

@@ -164,7 +164,8 @@ TEST(TabVentas, EscanearAgregaLaVarianteDelCodigoExacto) {
 // Cuenta las búsquedas de variantes que llegan a la base.
 int contar_busquedas(unsigned, void* contexto, void* p, void*) {
   const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-  if (sql && std::string_view(sql).find("p.nombre LIKE") != std::string_view::npos) ++*static_cast<int*>(contexto);
+  if (sql && std::string_view(sql).find("plegar(p.nombre) LIKE") != std::string_view::npos)
+    ++*static_cast<int*>(contexto);
   return 0;
 }
 

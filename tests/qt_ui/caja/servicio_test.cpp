@@ -221,6 +221,31 @@ TEST(DialogoElegirServicio, EnterEnLaCantidadAgregaUnaVez) {
   EXPECT_EQ(d.cantidad, 7.0);
 }
 
+// Elegir el servicio en la lista y dar Enter agrega como desde la cantidad, también con Enter del
+// teclado numérico; un error se dice una vez y deja el diálogo abierto.
+TEST(DialogoElegirServicio, EnterTrasElegirEnLaListaAgrega) {
+  for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+    Catalogo c;
+    DialogoElegirServicio d(nullptr, c.db());
+    d.show();
+    Partes p = partes(d);
+    Silenciar s;
+    p.combo->setFocus();
+    QTest::keyClick(p.combo, Qt::Key_Down);
+    QTest::keyClick(p.combo, Qt::Key_Up);
+    ASSERT_EQ(d.focusWidget(), p.combo);
+    p.entrada->setText(QStringLiteral("x"));
+    QTest::keyClick(p.combo, tecla);
+    EXPECT_EQ(s.mensajes().size(), 1u);
+    EXPECT_TRUE(d.isVisible());
+    p.entrada->setText(QStringLiteral("6.6"));
+    QTest::keyClick(p.combo, tecla, tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(s.mensajes().size(), 1u);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.cantidad, 7.0);
+  }
+}
+
 TEST(DialogoElegirServicio, BasculaApagadaOSinPuerto) {
   Catalogo c;
   {

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include "nucleo/catalogo_comun.h"
 #include "nucleo/database.h"
 #include "qt_ui/caja/caja_qt.h"
 #include "qt_ui/catalogo/promociones_qt.h"
@@ -135,7 +136,7 @@ TEST(TabPromociones, AlcanceYTipoSeAcomodan) {
   EXPECT_EQ(t.tipo->currentText(), QStringLiteral("2x1"));
   EXPECT_EQ(t.porcentaje->currentText(), QStringLiteral("10%"));
   EXPECT_EQ(t.duracion->currentText(), QStringLiteral("Sin vencimiento"));
-  EXPECT_EQ(t.categoria->currentText(), QStringLiteral("Pasteles"));
+  EXPECT_EQ(t.categoria->currentText(), OPCIONES_CATEGORIA.first());
   for (QCheckBox* d : t.dias) EXPECT_FALSE(d->isChecked());
   QStringList abreviaturas;
   for (QCheckBox* d : t.dias) abreviaturas << d->text();

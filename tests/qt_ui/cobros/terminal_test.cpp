@@ -18,6 +18,7 @@
 #include "qt_ui/cobros/cobros_prueba.h"
 #include "qt_ui/cobros/terminal_qt.h"
 #include "soporte/qt/guion_qt.h"
+#include "soporte/qt/recortes_qt.h"
 
 using namespace bruvela;
 using pruebas::json;
@@ -116,6 +117,23 @@ TEST_F(AjustesTerminal, BuscarTerminalesEscribeLaPrimeraYListaTodas) {
   EXPECT_EQ(d.etiqueta_estado->text(), QStringLiteral("Encontradas: PAX_A910__1 (PDV), PAX_A910__2 (STANDALONE)"));
   ASSERT_EQ(proveedor.de("GET /terminals/v1/list").size(), 1u);
   EXPECT_NE(proveedor.de("GET /terminals/v1/list")[0].ruta.find("store_id=S1"), std::string::npos);
+}
+
+// Con la lista de terminales en el renglón de estado, la ayuda del Access Token sigue entera.
+TEST_F(AjustesTerminal, ElEstadoLargoNoApretaLasAyudas) {
+  std::string terminales;
+  for (int i = 1; i <= 12; ++i)
+    terminales += (i > 1 ? "," : "") + std::string(R"({"id": "PAX_A910__)") + std::to_string(i) +
+                  R"(", "operating_mode": "PDV"})";
+  proveedor.guion("GET /terminals/v1/list", {json(200, R"({"data": {"terminals": [)" + terminales + "]}}")});
+  DialogoTerminal d(nullptr, base.db());
+  pruebas::mostrar_en_1366(d);
+  d.campo_mp_token->setText(QStringLiteral("APP_USR-1"));
+  Silenciar s;
+  d.buscar_terminales();
+  QApplication::processEvents();
+  ASSERT_TRUE(d.etiqueta_estado->text().startsWith(QStringLiteral("Encontradas: PAX_A910__1 (PDV)")));
+  EXPECT_EQ(pruebas::problemas_de_acomodo(d), QStringList());
 }
 
 TEST_F(AjustesTerminal, StripeRegistrarYCrearUbicacion) {

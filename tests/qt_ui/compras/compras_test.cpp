@@ -153,6 +153,31 @@ TEST(TabCompras, SinTextoNoHayResultadosYSoloSalenLosDelProveedor) {
   EXPECT_EQ(t.modelo_resultados->fila(0)->texto("codigo"), "JP");
 }
 
+// Un proveedor recién dado de alta no tiene productos: la búsqueda vacía dice por qué, en un renglón;
+// con productos suyos una búsqueda sin resultado no lo dice.
+TEST(TabCompras, UnProveedorSinProductosLoDiceAlNoHallarNada) {
+  BaseTemporal base;
+  const Surtido s = sembrar(base.db());
+  base->agregar_proveedor({.nombre = "Ganchos Nuevos"});
+  TabCompras t(base.db());
+  struct Caso {
+    const char* proveedor;
+    const char* texto;
+    bool aviso;
+  };
+  for (const Caso& c : {Caso{"Ganchos Nuevos", "jabon", true}, Caso{"Ganchos Nuevos", "", false},
+                        Caso{"Bolsas Roma", "nada de esto", false}, Caso{"Bolsas Roma", "jabon", false},
+                        Caso{"Químicos del Bajío", "suavizante", true}}) {
+    SCOPED_TRACE(std::string(c.proveedor) + " / " + c.texto);
+    t.proveedor->setCurrentIndex(t.proveedor->findText(QString::fromUtf8(c.proveedor)));
+    t.busqueda->setText(QString::fromUtf8(c.texto));
+    EXPECT_EQ(!t.sin_productos->isHidden(), c.aviso);
+  }
+  EXPECT_EQ(t.sin_productos->text(),
+            QStringLiteral("Ningún producto tiene a este proveedor: asígnalo en el formulario del producto."));
+  (void)s;
+}
+
 TEST(DialogoEditarLista, SumarJuntaLaMismaVarianteYSugerirDosVecesDobla) {
   BaseTemporal base;
   const Surtido s = sembrar(base.db());

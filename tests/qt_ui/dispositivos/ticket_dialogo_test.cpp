@@ -31,7 +31,9 @@ VentaConDetalle venta_registrada(Database& db) {
   return db.obtener_venta(db.registrar_venta({r}, "Efectivo", QStringLiteral("Mostrador"), 200.0, std::nullopt));
 }
 
-const QString PISTA = QStringLiteral("\n\nRevisa la impresora en Configuración → Implementación → Impresoras.");
+const QString PISTA = QStringLiteral(
+    "\n\nSi sigue pasando, avisa a un administrador: las impresoras se revisan en Configuración → Implementación → "
+    "Impresoras.");
 
 TEST(DialogoTicket, DibujaAlAbrirYCierraAceptado) {
   pruebas::BaseTemporal base;
@@ -92,6 +94,14 @@ TEST(DialogoTicket, ImprimeEnLaImpresoraQueToca) {
        {"-d", "Caja_vieja"},
        {TIPO_ERROR, QStringLiteral("No se pudo imprimir"),
         QStringLiteral("lp: The printer or class does not exist.") + PISTA}},
+      // El cajero no puede abrir Configuración: se le dice quién elige la impresora, sin el texto de lp.
+      {"ninguna guardada y el sistema sin predeterminada",
+       {},
+       "echo 'lp: Error - No default destination.' >&2; exit 1",
+       {},
+       {TIPO_ERROR, QStringLiteral("No se pudo imprimir"),
+        QStringLiteral("No hay ninguna impresora elegida para imprimir. Un administrador la elige en Configuración → "
+                       "Implementación → Impresoras.")}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include "nucleo/errores.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -188,6 +190,67 @@ TEST(ProbadorDeModelosDeathTest, DetieneUnModeloRoto) {
         auto probador = pruebas::probar_modelo(&roto);
       },
       "FAIL! .* returned FALSE .*qabstractitemmodeltester");
+}
+
+// Un modelo que avisa "después" sin haber avisado "antes": el probador lo detiene, aviso por aviso.
+class ModeloQueAvisaAMedias : public ModeloTabla {
+ public:
+  using ModeloTabla::ModeloTabla;
+  void layout_suelto() { emit layoutChanged(); }
+  void reinicio_suelto() { endResetModel(); }
+};
+
+TEST(ProbadorDeModelosDeathTest, CadaAvisoDeDespuesTraeElDeAntes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<void (ModeloQueAvisaAMedias::*)(), const char*>> casos = {
+      // Los dos avisos que dejan al proxy de orden sin sus índices si llegan solos.
+      {&ModeloQueAvisaAMedias::layout_suelto, "layoutChanged"},
+      {&ModeloQueAvisaAMedias::reinicio_suelto, "modelReset"},
+  };
+  for (const auto& [avisar, nombre] : casos) {
+    SCOPED_TRACE(nombre);
+    EXPECT_DEATH(
+        {
+          ModeloQueAvisaAMedias m(columnas_de_prueba(), filas_de_prueba());
+          auto probador = pruebas::probar_modelo(&m);
+          (m.*avisar)();
+        },
+        "FAIL! .*changeInFlight");
+  }
+}
+
+// Cambiar el tema con una fila elegida y ordenada: solo se repintan los colores, la elección sigue
+// donde estaba y se puede volver a leer y a poner datos sin tocar memoria ya liberada.
+TEST(Tabla, ColoresCambiadosRepintaSinPerderLaEleccion) {
+  ModeloTabla modelo(columnas_de_prueba(), filas_de_prueba());
+  auto probador = pruebas::probar_modelo(&modelo);
+  auto [vista, proxy] = armar_tabla(&modelo);
+  std::unique_ptr<QWidget> dueno(vista);
+  auto probador_proxy = pruebas::probar_modelo(proxy);
+  vista->sortByColumn(1, Qt::AscendingOrder);
+  vista->selectRow(2);
+  const QPersistentModelIndex elegida = vista->selectionModel()->selectedRows().value(0);
+  ASSERT_TRUE(elegida.isValid());
+
+  std::vector<std::tuple<QModelIndex, QModelIndex, QList<int>>> avisos;
+  QObject::connect(
+      &modelo, &QAbstractItemModel::dataChanged,
+      [&](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) { avisos.emplace_back(a, b, roles); });
+  modelo.colores_cambiados();
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(std::get<0>(avisos[0]), modelo.index(0, 0));
+  EXPECT_EQ(std::get<1>(avisos[0]), modelo.index(3, 3));
+  EXPECT_EQ(std::get<2>(avisos[0]), (QList<int>{Qt::ForegroundRole, Qt::BackgroundRole}));
+  EXPECT_TRUE(elegida.isValid());
+  EXPECT_EQ(elegida.row(), 2);
+  EXPECT_EQ(proxy->mapToSource(elegida).row(), 0);  // la Camisa, con su 10%
+  modelo.poner(filas_de_prueba());
+  EXPECT_EQ(proxy->rowCount(), 4);
+
+  modelo.poner({});
+  avisos.clear();
+  modelo.colores_cambiados();  // sin renglones no hay celdas que avisar
+  EXPECT_TRUE(avisos.empty());
 }
 
 TEST(Tabla, DatosColoresYAlineacion) {

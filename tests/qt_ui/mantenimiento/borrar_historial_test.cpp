@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "soporte/qt/impresion_qt.h"
 
 #include <QCheckBox>
@@ -98,6 +100,11 @@ TEST_F(BorrarHistorial, ElBotonPideLaPalabraAlgoQueBorrarYNingunTurnoAbierto) {
   }
   cinco_ventas();
   DialogoBorrarHistorial d(nullptr, base.db());
+  // Al abrir, lo que se teclea va a la palabra, no a la casilla del stock.
+  d.show();
+  EXPECT_EQ(d.focusWidget(), d.confirmacion());
+  QTest::keyClicks(d.focusWidget(), QStringLiteral("BORRAR"));
+  EXPECT_TRUE(d.boton_borrar()->isEnabled());
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tecleado);
     d.confirmacion()->setText(QString::fromUtf8(c.tecleado));

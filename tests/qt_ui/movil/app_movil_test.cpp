@@ -12,11 +12,14 @@
 
 #include <sys/stat.h>
 
+#include <QScrollBar>
 #include "movil/movil.h"
 #include "movil/servidor_movil.h"
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
 #include "nucleo/seguridad.h"
+
+#include "nucleo/version.h"
 #include "plataforma/proteccion_datos.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/movil/app_movil_qt.h"
@@ -279,6 +282,21 @@ TEST_F(PaginaMovil, UnaClaveQueNoSePuedeHacerDejaElCodigoOculto) {
   EXPECT_EQ(p.boton_principal()->text(), VINCULAR);
 }
 
+// De dónde se baja la app solo se dice cuando hay una dirección que dar.
+TEST_F(PaginaMovil, LaFraseDeDescargaSoloConDireccion) {
+  auto frases = [](QWidget& w) {
+    QStringList r;
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text().contains(QStringLiteral("Se baja gratis"))) r << l->text();
+    return r;
+  };
+  EXPECT_TRUE(frases(pagina()).isEmpty());
+  base_->set_config(version::CLAVE_SITIO, QStringLiteral("https://bruvela.example"));
+  TabAppMovil con_sitio(base_.db(), servidor_);
+  EXPECT_EQ(frases(con_sitio), QStringList{QStringLiteral("Se baja gratis para Android desde "
+                                                          "https://bruvela.example/sistemas.html#bruvela.")});
+}
+
 TEST_F(PaginaMovil, LaBitacoraMuestraElHistorialSinRepetirYLuegoLoNuevo) {
   servidor_->encender();
   for (int i = 1; i <= 3; ++i) servidor_->anotar(QStringLiteral("llegó %1").arg(i));
@@ -289,6 +307,17 @@ TEST_F(PaginaMovil, LaBitacoraMuestraElHistorialSinRepetirYLuegoLoNuevo) {
   servidor_->anotar(QStringLiteral("llegó 4"));
   EXPECT_TRUE(esperar([&] { return p.bitacora()->toPlainText().contains(QStringLiteral("llegó 4")); }, 5000));
   EXPECT_EQ(p.bitacora()->toPlainText().count(QStringLiteral("llegó")), 4);
+  // Con más renglones de los que caben, a la vista queda el último, al abrir y al llegar otro.
+  for (int i = 5; i <= 60; ++i) servidor_->anotar(QStringLiteral("llegó %1").arg(i));
+  p.refrescar();
+  QScrollBar* barra = p.bitacora()->verticalScrollBar();
+  EXPECT_TRUE(esperar([&] { return barra->maximum() > 0 && barra->value() == barra->maximum(); }, 5000))
+      << barra->value() << " de " << barra->maximum();
+  barra->setValue(0);  // alguien subió a leer
+  servidor_->anotar(QStringLiteral("llegó 61"));
+  EXPECT_TRUE(esperar([&] { return p.bitacora()->toPlainText().endsWith(QStringLiteral("llegó 61")); }, 5000));
+  EXPECT_TRUE(esperar([&] { return barra->value() == barra->maximum(); }, 5000))
+      << barra->value() << " de " << barra->maximum();
   // Con el servidor apagado la vigilancia se detiene.
   servidor_->apagar();
   EXPECT_TRUE(esperar([&] { return !p.vigilando(); }, 5000));

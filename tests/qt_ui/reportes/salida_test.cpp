@@ -240,6 +240,7 @@ TEST(VistaPrevia, ImprimirSegunLasImpresorasConfiguradas) {
     ASSERT_FALSE(s.mensajes().empty());
     EXPECT_EQ(s.mensajes().back().tipo, TIPO_INFO);
     EXPECT_EQ(s.mensajes().back().titulo, "Impresión");
+    EXPECT_EQ(s.mensajes().back().texto, QStringLiteral("Reporte enviado a la impresora."));
   }
 }
 

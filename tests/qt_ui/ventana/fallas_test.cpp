@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "nucleo/conexion.h"
 #include "plataforma/bitacora.h"
+#include "plataforma/rastro_caidas.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/pedidos/pedidos_qt.h"
 #include "qt_ui/ventana/app_qt.h"
@@ -38,6 +40,28 @@ class ConBitacora {
   QTemporaryDir dir_;
   QString anterior_;
 };
+
+// La marca que deja una caída se cuenta una vez al arrancar, en español y con la ruta del rastro.
+TEST(CaidaAnterior, SeDiceUnaVezConDondeQuedoElRastro) {
+  ConBitacora bitacora;
+  {
+    Silenciar s;
+    avisar_de_la_caida_anterior();
+    EXPECT_TRUE(s.mensajes().empty());  // sin caída, nada que decir
+  }
+  QFile marca(plataforma::ruta_marca_de_caida());
+  ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  Silenciar s;
+  avisar_de_la_caida_anterior();
+  avisar_de_la_caida_anterior();
+  ASSERT_EQ(s.mensajes().size(), 1u);
+  EXPECT_EQ(s.mensajes()[0].tipo, TIPO_AVISO);
+  EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("El programa se cerró inesperadamente"));
+  EXPECT_TRUE(
+      s.mensajes()[0].texto.startsWith(QStringLiteral("La última vez el programa se cerró de forma inesperada.")));
+  EXPECT_TRUE(s.mensajes()[0].texto.contains(QDir::toNativeSeparators(plataforma::ruta_bitacora())));
+}
 
 TEST(BordeDelBucle, LoQueEscapaDeUnaRanuraSeAnotaSeMuestraYElProgramaSigue) {
   ASSERT_TRUE(dynamic_cast<AplicacionBruvela*>(QCoreApplication::instance()));

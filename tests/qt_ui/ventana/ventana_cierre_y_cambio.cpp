@@ -244,7 +244,7 @@ TEST_F(CambioDeUsuario, SoloCambiarDejaElTurnoAbiertoParaElSiguiente) {
   EXPECT_NE(nueva, vieja.data());
   EXPECT_EQ(nueva->empleado().texto("usuario"), "beto");
   EXPECT_TRUE(nueva->isVisible());
-  EXPECT_FALSE(nueva->isMaximized());
+  EXPECT_TRUE(nueva->isMaximized());                                    // llena la pantalla como la del arranque
   EXPECT_FALSE(nueva->idents().contains(QStringLiteral("empleados")));  // los permisos del que entró
   EXPECT_TRUE(base->turno_abierto());
   EXPECT_EQ(respaldos::respaldos_ordenados().size(), 0);  // retirar no es cerrar el programa

@@ -126,21 +126,21 @@ TEST(PaginasVer, NosotrosYCompatibilidadSinAcciones) {
 
 // ----- Contacto -----
 
-TEST(Contacto, SinDireccionesCadaBotonDiceQueNoHayQueAbrir) {
+// Una instalación nueva no trae direcciones: no se ofrece ningún botón que no abriría nada.
+TEST(Contacto, SinDireccionesNoHayBotonesQueNoAbran) {
   pruebas::BaseTemporal base;
   CarpetaPrograma programa;
   Enlaces enlaces;
   Silenciar s;
   DialogoContacto d(nullptr, base.db());
   EXPECT_EQ(d.video, nullptr);
-  EXPECT_EQ(d.boton_sitio->text(), QStringLiteral("🌐  Sitio web"));
-  d.boton_sitio->click();
-  d.boton_correo->click();
-  d.boton_facebook->click();
+  EXPECT_TRUE(d.boton_sitio->isHidden());
+  EXPECT_TRUE(d.boton_correo->isHidden());
+  EXPECT_TRUE(d.boton_facebook->isHidden());
+  EXPECT_FALSE(d.sin_datos->isHidden());
+  EXPECT_FALSE(d.boton_cerrar->isHidden());
   EXPECT_TRUE(enlaces.abiertos.empty());
-  ASSERT_EQ(s.mensajes().size(), 3u);
-  EXPECT_EQ(s.mensajes()[0].titulo, QStringLiteral("Contacto"));
-  EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("no hay nada que abrir")));
+  EXPECT_TRUE(s.mensajes().empty());
   EXPECT_TRUE(d.copiado->isHidden());
 }
 
@@ -160,7 +160,9 @@ TEST(Contacto, ConDireccionesAbreElSitioCopiaElCorreoYSoloAbreDireccionesWeb) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hola@quorvex.example"));
   EXPECT_FALSE(d.copiado->isHidden());
   EXPECT_EQ(d.copiado->text(), QStringLiteral("Dirección copiada al portapapeles"));
-  d.boton_facebook->click();  // no es una dirección web: no se abre
+  EXPECT_TRUE(d.boton_facebook->isHidden());  // no es una dirección web: ni se ofrece
+  EXPECT_TRUE(d.sin_datos->isHidden());
+  d.boton_facebook->click();  // y aunque se pulsara, no se abre
   ASSERT_EQ(enlaces.abiertos.size(), 2u);
   EXPECT_EQ(enlaces.abiertos[0], QUrl(QStringLiteral("https://quorvex.example/")));
   EXPECT_EQ(enlaces.abiertos[1], QUrl(QStringLiteral("mailto:hola@quorvex.example")));

@@ -1,7 +1,9 @@
 #pragma once
 
 // Los modelos de las tablas se revisan con QAbstractItemModelTester en modo fatal: un modelo roto
-// (un rowCount que olvida al padre, un reinicio sin avisar) detiene las pruebas en el acto.
+// (un rowCount que olvida al padre, un reinicio sin avisar) detiene las pruebas en el acto. También
+// un aviso de después (layoutChanged, modelReset) sin su aviso de antes: un layoutChanged suelto deja
+// al proxy de orden con índices persistentes ya liberados.
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
