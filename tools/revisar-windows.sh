@@ -8,12 +8,13 @@
 # unidad que solo lo incluye.
 #
 # Cómo los ve Windows: _WIN32 lo pone el compilador (y con él Qt pone Q_OS_WIN); UNICODE, _UNICODE y
-# WIN32 son los que Qt impone a quien lo usa en Windows. Los encabezados de Qt son los de Linux: sirven
+# WIN32 son los que Qt impone a quien lo usa en Windows, y _WIN32_WINNT el Windows 10 que pide Qt 6
+# (el mismo que fija CMakeLists.txt). Los encabezados de Qt son los de Linux: sirven
 # porque su configuración no cambia la interfaz que usa el programa. Las bibliotecas de terceros
 # (SQLite, OpenSSL, Boost, nlohmann, curl, libvmime, qrencode, GoogleTest) entran por una carpeta
 # aparte con solo sus encabezados y después de los de mingw, para que nada de glibc se cuele.
 #
-# Cuando un encabezado de terceros no se deja leer así (hoy, Boost.Asio: su awaitable.hpp usa
+# Cuando un encabezado de terceros de los que se sabe que no se dejan leer así (hoy Boost, por Asio: su awaitable.hpp usa
 # std::exchange sin incluir <utility>, y la libstdc++ de mingw no la trae de paso), el archivo se
 # revisa de todos modos, aislado. Si cada error cae dentro de un encabezado de terceros, se arma una
 # unidad con los #include <…> del archivo que no son de terceros (estándar, Qt, Windows) y cada
@@ -45,28 +46,25 @@ multiarch="$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)"
 tmp="$(mktemp -d /tmp/revisar-windows.XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
 
-# Solo los encabezados de terceros, sin /usr/include entero. El compilador nombra los errores por
-# la ruta verdadera: esas rutas se anotan para reconocer un error que cae en terceros.
+# Solo los encabezados de terceros, sin /usr/include entero.
 terceros="$tmp/terceros"
-origenes="$tmp/origenes"
 mkdir -p "$terceros/openssl"
-: >"$origenes"
 for h in sqlite3.h sqlite3ext.h boost nlohmann vmime qrencode.h gtest gmock benchmark "$multiarch/curl"; do
-  if [ -e "/usr/include/$h" ]; then
-    ln -s "/usr/include/$h" "$terceros/${h##*/}"
-    echo "/usr/include/$h" >>"$origenes"
-  fi
+  [ -e "/usr/include/$h" ] && ln -s "/usr/include/$h" "$terceros/${h##*/}"
 done
 # OpenSSL reparte los suyos entre la carpeta común y la de la arquitectura.
 for d in /usr/include/openssl "/usr/include/$multiarch/openssl"; do
-  if [ -d "$d" ]; then
-    ln -sf "$d"/* "$terceros/openssl/"
-    echo "$d/" >>"$origenes"
-  fi
+  [ -d "$d" ] && ln -sf "$d"/* "$terceros/openssl/"
 done
+# Las bibliotecas cuyos encabezados se sabe que no se dejan leer así, por su ruta verdadera (la que
+# nombra el compilador): solo un error dentro de ellas lleva a la revisión aislada. Un error en otro
+# encabezado de terceros suele ser culpa nuestra (el orden de los #include con windows.h) y hace
+# fallar la revisión.
+ilegibles="$tmp/ilegibles"
+echo /usr/include/boost/ >"$ilegibles"
 
 banderas=(-fsyntax-only -std=c++20 -Wall -Wextra -Wno-attributes -DUNICODE -D_UNICODE -DWIN32
-  -I"$raiz/src" -I"$raiz/tests" -I"$qt")
+  -D_WIN32_WINNT=0x0A00   -I"$raiz/src" -I"$raiz/tests" -I"$qt")
 for d in "$qt"/Qt*/; do banderas+=(-I"${d%/}"); done
 banderas+=(-idirafter "$terceros")
 
@@ -125,7 +123,7 @@ revisar() {
   # ¿Todos los errores dentro de encabezados de terceros? Entonces solo lo propio, aislado.
   if ! grep -E '^[^ ]+:[0-9]+:[0-9]+: (fatal )?error:' "$salida" |
     awk 'NR == FNR { o[++n] = $0; next }
-         { t = 0; for (i = 1; i <= n; i++) if (index($0, o[i]) == 1) t = 1; if (!t) exit 1 }' "$origenes" -; then
+         { t = 0; for (i = 1; i <= n; i++) if (index($0, o[i]) == 1) t = 1; if (!t) exit 1 }' "$ilegibles" -; then
     return 1
   fi
   local aislada="$tmp/$(echo "$archivo" | tr '/' '_').aislada.cpp"
