@@ -25,7 +25,9 @@
 # bloque dentro de una función sirve solo si su rama de Windows queda vacía. Lo que no se sostiene
 # solo hace fallar la revisión y lo dice; nada se salta en silencio.
 #
-# Uso: bash tools/revisar-windows.sh [archivos…]   (sin archivos, los que encuentra).
+# También se compila con windres el recurso del programa (resources/bruvela.rc.in).
+#
+# Uso: bash tools/revisar-windows.sh [archivos…]   (sin archivos, los que encuentra, y el recurso).
 set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
@@ -169,6 +171,22 @@ for i in "${!archivos[@]}"; do
     mal=1
   fi
 done
+# El recurso del programa (icono y versión), con los valores que CMake pone al configurar.
+rc="$raiz/resources/bruvela.rc.in"
+if [ -f "$rc" ] && [ $# -eq 0 ]; then
+  sed -e "s|@BRUVELA_ICONO@|$raiz/resources/bruvela.ico|" -e 's/@BRUVELA_VERSION_COMAS@/0,0,0/' \
+    -e 's/@BRUVELA_VERSION@/0.0.0/' "$rc" >"$tmp/bruvela.rc"
+  if grep -q '@[A-Z_]*@' "$tmp/bruvela.rc"; then
+    echo "MAL resources/bruvela.rc.in: queda un @…@ que esta revisión no sabe llenar"
+    mal=1
+  elif x86_64-w64-mingw32-windres "$tmp/bruvela.rc" -O coff -o "$tmp/bruvela.res" >"$tmp/salida.rc" 2>&1; then
+    echo "ok  resources/bruvela.rc.in"
+  else
+    echo "MAL resources/bruvela.rc.in"
+    sed 's/^/    /' "$tmp/salida.rc"
+    mal=1
+  fi
+fi
 if [ $mal -ne 0 ]; then
   echo "La revisión de Windows encontró errores." >&2
   exit 1
