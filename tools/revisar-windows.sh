@@ -9,21 +9,23 @@
 #
 # Cómo los ve Windows: _WIN32 lo pone el compilador (y con él Qt pone Q_OS_WIN); UNICODE, _UNICODE y
 # WIN32 son los que Qt impone a quien lo usa en Windows, y _WIN32_WINNT el Windows 10 que pide Qt 6
-# (el mismo que fija CMakeLists.txt). Los encabezados de Qt son los de Linux: sirven
-# porque su configuración no cambia la interfaz que usa el programa. Las bibliotecas de terceros
-# (SQLite, OpenSSL, Boost, nlohmann, curl, libvmime, qrencode, GoogleTest) entran por una carpeta
-# aparte con solo sus encabezados y después de los de mingw, para que nada de glibc se cuele.
+# (el mismo que fija CMakeLists.txt). Los encabezados de Qt son los de Linux: sirven porque su
+# configuración no cambia la interfaz que usa el programa. Las bibliotecas de terceros (SQLite,
+# OpenSSL, Boost, nlohmann, curl, libvmime, qrencode, GoogleTest) entran por una carpeta aparte con
+# solo sus encabezados y después de los de mingw, para que nada de glibc se cuele.
 #
-# Cuando un encabezado de terceros de los que se sabe que no se dejan leer así (hoy Boost, por Asio: su awaitable.hpp usa
-# std::exchange sin incluir <utility>, y la libstdc++ de mingw no la trae de paso), el archivo se
-# revisa de todos modos, aislado. Si cada error cae dentro de un encabezado de terceros, se arma una
-# unidad con los #include <…> del archivo que no son de terceros (estándar, Qt, Windows) y cada
-# bloque #if/#ifdef/#ifndef del archivo que nombra _WIN32 o Q_OS_WIN, entero, con #line a su línea
+# Hay encabezados de terceros que no se dejan leer así: hoy Boost (el awaitable.hpp de Asio usa
+# std::exchange sin incluir <utility>, y la libstdc++ de mingw no la trae de paso). Un archivo cuyos
+# errores caen todos dentro de ellos se revisa de todos modos, aislado: se arma una unidad con los
+# #include <…> del archivo que no son de terceros (estándar, Qt, Windows) y cada bloque
+# #if/#ifdef/#ifndef del archivo que nombra _WIN32 o Q_OS_WIN, entero y con #line a su línea
 # original; se compila como Windows y el preprocesador elige la rama de Windows. Por eso, en un
 # archivo así, lo que solo corre en Windows va a nivel de archivo y por sí solo (una constante, una
 # función que use estándar, Qt o Windows) y el código de terceros lo usa desde fuera del bloque; un
 # bloque dentro de una función sirve solo si su rama de Windows queda vacía. Lo que no se sostiene
-# solo hace fallar la revisión y lo dice; nada se salta en silencio.
+# solo hace fallar la revisión y lo dice: nada se salta en silencio. Un error en cualquier otro
+# encabezado de terceros hace fallar la revisión: suele ser culpa nuestra (el orden de los #include
+# con windows.h).
 #
 # También se compila con windres el recurso del programa (resources/bruvela.rc.in).
 #
@@ -58,10 +60,8 @@ done
 for d in /usr/include/openssl "/usr/include/$multiarch/openssl"; do
   [ -d "$d" ] && ln -sf "$d"/* "$terceros/openssl/"
 done
-# Las bibliotecas cuyos encabezados se sabe que no se dejan leer así, por su ruta verdadera (la que
-# nombra el compilador): solo un error dentro de ellas lleva a la revisión aislada. Un error en otro
-# encabezado de terceros suele ser culpa nuestra (el orden de los #include con windows.h) y hace
-# fallar la revisión.
+# Las bibliotecas que no se dejan leer así (ver arriba), por su ruta verdadera, la que nombra el
+# compilador en sus errores.
 ilegibles="$tmp/ilegibles"
 echo /usr/include/boost/ >"$ilegibles"
 
@@ -128,7 +128,8 @@ revisar() {
          { t = 0; for (i = 1; i <= n; i++) if (index($0, o[i]) == 1) t = 1; if (!t) exit 1 }' "$ilegibles" -; then
     return 1
   fi
-  local aislada="$tmp/$(echo "$archivo" | tr '/' '_').aislada.cpp"
+  local aislada
+  aislada="$tmp/$(echo "$archivo" | tr '/' '_').aislada.cpp"
   {
     echo "Un encabezado de terceros no se deja leer como Windows; se revisa solo lo propio del archivo:"
     sed -n '1,/error:/p' "$salida" | tail -n 4
@@ -158,7 +159,7 @@ revisar() {
 declare -a pids=()
 for i in "${!archivos[@]}"; do
   revisar "${archivos[$i]}" "$tmp/salida.$i" &
-  pids[$i]=$!
+  pids[i]=$!
 done
 mal=0
 for i in "${!archivos[@]}"; do
