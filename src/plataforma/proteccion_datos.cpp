@@ -4,8 +4,10 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <dpapi.h>
+// windows.h primero: dpapi.h usa sus tipos y macros sin incluirla.
 #include <windows.h>
+
+#include <dpapi.h>
 #else
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -22,6 +22,8 @@
 #include <vmime/platforms/posix/posixHandler.hpp>
 #endif
 
+#include "plataforma/certificados.h"
+
 namespace bruvela::correo {
 
 namespace {
@@ -139,7 +141,7 @@ class Verificador : public vmime::security::cert::certificateVerifier {
     std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
     if (!almacen || !intermedios || !ctx) return no_confiable + QStringLiteral(" (sin memoria).");
     const bool cargados = archivo_ca_.isEmpty()
-                              ? X509_STORE_set_default_paths(almacen.get()) == 1
+                              ? plataforma::cargar_raices_del_sistema(almacen.get())
                               : X509_STORE_load_file(almacen.get(), archivo_ca_.toLocal8Bit().constData()) == 1;
     if (!cargados) return no_confiable + QStringLiteral(" (no se leyeron los certificados de confianza).");
     for (size_t i = 1; i < certs.size(); ++i) sk_X509_push(intermedios.get(), certs[i].get());

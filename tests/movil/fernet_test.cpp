@@ -1,4 +1,4 @@
-// El token Fernet contra los vectores publicados del formato.
+// El token Fernet contra los vectores publicados del formato (copiados en tests/datos/fernet).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -13,7 +13,7 @@ using namespace bruvela;
 namespace {
 
 Json vectores(const char* nombre) {
-  QFile f(pruebas::carpeta_compartida() + QStringLiteral("/vectores/fernet/") + QString::fromLatin1(nombre));
+  QFile f(pruebas::carpeta_datos() + QStringLiteral("/fernet/") + QString::fromLatin1(nombre));
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no están los vectores de Fernet");
   return Json::parse(f.readAll().toStdString());
 }

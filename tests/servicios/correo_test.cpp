@@ -10,7 +10,10 @@
 #include <chrono>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "servicios/correo.h"
 #include "soporte/servidor_smtp.h"
@@ -261,6 +264,68 @@ TEST(Correo, ElCertificadoSeRevisaContraElServidorYLaConfianza) {
     EXPECT_EQ(e.mensaje.toStdString(), QString(FALLA_ENVIO + c.motivo).toStdString()) << c.que;
     EXPECT_TRUE(servidor.eventos().isEmpty()) << c.que << ": " << servidor.eventos().join(" | ").toStdString();
   }
+}
+
+// Sin autoridad propia manda la confianza del sistema: en Linux, los lugares de OpenSSL, que aquí se
+// apuntan con SSL_CERT_FILE y SSL_CERT_DIR a la autoridad del servidor o a la de otro.
+class VariablesDeEntorno {
+ public:
+  explicit VariablesDeEntorno(std::initializer_list<std::pair<const char*, QByteArray>> valores) {
+    for (const auto& [nombre, valor] : valores) {
+      antes_.push_back({nombre, qEnvironmentVariableIsSet(nombre), qgetenv(nombre)});
+      qputenv(nombre, valor);
+    }
+  }
+  ~VariablesDeEntorno() {
+    for (const auto& a : antes_) a.habia ? (void)qputenv(a.nombre, a.valor) : (void)qunsetenv(a.nombre);
+  }
+
+ private:
+  struct Antes {
+    const char* nombre;
+    bool habia;
+    QByteArray valor;
+  };
+  std::vector<Antes> antes_;
+};
+
+TEST(Correo, SinAutoridadPropiaElCertificadoSeRevisaContraLasRaicesDelSistema) {
+  ServidorSmtp servidor;
+  ServidorSmtp otro;
+  ASSERT_TRUE(servidor.listo());
+  ASSERT_TRUE(otro.listo());
+  QTemporaryDir vacia;
+  ASSERT_TRUE(vacia.isValid());
+  const QString no_confiable = QStringLiteral("el certificado del servidor no es de confianza ");
+  struct Caso {
+    const char* que;
+    QString raices;
+    QString motivo;  // vacío: entra y manda
+  };
+  const std::vector<Caso> casos{
+      {"su autoridad entre las del sistema", servidor.archivo_ca(), {}},
+      {"otra autoridad con el mismo nombre", otro.archivo_ca(),
+       no_confiable + QStringLiteral("(certificate signature failure).")},
+      {"ninguna raíz", QDir(vacia.path()).filePath(QStringLiteral("no_existe.pem")),
+       no_confiable + QStringLiteral("(unable to get local issuer certificate).")},
+  };
+  for (const Caso& c : casos) {
+    const VariablesDeEntorno entorno{{"SSL_CERT_FILE", QFile::encodeName(c.raices)},
+                                     {"SSL_CERT_DIR", QFile::encodeName(vacia.path())}};
+    const correo::Resultado p = correo::probar_conexion(servidor.cuenta());
+    const correo::Resultado e = correo::enviar_correo(servidor.cuenta(), QStringLiteral("ana@ejemplo.mx"),
+                                                      QStringLiteral("x"), QStringLiteral("y"));
+    EXPECT_EQ(p.exito, c.motivo.isEmpty()) << c.que << ": " << p.mensaje.toStdString();
+    EXPECT_EQ(e.exito, c.motivo.isEmpty()) << c.que << ": " << e.mensaje.toStdString();
+    if (!c.motivo.isEmpty()) {
+      EXPECT_EQ(p.mensaje.toStdString(), QString(FALLA_PRUEBA + c.motivo).toStdString()) << c.que;
+      EXPECT_EQ(e.mensaje.toStdString(), QString(FALLA_ENVIO + c.motivo).toStdString()) << c.que;
+    }
+  }
+  // Solo el caso de confianza entró y mandó; los otros cortaron antes de la contraseña.
+  const QStringList eventos = servidor.eventos();
+  EXPECT_EQ(eventos.filter(QStringLiteral("AUTH ")).size(), 2) << eventos.join(" | ").toStdString();
+  EXPECT_EQ(servidor.mensajes().size(), 1u);
 }
 
 TEST(Correo, ConTlsPedidoUnServidorSinStarttlsNoRecibeLaContrasena) {

@@ -51,7 +51,7 @@ QString error_de(const std::function<void()>& f) {
 }
 
 QString raiz_fuentes() { return QString::fromUtf8(BRUVELA_RAIZ_FUENTES); }
-QString carpeta_compartida() { return QString::fromUtf8(BRUVELA_CARPETA_COMPARTIDA); }
+QString carpeta_datos() { return raiz_fuentes() + QStringLiteral("/tests/datos"); }
 
 long long contar_filas(Database& db, const char* tabla) {
   bool conocida = false;

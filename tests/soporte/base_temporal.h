@@ -32,9 +32,10 @@ class BaseTemporal {
   std::unique_ptr<Database> db_;
 };
 
-// Raíz del repositorio (para pruebas que revisan el código fuente) y carpeta compartida.
+// Raíz del repositorio (para pruebas que revisan el código fuente) y la carpeta de datos de las
+// pruebas dentro de él (tests/datos): nada que una prueba lea queda fuera del repositorio.
 QString raiz_fuentes();
-QString carpeta_compartida();
+QString carpeta_datos();
 
 // El mensaje de la ErrorValidacion que lanza `f`, o "(sin error)" si no lanza.
 QString error_de(const std::function<void()>& f);
