@@ -34,6 +34,8 @@ class Servidor : public BaseConClaves {
   void SetUp() override {
     BaseConClaves::SetUp();
     db().set_config(CLAVE_NOMBRE_NEGOCIO, QStringLiteral("Lavandería Peña"));
+    jefe_ =
+        db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
     servidor_ = std::make_unique<ServidorMovil>(
         db(), OpcionesServidor{.puerto = 0, .limites = limites_rapidos(), .reloj = reloj_fijo("2026-08-25 18:00:00")});
     servidor_->encender();
@@ -43,14 +45,15 @@ class Servidor : public BaseConClaves {
     BaseConClaves::TearDown();
   }
   int puerto() const { return servidor_->puerto(); }
-  std::string sobre(const Json& datos) {
-    return json_canonico(envolver_con_llave(TIPO_PEDIDO, datos, llave_de_sesion(clave_de_vinculacion(db()))));
-  }
+  // La llave del teléfono vinculado a nombre de la jefa.
+  QString llave() { return llave_de_sesion(clave_del_dueno(db(), jefe_)); }
+  std::string sobre(const Json& datos) { return json_canonico(envolver_con_llave(TIPO_PEDIDO, datos, llave())); }
   static std::string error(const RespuestaHttp& r) {
     const auto j = leer_json(r.cuerpo);
     return j && j->contains("error") ? j->at("error").get<std::string>() : "(sin error)";
   }
 
+  std::int64_t jefe_ = 0;
   std::unique_ptr<ServidorMovil> servidor_;
 };
 
@@ -118,7 +121,7 @@ TEST_F(Servidor, LasRutasSelladasContestanSelladoYUnaClaveRenovadaSeRechaza) {
   const auto foto = pedir(puerto(), post("/movil/foto", sobre({{"huella", ""}})));
   ASSERT_TRUE(foto);
   ASSERT_EQ(foto->codigo, 200) << foto->cuerpo;
-  const Json datos = abrir_con_llave(*leer_json(foto->cuerpo), llave_de_sesion(clave_de_vinculacion(db())));
+  const Json datos = abrir_con_llave(*leer_json(foto->cuerpo), llave());
   EXPECT_EQ(datos.value("huella", "").size(), 64u);
   EXPECT_FALSE(datos.contains("sin_cambios"));
 
@@ -258,8 +261,7 @@ TEST_F(Servidor, ConElPuertoOcupadoNoEnciende) {
 // ----- atender, sin socket -----
 
 TEST_F(Servidor, LaBitacoraDiceLoQueLlegoUnaVezPorOperacionEnEspera) {
-  db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
-  const QString llave = llave_de_sesion(clave_de_vinculacion(db()));
+  const QString llave = this->llave();
   const std::int64_t servicio = db().servicio_base().value().entero("id");
   const auto venta = [servicio](const std::string& uuid) {
     return Json{{"uuid", uuid},

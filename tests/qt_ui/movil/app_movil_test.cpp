@@ -137,7 +137,10 @@ TEST_F(PaginaMovil, ElCodigoLlevaLaClaveYElDuenoYSeLeeConUnLectorDeQr) {
   EXPECT_EQ((*qr)["dueno"], "beto");
   EXPECT_EQ((*qr)["usuario"], "beto");
   EXPECT_EQ((*qr)["puerto"], servidor_->puerto());
-  EXPECT_EQ(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_de_vinculacion(base_.db()));
+  // La clave es la de la vinculación de beto, no la de la tienda.
+  const std::int64_t beto = p.dueno()->entero("id");
+  EXPECT_EQ(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_del_dueno(base_.db(), beto));
+  EXPECT_NE(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_de_vinculacion(base_.db()));
   EXPECT_EQ((*qr)["negocio"], "Lavandería Peña");
 
   const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
