@@ -258,6 +258,47 @@ TEST_F(Servidor, ConElPuertoOcupadoNoEnciende) {
   EXPECT_EQ(r->codigo, 200);
 }
 
+// Quien calla o gotea bytes no retiene a nadie: con ellos conectados (y con plazos de lectura largos),
+// /quien y una entrega se contestan y ellos siguen ahí. Al tope de conexiones se va la más vieja.
+TEST_F(Servidor, LosQueCallanOGoteanNoDetienenAlTelefono) {
+  LimitesServidor largos = limites_rapidos();
+  largos.por_lectura = std::chrono::minutes(5);
+  largos.por_peticion = std::chrono::minutes(5);
+  largos.conexiones = 24;
+  ServidorMovil paciente(db(), {.puerto = 0, .limites = largos});
+  paciente.encender();
+  std::vector<std::unique_ptr<ClienteCrudo>> callados, goteros;
+  for (int i = 0; i < 10; ++i) {
+    callados.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+    goteros.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+    ASSERT_TRUE(goteros.back()->mandar("POST /movil/bandeja HTTP/1.0\r\nContent-Le"));
+  }
+  const auto quien = pedir(paciente.puerto(), "GET /quien HTTP/1.0\r\n\r\n", 60000);
+  ASSERT_TRUE(quien);
+  EXPECT_EQ(quien->codigo, 200);
+  for (auto& g : goteros) ASSERT_TRUE(g->mandar("n"));
+  const auto entrega =
+      pedir(paciente.puerto(),
+            post("/movil/bandeja",
+                 sobre({{"operaciones",
+                         {{{"uuid", "cliente-0001"}, {"tipo", "cliente_nuevo"}, {"datos", {{"nombre", "Marta"}}}}}}})),
+            60000);
+  ASSERT_TRUE(entrega);
+  EXPECT_EQ(entrega->codigo, 200) << entrega->cuerpo;
+  EXPECT_TRUE(db().movil_operacion(QStringLiteral("cliente-0001")));
+  for (auto& c : callados) EXPECT_FALSE(c->ya_cerro());
+  for (auto& g : goteros) EXPECT_FALSE(g->ya_cerro());
+
+  // Con 20 abiertas y tope de 24, cuatro más lo llenan; la siguiente desaloja a la más vieja (un callado).
+  std::vector<std::unique_ptr<ClienteCrudo>> mas;
+  for (int i = 0; i < 4; ++i) mas.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+  const auto otra = pedir(paciente.puerto(), "GET /quien HTTP/1.0\r\n\r\n", 60000);
+  ASSERT_TRUE(otra);
+  EXPECT_EQ(otra->codigo, 200);
+  EXPECT_TRUE(esperar([&] { return callados.front()->ya_cerro(); }));
+  for (auto& m : mas) EXPECT_FALSE(m->ya_cerro());
+}
+
 // ----- atender, sin socket -----
 
 TEST_F(Servidor, LaBitacoraDiceLoQueLlegoUnaVezPorOperacionEnEspera) {
