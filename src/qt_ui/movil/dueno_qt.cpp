@@ -30,12 +30,9 @@ DialogoElegirDueno::DialogoElegirDueno(const std::vector<Fila>& empleados, QWidg
   ayuda->setWordWrap(true);
   ayuda->setMinimumWidth(380);
   l->addWidget(ayuda);
-  auto* permisos = new QLabel(QStringLiteral("El teléfono actúa con los permisos de esa persona: lo que ella no puede "
-                                             "hacer aquí, tampoco lo hace desde el teléfono."),
-                              this);
+  // Un solo renglón: lo que la persona no puede hacer aquí, tampoco lo hace desde el teléfono.
+  auto* permisos = new QLabel(QStringLiteral("El teléfono actúa con los permisos de esa persona."), this);
   permisos->setObjectName(QStringLiteral("ayuda"));
-  permisos->setWordWrap(true);
-  permisos->setMinimumWidth(380);
   l->addWidget(permisos);
   l->addSpacing(6);
   for (const Fila& e : empleados) {

@@ -313,6 +313,15 @@ TEST(DialogoDueno, UnBotonPorEmpleadoEnSuOrdenYCancelar) {
   EXPECT_EQ(textos, esperados);
   EXPECT_TRUE(esperados.contains(QStringLiteral("beto")));
   EXPECT_TRUE(esperados.contains(QStringLiteral("Rosa Jefa  ·  administrador")));
+  // Dice en un renglón que el teléfono no puede más que su dueño.
+  QStringList ayudas;
+  for (auto* l : d.findChildren<QLabel*>()) ayudas << l->text();
+  EXPECT_TRUE(ayudas.contains(QStringLiteral("El teléfono actúa con los permisos de esa persona.")))
+      << ayudas.join(QLatin1Char('|')).toStdString();
+  if (qEnvironmentVariableIsSet("BRUVELA_CAPTURAS")) {
+    d.show();
+    d.grab().save(qEnvironmentVariable("BRUVELA_CAPTURAS") + QStringLiteral("/dueno_movil.png"));
+  }
   boton(d, QStringLiteral("beto"))->click();
   ASSERT_TRUE(d.resultado);
   EXPECT_EQ(d.resultado->texto(QStringLiteral("usuario")), QStringLiteral("beto"));
