@@ -10,6 +10,7 @@
 
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
+#include "nucleo/fila.h"
 #include "nucleo/seguridad.h"
 
 namespace bruvela::movil {
@@ -28,7 +29,9 @@ QByteArray llave_fernet(const QString& llave) {
 
 void guardar_vinculaciones(Database& db, const std::vector<Vinculacion>& lista) {
   Json j = Json::array();
-  for (const Vinculacion& v : lista) j.push_back(Json{{"empleado_id", v.empleado_id}, {"sal", v.sal.toStdString()}});
+  for (const Vinculacion& v : lista)
+    j.push_back(
+        Json{{"empleado_id", v.empleado_id}, {"usuario", v.usuario.toStdString()}, {"sal", v.sal.toStdString()}});
   db.set_config(CLAVE_VINCULACIONES_MOVIL, QString::fromStdString(escribir_json(j)));
 }
 
@@ -98,21 +101,30 @@ std::vector<Vinculacion> vinculaciones(Database& db) {
   const std::optional<Json> j = leer_json(db.get_config(CLAVE_VINCULACIONES_MOVIL).toStdString());
   if (!j || !j->is_array()) return r;
   for (const Json& v : *j) {
-    if (!v.is_object() || !v.contains("empleado_id") || !v.contains("sal")) continue;
+    if (!v.is_object() || !v.contains("empleado_id") || !v.contains("usuario") || !v.contains("sal")) continue;
     const Json& id = v.at("empleado_id");
+    const Json& usuario = v.at("usuario");
     const Json& sal = v.at("sal");
-    if (!id.is_number_integer() || !sal.is_string() || sal.get_ref<const std::string&>().empty()) continue;
-    r.push_back({id.get<std::int64_t>(), QString::fromStdString(sal.get<std::string>())});
+    if (!id.is_number_integer() || !usuario.is_string() || !sal.is_string() ||
+        sal.get_ref<const std::string&>().empty())
+      continue;
+    r.push_back({id.get<std::int64_t>(), QString::fromStdString(usuario.get<std::string>()),
+                 QString::fromStdString(sal.get<std::string>())});
   }
   return r;
 }
 
 QString clave_del_dueno(Database& db, std::int64_t empleado_id) {
+  const std::optional<Fila> empleado = db.obtener_empleado(empleado_id);
+  if (!empleado) throw ErrorValidacion(QStringLiteral("Ese empleado ya no está en la computadora."));
+  const QString usuario = empleado->texto(QStringLiteral("usuario"));
   const QString tienda = clave_de_vinculacion(db);
   std::vector<Vinculacion> lista = vinculaciones(db);
   for (const Vinculacion& v : lista)
-    if (v.empleado_id == empleado_id) return clave_de_la_vinculacion(tienda, v);
-  lista.push_back({empleado_id, fernet::a_base64url(fernet::bytes_al_azar(BYTES_DE_SAL), false)});
+    if (v.empleado_id == empleado_id && v.usuario == usuario) return clave_de_la_vinculacion(tienda, v);
+  // La de una ficha anterior con el mismo id ya no es de nadie.
+  std::erase_if(lista, [&](const Vinculacion& v) { return v.empleado_id == empleado_id; });
+  lista.push_back({empleado_id, usuario, fernet::a_base64url(fernet::bytes_al_azar(BYTES_DE_SAL), false)});
   guardar_vinculaciones(db, lista);
   return clave_de_la_vinculacion(tienda, lista.back());
 }
@@ -195,7 +207,7 @@ SobreAbierto abrir_sobre(Database& db, const Json& sobre) {
   for (const Vinculacion& v : vinculaciones(db)) {
     const QString llave = llave_de_sesion(clave_de_la_vinculacion(tienda, v));
     // La firma se revisa antes de descifrar: probar una llave ajena cuesta solo un HMAC.
-    if (auto claro = fernet::abrir(token, llave_fernet(llave))) return {datos_del_claro(*claro), v.empleado_id, llave};
+    if (auto claro = fernet::abrir(token, llave_fernet(llave))) return {datos_del_claro(*claro), v, llave};
   }
   throw volver_a_escanear();
 }

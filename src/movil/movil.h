@@ -66,12 +66,14 @@ QString renovar_clave_de_vinculacion(Database& db);
 
 struct Vinculacion {
   std::int64_t empleado_id = 0;
+  // También el usuario: si la ficha se borra y otra toma su id, el teléfono no pasa a la nueva.
+  QString usuario;
   QString sal;
 };
 // Las vinculaciones guardadas; un valor guardado ilegible cuenta como ninguna.
 std::vector<Vinculacion> vinculaciones(Database& db);
 // La clave que lleva el QR del teléfono de ese empleado. La primera vez hace su vinculación; después
-// da la misma, así que sus demás teléfonos siguen vinculados.
+// da la misma, así que sus demás teléfonos siguen vinculados. ErrorValidacion si el empleado no existe.
 QString clave_del_dueno(Database& db, std::int64_t empleado_id);
 // La clave de una vinculación: HMAC-SHA256 de su sal con la clave de la tienda, 24 bytes en base64url.
 QString clave_de_la_vinculacion(const QString& clave_tienda, const Vinculacion& v);
@@ -108,7 +110,7 @@ Json abrir_con_llave(const Json& sobre, const QString& llave);
 // con que se le contesta.
 struct SobreAbierto {
   Json datos;
-  std::int64_t empleado_id = 0;
+  Vinculacion vinculacion;
   QString llave;
 };
 // Prueba la llave de cada vinculación; ErrorSobre (como abrir_con_llave) si ninguna lo abre.

@@ -64,8 +64,9 @@ std::pair<int, Json> ServidorMovil::atender_con(Database& db, const QString& rut
       return {403, error_json(e.mensaje())};
     }
     // El dueño pudo haberse borrado desde que se vinculó: su teléfono ya no es de nadie.
-    const std::optional<Fila> dueno = db.obtener_empleado(abierto.empleado_id);
-    if (!dueno) return {403, error_json(VOLVER_A_ESCANEAR)};
+    const std::optional<Fila> dueno = db.obtener_empleado(abierto.vinculacion.empleado_id);
+    if (!dueno || dueno->texto(QStringLiteral("usuario")) != abierto.vinculacion.usuario)
+      return {403, error_json(VOLVER_A_ESCANEAR)};
     const Json& datos = abierto.datos;
     const QString& llave = abierto.llave;
     if (ruta == RUTA_FOTO) {

@@ -251,6 +251,9 @@ TEST_F(EntregaHostil, CadaDuenoTieneSuClaveYRenovarLasDesvinculaATodas) {
   db().eliminar_empleado(luis);
   db().eliminar_empleado_permanente(luis);
   EXPECT_EQ(codigo_de(de_luis), 403);
+  // Ni aunque otra ficha reciba el mismo id: el teléfono de Luis no pasa a ser de Pepe.
+  db().crear_empleado(QStringLiteral("pepe"), QStringLiteral("secreta123"), QStringLiteral("Pepe"), true);
+  EXPECT_EQ(codigo_de(de_luis), 403);
   EXPECT_EQ(codigo_de(de_jefe_antes), 200);
 
   renovar_clave_de_vinculacion(db());
