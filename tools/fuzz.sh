@@ -10,7 +10,7 @@ raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 segundos="${1:-5}"
 shift || true
 objetivos=("$@")
-[ ${#objetivos[@]} -gt 0 ] || objetivos=(bascula numeros catalogo_versiones json textos_guardados colores respuestas_pac peticion_movil)
+[ ${#objetivos[@]} -gt 0 ] || objetivos=(bascula numeros catalogo_versiones json textos_guardados colores respuestas_pac peticion_movil carga_movil)
 build="${BRUVELA_BUILD_FUZZ:-$raiz/build-fuzz}"
 lanzador=()
 command -v ccache >/dev/null && lanzador=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

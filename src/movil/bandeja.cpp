@@ -19,6 +19,9 @@ const QString SIN_IDENTIFICADOR = QStringLiteral("La operación llegó sin su id
 const QString INCOMPLETA = QStringLiteral("La operación llegó incompleta.");
 const QString YA_NO_ESTA = QStringLiteral("Lo que nombra ya no está en la computadora.");
 const QString DESHECHA_A_MEDIAS = QStringLiteral("Una parte de la operación se deshizo a medias.");
+const QString NUMERO_QUE_NO_CABE = QStringLiteral(
+    "La operación trae un número que la computadora no puede guardar (demasiado grande, o no es un "
+    "número). Hay que corregirla en el teléfono.");
 
 struct Tipo {
   Aplicador aplicar;
@@ -93,12 +96,11 @@ QString firma(const Origen& origen) {
                          : QStringLiteral("Desde un teléfono: ");
 }
 
-// El usuario de la bandeja, solo si es exactamente el de algún empleado (activo o no).
-std::optional<QString> usuario_valido(Database& db, const Json& datos) {
-  const QString u = cortar(texto(campo(datos, "usuario")), 80).trimmed();
-  if (u.isEmpty()) return std::nullopt;
+// El usuario, solo si es exactamente el de algún empleado (activo o no).
+std::optional<QString> usuario_valido(Database& db, const std::optional<QString>& usuario) {
+  if (!usuario || usuario->isEmpty()) return std::nullopt;
   for (const Fila& e : db.listar_empleados())
-    if (e.texto(QStringLiteral("usuario")) == u) return u;
+    if (e.texto(QStringLiteral("usuario")) == *usuario) return usuario;
   return std::nullopt;
 }
 
@@ -119,9 +121,12 @@ Json aplicar_una(Database& db, const Json& op, const Origen& origen) {
     Escritura w(db.conn());
     if (auto anotada = db.movil_operacion(uuid)) return repetida(uuid, *anotada);
 
-    if (tipo == TIPOS().end()) {
+    // Un número que no cupo invalida solo la operación que lo trae: las demás de la entrega siguen.
+    const bool no_cabe = trae_fuera_de_rango(op);
+    if (tipo == TIPOS().end() || no_cabe) {
       const QString m =
-          QStringLiteral("La computadora no sabe hacer «%1». Hay que actualizar el sistema.").arg(tipo_texto);
+          no_cabe ? NUMERO_QUE_NO_CABE
+                  : QStringLiteral("La computadora no sabe hacer «%1». Hay que actualizar el sistema.").arg(tipo_texto);
       db.anotar_movil_operacion({.uuid = uuid,
                                  .tipo = tipo_texto.isEmpty() ? QStringLiteral("?") : tipo_texto,
                                  .resultado = INVALIDA,
@@ -182,7 +187,12 @@ Json aplicar_una(Database& db, const Json& op, const Origen& origen) {
 
 }  // namespace
 
-Json aplicar_bandeja(Database& db, const Json& datos) {
+QString usuario_de_la_carga(const Json& datos) {
+  if (!datos.is_object()) return {};
+  return cortar(texto(campo(datos, "usuario")), 80).trimmed();
+}
+
+Json aplicar_bandeja(Database& db, const Json& datos, const std::optional<QString>& usuario) {
   if (!datos.is_object() || !datos.contains("operaciones") || !datos["operaciones"].is_array())
     throw ErrorValidacion(QStringLiteral("Lo que llegó no es una bandeja de %1.").arg(NOMBRE_APP));
   // Dentro de una transacción ajena ninguna operación se confirmaría por sí sola.
@@ -190,7 +200,7 @@ Json aplicar_bandeja(Database& db, const Json& datos) {
   Origen origen;
   const QString telefono = cortar(texto(campo(datos, "telefono")), 80).trimmed();
   if (!telefono.isEmpty()) origen.telefono = telefono;
-  origen.usuario = usuario_valido(db, datos);
+  origen.usuario = usuario_valido(db, usuario);
 
   Json procesadas = Json::array();
   for (const Json& op : datos["operaciones"]) procesadas.push_back(aplicar_una(db, op, origen));

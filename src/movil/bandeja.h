@@ -4,6 +4,7 @@
 // productos) llega como una lista de operaciones, cada una con su uuid. Cada una se aplica en una
 // transacción propia y una sola vez, por más veces que llegue, y se contesta con un acuse.
 
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -28,12 +29,17 @@ class ErrorSinAnotar : public std::runtime_error {
   QString mensaje_;
 };
 
-// Aplica una entrega y devuelve {procesadas: [acuse, ...], resumen: "..."}. Un acuse lleva uuid,
-// resultado, id (o null), mensaje y, cuando los hay, texto y repetida.
+// Aplica una entrega a nombre de `usuario` (el dueño de la vinculación que la selló: sus permisos y
+// su nombre en la auditoría; el `usuario` que diga la carga no cuenta) y devuelve
+// {procesadas: [acuse, ...], resumen: "..."}. Un acuse lleva uuid, resultado, id (o null), mensaje y,
+// cuando los hay, texto y repetida.
 // Lanza ErrorValidacion ("Lo que llegó no es una bandeja de …") si `datos` no tiene la forma de
 // una bandeja: eso se contesta 400. Cualquier otra excepción (ErrorSinAnotar, ErrorBaseDatos de una
 // base ocupada más allá de su espera, ...) termina la entrega: se contesta 500.
-Json aplicar_bandeja(Database& db, const Json& datos);
+Json aplicar_bandeja(Database& db, const Json& datos, const std::optional<QString>& usuario);
+
+// El `usuario` que dice la carga (recortado, hasta 80 caracteres; vacío si no dice).
+QString usuario_de_la_carga(const Json& datos);
 
 // "2 aplicadas, 1 en espera"; "nada nuevo" si no hubo nada que no fuera repetido.
 QString resumen(const Json& procesadas);

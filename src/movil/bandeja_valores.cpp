@@ -1,5 +1,6 @@
 #include "movil/bandeja_valores.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -7,6 +8,7 @@
 #include "movil/bandeja_estados.h"
 #include "nucleo/catalogo_comun.h"
 #include "nucleo/database.h"
+#include "nucleo/limites.h"
 #include "nucleo/numeros.h"
 
 namespace bruvela::movil::bandeja {
@@ -98,6 +100,8 @@ QString texto(const Json& v) {
       return QString::number(v.get<std::uint64_t>());
     case Json::value_t::number_float:
       return QString::fromStdString(repr_python(v.get<double>()));
+    case Json::value_t::binary:  // un número que no cupo: nada que mostrar
+      return QString();
     default:
       return de_json(v.dump()).trimmed();
   }
@@ -147,6 +151,7 @@ double dinero(const Json& v, const QString& que) {
   if (!std::isfinite(*d)) throw ErrorValidacion(QStringLiteral("%1 no es un número.").arg(con_mayuscula(que)));
   double r = redondear_centavos(*d);
   if (r < 0) throw ErrorValidacion(QStringLiteral("%1 no puede ser negativo.").arg(con_mayuscula(que)));
+  limites::exigir_monto(r, con_mayuscula(que));
   return r == 0.0 ? 0.0 : r;
 }
 
@@ -183,7 +188,11 @@ QString categoria(Database& db, const QString& escrita) {
   return db.agregar_categoria_propia(nombre, OPCIONES_CATEGORIA);
 }
 
-QString pesos(double monto) { return formato_moneda(monto); }
+// Lo que se repite en un mensaje nunca pasa del tope: un monto absurdo no llena el acuse de cifras.
+QString pesos(double monto) {
+  if (!std::isfinite(monto)) monto = 0;
+  return formato_moneda(std::clamp(monto, -limites::MONTO_MAXIMO, limites::MONTO_MAXIMO));
+}
 
 QString folio(std::int64_t id) { return QStringLiteral("#%1").arg(id, 6, 10, QLatin1Char('0')); }
 

@@ -3,7 +3,9 @@
 // El enlace con la app del teléfono: la clave de vinculación, el texto del código QR y el sobre
 // sellado en que viaja todo lo que va y viene. La foto del negocio está en movil/foto.h.
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -35,6 +37,11 @@ inline const QString TIPO_ACUSE = QStringLiteral("movil_acuse");
 // Dirección pública con la que se elige la interfaz de red; no se le manda nada.
 inline const QString SONDA_IP_POR_OMISION = QStringLiteral("1.1.1.1");
 
+// Lo que se le contesta a un sobre que ninguna vinculación vigente abre.
+inline const QString VOLVER_A_ESCANEAR = QStringLiteral(
+    "Este teléfono no está vinculado con esta computadora, o la vinculación se renovó. "
+    "Vuelve a escanear el código.");
+
 // Un sobre que no se pudo abrir; lleva la oración que se contesta al teléfono.
 class ErrorSobre : public ErrorValidacion {
  public:
@@ -48,8 +55,28 @@ QString clave_nueva();
 // La clave guardada, en claro; si no hay ninguna, hace una y la guarda (renovar_clave_de_vinculacion).
 QString clave_de_vinculacion(Database& db);
 // Hace una clave nueva, la guarda protegida y la devuelve en claro. Si no se puede proteger lanza
-// ErrorProteccion, no guarda nada y sigue valiendo la anterior. Desvincula a todos los teléfonos.
+// ErrorProteccion, no guarda nada y sigue valiendo la anterior. Desvincula a todos los teléfonos y
+// olvida de quién era cada uno.
 QString renovar_clave_de_vinculacion(Database& db);
+
+// ----- Un teléfono por dueño -----
+// Cada teléfono se vincula a nombre de un empleado: su QR no lleva la clave de la tienda sino una
+// derivada de ella y de la sal de la vinculación de ese empleado. Así el servidor sabe quién selló
+// cada petición, y con los permisos de quién actúa, sin fiarse de lo que diga la carga.
+
+struct Vinculacion {
+  std::int64_t empleado_id = 0;
+  // También el usuario: si la ficha se borra y otra toma su id, el teléfono no pasa a la nueva.
+  QString usuario;
+  QString sal;
+};
+// Las vinculaciones guardadas; un valor guardado ilegible cuenta como ninguna.
+std::vector<Vinculacion> vinculaciones(Database& db);
+// La clave que lleva el QR del teléfono de ese empleado. La primera vez hace su vinculación; después
+// da la misma, así que sus demás teléfonos siguen vinculados. ErrorValidacion si el empleado no existe.
+QString clave_del_dueno(Database& db, std::int64_t empleado_id);
+// La clave de una vinculación: HMAC-SHA256 de su sal con la clave de la tienda, 24 bytes en base64url.
+QString clave_de_la_vinculacion(const QString& clave_tienda, const Vinculacion& v);
 
 // ----- Texto del código QR -----
 
@@ -78,5 +105,15 @@ Json envolver_con_llave(const QString& tipo, const Json& datos, const QString& l
 // Lo que venía dentro, que siempre es un objeto; ErrorSobre con la oración para el teléfono si no.
 // Acepta tokens de cualquier edad.
 Json abrir_con_llave(const Json& sobre, const QString& llave);
+
+// Un sobre abierto con la vinculación que lo selló: lo que traía, de quién es el teléfono y la llave
+// con que se le contesta.
+struct SobreAbierto {
+  Json datos;
+  Vinculacion vinculacion;
+  QString llave;
+};
+// Prueba la llave de cada vinculación; ErrorSobre (como abrir_con_llave) si ninguna lo abre.
+SobreAbierto abrir_sobre(Database& db, const Json& sobre);
 
 }  // namespace bruvela::movil

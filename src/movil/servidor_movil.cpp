@@ -18,8 +18,15 @@ Json error_json(const QString& mensaje) { return Json{{"error", mensaje.toStdStr
 QString texto_de(const Json& j, const char* clave) {
   if (!j.is_object() || !j.contains(clave)) return {};
   const Json& v = j.at(clave);
-  if (v.is_null()) return {};
+  if (v.is_null() || es_fuera_de_rango(v)) return {};
   return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
+}
+
+// El nombre del teléfono para la bitácora.
+QString nombre_del_telefono(const Json& entrega) {
+  QString telefono = texto_de(entrega, "telefono").left(LARGO_NOMBRE_TELEFONO);
+  if (telefono.trimmed().isEmpty()) telefono = QStringLiteral("Un teléfono");
+  return telefono;
 }
 
 }  // namespace
@@ -49,14 +56,19 @@ std::pair<int, Json> ServidorMovil::atender(const QString& ruta, const Json& sob
 
 std::pair<int, Json> ServidorMovil::atender_con(Database& db, const QString& ruta, const Json& sobre) {
   try {
-    // La clave se lee cada vez: renovarla desvincula a todos desde la siguiente petición.
-    const QString llave = llave_de_sesion(clave_de_vinculacion(db));
-    Json datos;
+    // Las vinculaciones se leen cada vez: renovar la clave desvincula a todos desde la siguiente petición.
+    SobreAbierto abierto;
     try {
-      datos = abrir_con_llave(sobre, llave);
+      abierto = abrir_sobre(db, sobre);
     } catch (const ErrorSobre& e) {
       return {403, error_json(e.mensaje())};
     }
+    // El dueño pudo haberse borrado desde que se vinculó: su teléfono ya no es de nadie.
+    const std::optional<Fila> dueno = db.obtener_empleado(abierto.vinculacion.empleado_id);
+    if (!dueno || dueno->texto(QStringLiteral("usuario")) != abierto.vinculacion.usuario)
+      return {403, error_json(VOLVER_A_ESCANEAR)};
+    const Json& datos = abierto.datos;
+    const QString& llave = abierto.llave;
     if (ruta == RUTA_FOTO) {
       std::optional<QString> logo;
       if (opciones_.ruta_del_logo) {
@@ -74,9 +86,22 @@ std::pair<int, Json> ServidorMovil::atender_con(Database& db, const QString& rut
       return {200, envolver_con_llave(TIPO_FOTO, foto, llave)};
     }
     if (ruta == RUTA_BANDEJA) {
+      const QString usuario = dueno->texto(QStringLiteral("usuario"));
+      QString nombre = dueno->texto(QStringLiteral("nombre_completo")).trimmed();
+      if (nombre.isEmpty()) nombre = usuario;
+      // Los permisos y el nombre en la auditoría son los del dueño de la vinculación: una carga que
+      // dice ser de otro no se aplica.
+      const QString dice = usuario_de_la_carga(datos);
+      if (!dice.isEmpty() && dice != usuario) {
+        anotar(QStringLiteral("%1, vinculado a nombre de %2, mandó una entrega a nombre de «%3»: no se aplicó nada.")
+                   .arg(nombre_del_telefono(datos), nombre, dice));
+        return {403, error_json(QStringLiteral("Este teléfono está vinculado a nombre de %1 y lo que mandó viene a "
+                                               "nombre de otra persona: no se aplicó nada.")
+                                    .arg(nombre))};
+      }
       Json acuse;
       try {
-        acuse = aplicar_bandeja(db, datos);
+        acuse = aplicar_bandeja(db, datos, usuario);
       } catch (const ErrorValidacion& e) {
         return {400, error_json(e.mensaje())};
       }
@@ -87,8 +112,9 @@ std::pair<int, Json> ServidorMovil::atender_con(Database& db, const QString& rut
     return {404, error_json(NO_EXISTE)};
   } catch (const std::runtime_error& e) {
     return {500, error_json(QStringLiteral("La computadora no pudo con eso: ") + mensaje_de(e))};
-  } catch (const Json::exception& e) {
-    return {500, error_json(QStringLiteral("La computadora no pudo con eso: ") + QString::fromUtf8(e.what()))};
+  } catch (const Json::exception&) {
+    // El texto de la biblioteca no le dice nada a quien usa el teléfono.
+    return {500, error_json(QStringLiteral("La computadora no pudo con eso: ") + NO_SE_ENTIENDE)};
   }
 }
 
@@ -115,8 +141,7 @@ QStringList ServidorMovil::recoger_bitacora() {
 }
 
 void ServidorMovil::anotar_acuse(const Json& entrega, const Json& acuse) {
-  QString telefono = texto_de(entrega, "telefono").left(LARGO_NOMBRE_TELEFONO);
-  if (telefono.trimmed().isEmpty()) telefono = QStringLiteral("Un teléfono");
+  const QString telefono = nombre_del_telefono(entrega);
   if (!acuse.contains("procesadas") || !acuse.at("procesadas").is_array()) return;
   for (const Json& a : acuse.at("procesadas")) {
     if (a.is_object() && a.contains("repetida") && a.at("repetida") == true) continue;

@@ -1,8 +1,9 @@
 #pragma once
 
 // La puerta por la que entra la app del teléfono: un servidor HTTP/1.0 pequeño, de un solo hilo y
-// una petición por conexión, con tres rutas. Cada petición se atiende entera antes de aceptar la
-// siguiente: una entrega de la bandeja nunca se aplica dos veces al mismo tiempo.
+// una petición por conexión, con tres rutas. Las conexiones se leen a la vez (quien calla no detiene
+// a nadie), pero lo que toca la base se hace en ese mismo hilo, una petición entera tras otra: una
+// entrega de la bandeja nunca se aplica dos veces al mismo tiempo.
 
 #include <atomic>
 #include <chrono>
@@ -53,6 +54,7 @@ struct LimitesServidor {
   std::size_t bytes_desague = 1048576;
   std::size_t bytes_encabezado = 65536;
   int campos_encabezado = 100;
+  int conexiones = 64;  // abiertas a la vez; al tope se va la más vieja que no termina su encabezado
 };
 
 struct OpcionesServidor {
@@ -106,7 +108,9 @@ class ServidorMovil {
 
  private:
   struct Servicio;
+  struct Conexion;
   friend struct Servicio;
+  friend struct Conexion;
 
   std::unique_ptr<Database> abrir_conexion() const;
   std::pair<int, Json> atender_con(Database& db, const QString& ruta, const Json& sobre);

@@ -1,5 +1,6 @@
-// El lado de la red del servidor del teléfono: aceptar, leer el encabezado con sus límites, decidir
-// la respuesta antes de leer el cuerpo y cerrar de modo que el teléfono alcance a leerla.
+// El lado de la red del servidor del teléfono: aceptar, leer cada conexión al lado de las demás con
+// sus límites, decidir la respuesta antes de leer el cuerpo y cerrar de modo que el teléfono alcance a
+// leerla. Quien calla o gotea bytes solo se retiene a sí mismo.
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,131 +45,174 @@ Json error_json(const QString& mensaje) { return Json{{"error", mensaje.toStdStr
 
 }  // namespace
 
-// El puerto abierto y lo que el hilo necesita para servirlo. apagar() lo para desde otro hilo.
-struct ServidorMovil::Servicio {
-  explicit Servicio(const LimitesServidor& l) : limites(l) {}
+// Una conexión de un cliente: se lee con lecturas asíncronas, al lado de las demás, con sus propios
+// plazos; lo que necesita la base se hace de una vez cuando la petición ya llegó entera.
+struct ServidorMovil::Conexion : std::enable_shared_from_this<ServidorMovil::Conexion> {
+  Conexion(Servicio& sv, tcp::socket socket);
+  ~Conexion();
 
-  // Corre una operación hasta que termine; false si apagar la cortó a medias.
-  template <class Iniciar>
-  bool correr(Iniciar&& iniciar) {
-    io.restart();
-    if (parar.load()) return false;
-    bool hecho = false;
-    iniciar(hecho);
-    io.run();
-    return hecho;
-  }
-
-  // Una lectura de lo que haya, con el tiempo que queda; 0 bytes: el cliente cerró, calló o se acabó el plazo.
-  std::size_t leer(beast::tcp_stream& s, char* destino, std::size_t n, Reloj_::time_point plazo) {
+  void empezar() { seguir_encabezado(); }
+  // Cierra sin contestar: lo que estuviera pendiente termina con error y la conexión se va.
+  void cortar() {
     error_code ec;
-    std::size_t leidos = 0;
-    s.expires_at(std::min(Reloj_::now() + limites.por_lectura, plazo));
-    const bool ok = correr([&](bool& hecho) {
-      s.async_read_some(asio::buffer(destino, n), [&](error_code e, std::size_t k) {
-        ec = e;
-        leidos = k;
-        hecho = true;
-      });
-    });
-    if (!ok || ec) return 0;
-    return leidos;
+    s.socket().close(ec);
   }
 
-  void atender_conexion(ServidorMovil& servidor, tcp::socket socket, const std::function<Database&()>& db);
+  // Una lectura de lo que haya, con el tiempo que queda; si el cliente cerró, calló o se acabó el
+  // plazo, la conexión se corta sin respuesta.
+  template <class Siguiente>
+  void leer(std::size_t n, Siguiente siguiente) {
+    s.expires_at(std::min(Reloj_::now() + limites().por_lectura, fin_peticion));
+    s.async_read_some(asio::buffer(trozo.data(), std::min(n, trozo.size())),
+                      [yo = shared_from_this(), siguiente](error_code ec, std::size_t k) mutable {
+                        if (ec || k == 0) return yo->cortar();
+                        siguiente(k);
+                      });
+  }
 
-  asio::io_context io;
-  tcp::acceptor aceptador{io};
-  std::atomic<bool> parar{false};
-  LimitesServidor limites;
-};
+  void seguir_encabezado();
+  void decidir();
+  template <class Listo>
+  void leer_cuerpo(Listo listo);
+  void responder(int codigo, const Json& cuerpo);
+  void cerrar(bool desaguar);
+  void desaguar_mas();
+  const LimitesServidor& limites() const;
 
-void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::socket socket,
-                                               const std::function<Database&()>& db) {
-  beast::tcp_stream s(std::move(socket));
-  const Reloj_::time_point fin_peticion = Reloj_::now() + limites.por_peticion;
+  Servicio& servicio;
+  beast::tcp_stream s;
+  const Reloj_::time_point fin_peticion;
   std::array<char, TROZO> trozo{};
   std::string pendiente;
-  bool largo_ilegible = false;
-  const auto cortar = [&] {
-    error_code ec;
-    s.socket().close(ec);
-  };
-  bool quedo_sin_leer = false;  // algo del cliente quedó sin leer: al cerrar hay que desaguar
-
-  // Cierra dejando que el teléfono lea la respuesta: si quedan bytes suyos sin leer, cerrar de golpe
-  // mandaría un reinicio que se lleva la respuesta; se cierra el envío y se lee y tira un poco.
-  const auto cerrar = [&](bool desaguar) {
-    error_code ec;
-    s.socket().shutdown(tcp::socket::shutdown_send, ec);
-    if (desaguar) {
-      const Reloj_::time_point fin = Reloj_::now() + limites.desague;
-      std::size_t tirados = 0;
-      while (tirados < limites.bytes_desague && Reloj_::now() < fin) {
-        const std::size_t k = leer(s, trozo.data(), trozo.size(), fin);
-        if (k == 0) break;
-        tirados += k;
-      }
-    }
-    s.socket().close(ec);
-  };
-  const auto responder = [&](int codigo, const Json& cuerpo) {
-    http::response<http::string_body> r{static_cast<http::status>(codigo), 10};
-    r.set(http::field::content_type, "application/json; charset=utf-8");
-    r.set(http::field::connection, "close");
-    r.body() = como_texto(cuerpo);
-    r.prepare_payload();
-    error_code ec;
-    // Contestar tiene su propio plazo: lo que tardó la base no se le cobra al teléfono.
-    s.expires_after(limites.por_lectura);
-    const bool ok = correr([&](bool& hecho) {
-      http::async_write(s, r, [&](error_code e, std::size_t) {
-        ec = e;
-        hecho = true;
-      });
-    });
-    if (!ok || ec) return cortar();
-    cerrar(quedo_sin_leer || !pendiente.empty());
-  };
-
-  // ----- El encabezado -----
-  using Estado = EncabezadoHttp::Estado;
-  EncabezadoHttp enc;
   std::size_t nuevos = 0;
-  for (;;) {
-    // Se vuelve a leer el encabezado solo si lo que llegó puede terminarlo: un goteo de bytes sueltos
-    // no obliga a recorrerlo entero cada vez.
-    const bool puede_terminar =
-        std::string_view(pendiente).substr(pendiente.size() - nuevos).find('\n') != std::string_view::npos ||
-        pendiente.size() > limites.bytes_encabezado;
-    if (!pendiente.empty() && puede_terminar) {
-      enc = leer_encabezado(pendiente, limites.bytes_encabezado, limites.campos_encabezado);
-      if (enc.estado == Estado::listo) {
-        pendiente.erase(0, enc.usados);
-        break;
-      }
-      if (enc.estado == Estado::largo_ilegible) {
-        // Un largo que no se entiende cuenta como ninguno; el encabezado queda sin leer.
-        largo_ilegible = true;
-        quedo_sin_leer = true;
-        break;
-      }
-      if (enc.estado == Estado::demasiado_grande) return responder(431, error_json(DEMASIADO_GRANDE));
-      if (enc.estado == Estado::malo) return responder(400, error_json(NO_SE_ENTIENDE));
+  bool en_encabezado = true;  // lo que se desaloja primero cuando no cabe nadie más
+  bool largo_ilegible = false;
+  bool quedo_sin_leer = false;  // algo del cliente quedó sin leer: al cerrar hay que desaguar
+  EncabezadoHttp enc;
+  std::uint64_t largo = 0;
+  std::string cuerpo;
+  http::response<http::string_body> respuesta;
+  Reloj_::time_point fin_desague{};
+  std::size_t tirados = 0;
+};
+
+// El puerto abierto, las conexiones vivas y lo que el hilo necesita para servirlas. apagar() lo
+// para desde otro hilo.
+struct ServidorMovil::Servicio {
+  Servicio(ServidorMovil& sv, const LimitesServidor& l) : servidor(sv), limites(l) {}
+
+  // Deja listo el siguiente accept, salvo que ya no quepa nadie: entonces se desaloja la conexión más
+  // vieja que todavía no termina su encabezado; si todas lo terminaron, se acepta cuando alguna se vaya.
+  void aceptar() {
+    if (parar.load() || aceptando) return;
+    if (static_cast<int>(conexiones.size()) >= limites.conexiones) {
+      Conexion* vieja = nullptr;
+      for (Conexion* c : conexiones)
+        if (c->en_encabezado && (!vieja || c->fin_peticion < vieja->fin_peticion)) vieja = c;
+      if (!vieja) return;
+      vieja->en_encabezado = false;
+      vieja->cortar();
     }
-    const std::size_t k = leer(s, trozo.data(), trozo.size(), fin_peticion);
-    if (k == 0) return;  // calló, se fue o se acabó su tiempo: sin respuesta
-    pendiente.append(trozo.data(), k);
-    nuevos = k;
+    aceptando = true;
+    aceptador.async_accept([this](error_code ec, tcp::socket socket) {
+      aceptando = false;
+      if (ec == asio::error::operation_aborted || parar.load()) return;
+      if (ec) {
+        // Sin descriptores, por ejemplo: se espera una mirada antes de volver a intentar.
+        espera.expires_after(limites.entre_miradas);
+        espera.async_wait([this](error_code e) {
+          if (!e) aceptar();
+        });
+        return;
+      }
+      std::make_shared<Conexion>(*this, std::move(socket))->empezar();
+      aceptar();
+    });
   }
 
+  ServidorMovil& servidor;
+  LimitesServidor limites;
+  std::function<Database&()> db;
+  std::set<Conexion*> conexiones;  // antes que io: al destruirse io las conexiones aún se quitan de aquí
+  asio::io_context io;
+  tcp::acceptor aceptador{io};
+  asio::steady_timer espera{io};
+  std::atomic<bool> parar{false};
+  bool aceptando = false;
+};
+
+ServidorMovil::Conexion::Conexion(Servicio& sv, tcp::socket socket)
+    : servicio(sv), s(std::move(socket)), fin_peticion(Reloj_::now() + sv.limites.por_peticion) {
+  servicio.conexiones.insert(this);
+}
+
+ServidorMovil::Conexion::~Conexion() {
+  servicio.conexiones.erase(this);
+  // Si el tope había detenido los accept, ya cabe alguien.
+  servicio.aceptar();
+}
+
+const LimitesServidor& ServidorMovil::Conexion::limites() const { return servicio.limites; }
+
+void ServidorMovil::Conexion::seguir_encabezado() {
+  using Estado = EncabezadoHttp::Estado;
+  // Se vuelve a leer el encabezado solo si lo que llegó puede terminarlo: un goteo de bytes sueltos
+  // no obliga a recorrerlo entero cada vez.
+  const bool puede_terminar =
+      std::string_view(pendiente).substr(pendiente.size() - nuevos).find('\n') != std::string_view::npos ||
+      pendiente.size() > limites().bytes_encabezado;
+  if (!pendiente.empty() && puede_terminar) {
+    enc = leer_encabezado(pendiente, limites().bytes_encabezado, limites().campos_encabezado);
+    if (enc.estado == Estado::listo) {
+      pendiente.erase(0, enc.usados);
+      en_encabezado = false;
+      return decidir();
+    }
+    if (enc.estado == Estado::largo_ilegible) {
+      // Un largo que no se entiende cuenta como ninguno; el encabezado queda sin leer.
+      largo_ilegible = true;
+      quedo_sin_leer = true;
+      en_encabezado = false;
+      return decidir();
+    }
+    en_encabezado = false;
+    if (enc.estado == Estado::demasiado_grande) return responder(431, error_json(DEMASIADO_GRANDE));
+    if (enc.estado == Estado::malo) return responder(400, error_json(NO_SE_ENTIENDE));
+    en_encabezado = true;
+  }
+  leer(trozo.size(), [this](std::size_t k) {
+    pendiente.append(trozo.data(), k);
+    nuevos = k;
+    seguir_encabezado();
+  });
+}
+
+template <class Listo>
+void ServidorMovil::Conexion::leer_cuerpo(Listo listo) {
+  if (cuerpo.empty()) {
+    cuerpo.reserve(largo);
+    const std::size_t de_antes = std::min<std::size_t>(pendiente.size(), largo);
+    cuerpo.append(pendiente, 0, de_antes);
+    pendiente.erase(0, de_antes);
+  }
+  if (cuerpo.size() >= largo) {
+    quedo_sin_leer = false;
+    return listo();
+  }
+  leer(largo - cuerpo.size(), [this, listo](std::size_t k) mutable {
+    cuerpo.append(trozo.data(), k);
+    leer_cuerpo(std::move(listo));
+  });
+}
+
+void ServidorMovil::Conexion::decidir() {
   const QString ruta = QString::fromStdString(enc.ruta);
   if (enc.metodo == "GET") {
     quedo_sin_leer = quedo_sin_leer || enc.largo > 0 || enc.por_pedazos;
     if (ruta != RUTA_QUIEN) return responder(404, error_json(NO_EXISTE));
     QString negocio;
     try {
-      Database& d = db();
+      Database& d = servicio.db();
       negocio = d.get_config(CLAVE_NOMBRE_NEGOCIO);
       if (negocio.isEmpty()) negocio = NOMBRE_NEGOCIO_POR_OMISION;
     } catch (const std::runtime_error& e) {
@@ -182,46 +228,66 @@ void ServidorMovil::Servicio::atender_conexion(ServidorMovil& servidor, tcp::soc
     return responder(501, error_json(QStringLiteral("Eso no se atiende aquí.")));
   }
 
-  const std::uint64_t largo = largo_ilegible || enc.por_pedazos ? 0 : enc.largo;
+  largo = largo_ilegible || enc.por_pedazos ? 0 : enc.largo;
   quedo_sin_leer = quedo_sin_leer || largo > 0 || enc.por_pedazos;
-  // Lee exactamente el cuerpo anunciado; false si llegó cortado (entonces no se contesta nada).
-  std::string cuerpo;
-  const auto leer_cuerpo = [&]() -> bool {
-    cuerpo.reserve(largo);
-    const std::size_t de_antes = std::min<std::size_t>(pendiente.size(), largo);
-    cuerpo.append(pendiente, 0, de_antes);
-    pendiente.erase(0, de_antes);
-    while (cuerpo.size() < largo) {
-      const std::size_t k =
-          leer(s, trozo.data(), std::min<std::size_t>(trozo.size(), largo - cuerpo.size()), fin_peticion);
-      if (k == 0) return false;
-      cuerpo.append(trozo.data(), k);
-    }
-    quedo_sin_leer = false;
-    return true;
-  };
-
   const bool es_foto = ruta == RUTA_FOTO;
   const bool es_bandeja = ruta == RUTA_BANDEJA;
   if (!es_foto && !es_bandeja) {
-    if (largo > 0 && largo <= MAX_BYTES_PEDIDO && !leer_cuerpo()) return cortar();
+    if (largo > 0 && largo <= MAX_BYTES_PEDIDO) return leer_cuerpo([this] { responder(404, error_json(NO_EXISTE)); });
     return responder(404, error_json(NO_EXISTE));
   }
   if (largo == 0) return responder(400, error_json(SIN_TAMANO));
   if (largo > (es_bandeja ? MAX_BYTES_BANDEJA : MAX_BYTES_PEDIDO)) return responder(413, error_json(DEMASIADO_GRANDE));
-  if (!leer_cuerpo()) return cortar();
+  leer_cuerpo([this, ruta] {
+    // leer_json también pone el tope de anidamiento y rechaza lo que no es UTF-8.
+    const std::optional<Json> sobre = leer_json(cuerpo);
+    std::string().swap(cuerpo);
+    if (!sobre) return responder(400, error_json(NO_SE_ENTIENDE));
+    // Todo esto corre en el único hilo que sirve: una entrega se aplica entera antes que la siguiente,
+    // en el orden en que terminaron de llegar.
+    const auto [codigo, r] = [&]() -> std::pair<int, Json> {
+      try {
+        return servicio.servidor.atender_con(servicio.db(), ruta, *sobre);
+      } catch (const std::runtime_error& e) {
+        return {500, error_json(QStringLiteral("La computadora no pudo con eso: ") + mensaje_de(e))};
+      }
+    }();
+    responder(codigo, r);
+  });
+}
 
-  // leer_json también pone el tope de anidamiento y rechaza lo que no es UTF-8.
-  const std::optional<Json> sobre = leer_json(cuerpo);
-  if (!sobre) return responder(400, error_json(NO_SE_ENTIENDE));
-  const auto [codigo, respuesta] = [&]() -> std::pair<int, Json> {
-    try {
-      return servidor.atender_con(db(), ruta, *sobre);
-    } catch (const std::runtime_error& e) {
-      return {500, error_json(QStringLiteral("La computadora no pudo con eso: ") + mensaje_de(e))};
-    }
-  }();
-  responder(codigo, respuesta);
+void ServidorMovil::Conexion::responder(int codigo, const Json& cuerpo_respuesta) {
+  respuesta = http::response<http::string_body>{static_cast<http::status>(codigo), 10};
+  respuesta.set(http::field::content_type, "application/json; charset=utf-8");
+  respuesta.set(http::field::connection, "close");
+  respuesta.body() = como_texto(cuerpo_respuesta);
+  respuesta.prepare_payload();
+  // Contestar tiene su propio plazo: lo que tardó la base no se le cobra al teléfono.
+  s.expires_after(limites().por_lectura);
+  http::async_write(s, respuesta, [yo = shared_from_this()](error_code ec, std::size_t) {
+    if (ec) return yo->cortar();
+    yo->cerrar(yo->quedo_sin_leer || !yo->pendiente.empty());
+  });
+}
+
+// Cierra dejando que el teléfono lea la respuesta: si quedan bytes suyos sin leer, cerrar de golpe
+// mandaría un reinicio que se lleva la respuesta; se cierra el envío y se lee y tira un poco.
+void ServidorMovil::Conexion::cerrar(bool desaguar) {
+  error_code ec;
+  s.socket().shutdown(tcp::socket::shutdown_send, ec);
+  if (!desaguar) return cortar();
+  fin_desague = Reloj_::now() + limites().desague;
+  desaguar_mas();
+}
+
+void ServidorMovil::Conexion::desaguar_mas() {
+  if (tirados >= limites().bytes_desague || Reloj_::now() >= fin_desague) return cortar();
+  s.expires_at(fin_desague);
+  s.async_read_some(asio::buffer(trozo.data(), trozo.size()), [yo = shared_from_this()](error_code ec, std::size_t k) {
+    if (ec || k == 0) return yo->cortar();
+    yo->tirados += k;
+    yo->desaguar_mas();
+  });
 }
 
 // ----- Encender, apagar y el hilo -----
@@ -233,7 +299,7 @@ ServidorMovil::~ServidorMovil() { apagar(); }
 
 void ServidorMovil::encender() {
   if (servicio_) return;
-  auto s = std::make_unique<Servicio>(opciones_.limites);
+  auto s = std::make_unique<Servicio>(*this, opciones_.limites);
   const tcp::endpoint punto(tcp::v4(), static_cast<unsigned short>(puerto_));
   error_code ec;
   s->aceptador.open(punto.protocol(), ec);
@@ -269,40 +335,21 @@ void ServidorMovil::servir(Servicio& s) {
   // La conexión propia se abre con la primera petición: el hilo escucha de inmediato, sin nada
   // antes que pueda fallar o esperar.
   std::unique_ptr<Database> propia;
-  const std::function<Database&()> db = [&]() -> Database& {
+  s.db = [&]() -> Database& {
     if (!propia) propia = abrir_conexion();
     return *propia;
   };
-  asio::steady_timer espera(s.io);
+  s.aceptar();
   while (!s.parar.load()) {
-    tcp::socket cliente(s.io);
-    error_code ec_aceptar = asio::error::would_block;
-    const bool ok = s.correr([&](bool& hecho) {
-      s.aceptador.async_accept(cliente, [&](error_code e) {
-        ec_aceptar = e;
-        hecho = true;
-        espera.cancel();
-      });
-      espera.expires_after(s.limites.entre_miradas);
-      espera.async_wait([&](error_code e) {
-        if (!e) s.aceptador.cancel();
-      });
-    });
-    if (!ok) break;
-    if (ec_aceptar == asio::error::operation_aborted) continue;
-    if (ec_aceptar) {
-      // Sin descriptores, por ejemplo: se espera una mirada antes de volver a intentar.
-      s.correr([&](bool& hecho) {
-        espera.expires_after(s.limites.entre_miradas);
-        espera.async_wait([&](error_code) { hecho = true; });
-      });
-      continue;
-    }
     try {
-      s.atender_conexion(*this, std::move(cliente), db);
+      s.io.run();
+      if (s.parar.load()) break;
+      // Sin nada pendiente (no debería pasar): se vuelve a escuchar.
+      s.io.restart();
+      s.aceptar();
     } catch (const std::exception& e) {
       // La cima del hilo: lo que llegue hasta aquí (también un error de lógica) se anota y la
-      // conexión se cierra sin respuesta; el servidor sigue.
+      // conexión que lo causó se va sin respuesta; el servidor sigue.
       anotar_falla(QStringLiteral("movil"), e, QStringLiteral("Se cerró una conexión del teléfono"));
     }
   }

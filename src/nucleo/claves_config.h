@@ -68,6 +68,7 @@ inline const QString CLAVE_FACEBOOK_FABRICANTE = QStringLiteral("facebook_fabric
 // ----- Enlace con el teléfono -----
 // La clave de vinculación, siempre protegida (una guardada en claro por una versión vieja se lee igual).
 inline const QString CLAVE_VINCULACION_MOVIL = QStringLiteral("clave_vinculacion_movil");
+inline const QString CLAVE_VINCULACIONES_MOVIL = QStringLiteral("vinculaciones_movil");
 
 // ----- Báscula (solo su diálogo de ajustes las escribe) -----
 inline const QString CLAVE_BASCULA_ACTIVA = QStringLiteral("bascula_activa");

@@ -25,7 +25,25 @@ inline constexpr int PROFUNDIDAD_MAXIMA_JSON = 64;
 std::string escribir_json(const Json& valor, const FormatoJson& formato = {});
 // JSON canónico: claves ordenadas, separadores "," y ":", sin escapar lo que no es ASCII.
 std::string json_canonico(const Json& valor);
-// Lee un texto JSON; nullopt si no es JSON válido o pasa de PROFUNDIDAD_MAXIMA_JSON niveles.
-std::optional<Json> leer_json(const std::string& texto);
+// Qué hacer con un número que no cabe (1e400, un entero de 300 cifras, NaN o Infinity sueltos).
+enum class NumerosFueraDeRango {
+  rechazar,  // el texto entero no se lee
+  marcar,    // ese valor queda marcado (es_fuera_de_rango) y lo demás se lee
+};
+
+// Por qué no se pudo leer un texto, para quien tiene que explicarlo.
+struct FallaJson {
+  bool demasiado_hondo = false;
+  std::size_t byte = 0;  // dónde falla, contado desde 1
+};
+
+// La única entrada para leer JSON: nullopt si no es JSON válido o pasa de PROFUNDIDAD_MAXIMA_JSON niveles.
+std::optional<Json> leer_json(const std::string& texto,
+                              NumerosFueraDeRango fuera_de_rango = NumerosFueraDeRango::rechazar,
+                              FallaJson* falla = nullptr);
+// El valor que deja leer_json con `marcar` donde había un número que no cabe.
+bool es_fuera_de_rango(const Json& valor);
+// Si el valor o algo dentro de él es un número que no cupo.
+bool trae_fuera_de_rango(const Json& valor);
 
 }  // namespace bruvela

@@ -48,17 +48,19 @@ inline Json renglon_servicio(std::int64_t servicio_id, double precio, Json canti
 class BaseBandeja : public ::testing::Test {
  protected:
   void SetUp() override {
-    db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
-    db().crear_empleado(QStringLiteral("ana"), QStringLiteral("secreta123"), QStringLiteral("Ana Cajera"), false);
+    jefe_id_ =
+        db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
+    ana_id_ =
+        db().crear_empleado(QStringLiteral("ana"), QStringLiteral("secreta123"), QStringLiteral("Ana Cajera"), false);
   }
   Database& db() { return base_.db(); }
 
-  // Una entrega del teléfono "Moto de Ana" a nombre de `usuario`.
+  // Una entrega del teléfono "Moto de Ana", vinculado a nombre de `usuario`.
   Json entrega(Json ops, const std::string& usuario = "jefe") {
     return {{"operaciones", std::move(ops)}, {"telefono", "Moto de Ana"}, {"usuario", usuario}};
   }
   Json aplicar(Json ops, const std::string& usuario = "jefe") {
-    return movil::aplicar_bandeja(db(), entrega(std::move(ops), usuario));
+    return movil::aplicar_bandeja(db(), entrega(std::move(ops), usuario), QString::fromStdString(usuario));
   }
   // El acuse de una sola operación.
   Json aplicar_una(Json o, const std::string& usuario = "jefe") {
@@ -97,6 +99,7 @@ class BaseBandeja : public ::testing::Test {
   }
 
   BaseTemporal base_;
+  std::int64_t jefe_id_ = 0, ana_id_ = 0;
 };
 
 }  // namespace bruvela::pruebas

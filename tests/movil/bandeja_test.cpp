@@ -18,7 +18,7 @@ class Bandeja : public BaseBandeja {};
 
 TEST_F(Bandeja, LoQueNoEsBandejaSeRechazaEnteroYLaVaciaNoHaceNada) {
   for (const Json& datos : {Json::array(), Json{{"operaciones", "x"}}, Json{{"telefono", "Moto"}}, Json(3)})
-    EXPECT_EQ(error_de([&] { aplicar_bandeja(db(), datos); }),
+    EXPECT_EQ(error_de([&] { aplicar_bandeja(db(), datos, QStringLiteral("jefe")); }),
               QStringLiteral("Lo que llegó no es una bandeja de Bruvela Móvil."))
         << datos.dump();
   const Json r = aplicar(Json::array());
@@ -258,7 +258,7 @@ TEST_F(Bandeja, UnaFallaDeOtraClaseTerminaLaEntregaSinAnotarla) {
       op("cli-00001", "cliente_nuevo", {{"nombre", "Marta"}}),
       op("pro-00001", "producto_nuevo", {{"nombre", "Suavizante"}, {"precio_venta", 40}}),
   });
-  EXPECT_THROW(aplicar_bandeja(db(), entrega(ops)), ErrorBaseDatos);
+  EXPECT_THROW(aplicar_bandeja(db(), entrega(ops), QStringLiteral("jefe")), ErrorBaseDatos);
   EXPECT_TRUE(db().movil_operacion(QStringLiteral("cli-00001")));
   EXPECT_FALSE(db().movil_operacion(QStringLiteral("pro-00001")));
   EXPECT_EQ(contar_filas(db(), "productos"), 0);
@@ -281,8 +281,8 @@ TEST_F(Bandeja, LoAplicadoSeFirmaConElTelefonoYQuedaANombreDelDueno) {
             QStringLiteral("Desde el teléfono de Moto de Ana: dio de alta al cliente Marta Ruiz"));
 
   // Un usuario que no es exactamente el de un empleado no firma; sin nombre de teléfono, "un teléfono".
-  Json d = {{"operaciones", {op("cli-00002", "cliente_nuevo", {{"nombre", "Pedro"}})}}, {"usuario", "ANA"}};
-  aplicar_bandeja(db(), d);
+  Json d = {{"operaciones", {op("cli-00002", "cliente_nuevo", {{"nombre", "Pedro"}})}}};
+  aplicar_bandeja(db(), d, QStringLiteral("ANA"));
   const auto otra = db().listar_auditoria().front();
   EXPECT_TRUE(otra.es_nulo("empleado_usuario"));
   EXPECT_EQ(otra.texto("detalle"), QStringLiteral("Desde un teléfono: dio de alta al cliente Pedro"));
@@ -337,7 +337,7 @@ TEST_F(Bandeja, LaMismaEntregaEnDosConexionesALaVezSeAplicaUnaVez) {
   std::barrier salida(2);
   auto trabajar = [&](Database& conexion, Json& respuesta) {
     salida.arrive_and_wait();
-    respuesta = aplicar_bandeja(conexion, d);
+    respuesta = aplicar_bandeja(conexion, d, QStringLiteral("jefe"));
   };
   std::thread t1(trabajar, std::ref(db()), std::ref(respuestas[0]));
   std::thread t2(trabajar, std::ref(*otra), std::ref(respuestas[1]));

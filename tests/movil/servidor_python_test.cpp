@@ -87,7 +87,7 @@ TEST_F(TelefonoDePython, SincronizaYEntregaUnaSolaVez) {
   ServidorMovil servidor(db(), {.puerto = 0, .reloj = reloj_fijo(QStringLiteral("2026-08-25 18:00:00"))});
   servidor.encender();
   const Json entrada = {
-      {"clave", clave_de_vinculacion(db()).toStdString()}, {"puerto", servidor.puerto()}, {"entrega", entrega}};
+      {"clave", clave_del_dueno(db(), ana_id_).toStdString()}, {"puerto", servidor.puerto()}, {"entrega", entrega}};
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(TELEFONO_PY)});
   ASSERT_TRUE(p.waitForStarted(30000));

@@ -34,6 +34,8 @@ class Servidor : public BaseConClaves {
   void SetUp() override {
     BaseConClaves::SetUp();
     db().set_config(CLAVE_NOMBRE_NEGOCIO, QStringLiteral("Lavandería Peña"));
+    jefe_ =
+        db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
     servidor_ = std::make_unique<ServidorMovil>(
         db(), OpcionesServidor{.puerto = 0, .limites = limites_rapidos(), .reloj = reloj_fijo("2026-08-25 18:00:00")});
     servidor_->encender();
@@ -43,14 +45,15 @@ class Servidor : public BaseConClaves {
     BaseConClaves::TearDown();
   }
   int puerto() const { return servidor_->puerto(); }
-  std::string sobre(const Json& datos) {
-    return json_canonico(envolver_con_llave(TIPO_PEDIDO, datos, llave_de_sesion(clave_de_vinculacion(db()))));
-  }
+  // La llave del teléfono vinculado a nombre de la jefa.
+  QString llave() { return llave_de_sesion(clave_del_dueno(db(), jefe_)); }
+  std::string sobre(const Json& datos) { return json_canonico(envolver_con_llave(TIPO_PEDIDO, datos, llave())); }
   static std::string error(const RespuestaHttp& r) {
     const auto j = leer_json(r.cuerpo);
     return j && j->contains("error") ? j->at("error").get<std::string>() : "(sin error)";
   }
 
+  std::int64_t jefe_ = 0;
   std::unique_ptr<ServidorMovil> servidor_;
 };
 
@@ -118,7 +121,7 @@ TEST_F(Servidor, LasRutasSelladasContestanSelladoYUnaClaveRenovadaSeRechaza) {
   const auto foto = pedir(puerto(), post("/movil/foto", sobre({{"huella", ""}})));
   ASSERT_TRUE(foto);
   ASSERT_EQ(foto->codigo, 200) << foto->cuerpo;
-  const Json datos = abrir_con_llave(*leer_json(foto->cuerpo), llave_de_sesion(clave_de_vinculacion(db())));
+  const Json datos = abrir_con_llave(*leer_json(foto->cuerpo), llave());
   EXPECT_EQ(datos.value("huella", "").size(), 64u);
   EXPECT_FALSE(datos.contains("sin_cambios"));
 
@@ -255,11 +258,51 @@ TEST_F(Servidor, ConElPuertoOcupadoNoEnciende) {
   EXPECT_EQ(r->codigo, 200);
 }
 
+// Quien calla o gotea bytes no retiene a nadie: con ellos conectados (y con plazos de lectura largos),
+// /quien y una entrega se contestan y ellos siguen ahí. Al tope de conexiones se va la más vieja.
+TEST_F(Servidor, LosQueCallanOGoteanNoDetienenAlTelefono) {
+  LimitesServidor largos = limites_rapidos();
+  largos.por_lectura = std::chrono::minutes(5);
+  largos.por_peticion = std::chrono::minutes(5);
+  largos.conexiones = 24;
+  ServidorMovil paciente(db(), {.puerto = 0, .limites = largos});
+  paciente.encender();
+  std::vector<std::unique_ptr<ClienteCrudo>> callados, goteros;
+  for (int i = 0; i < 10; ++i) {
+    callados.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+    goteros.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+    ASSERT_TRUE(goteros.back()->mandar("POST /movil/bandeja HTTP/1.0\r\nContent-Le"));
+  }
+  const auto quien = pedir(paciente.puerto(), "GET /quien HTTP/1.0\r\n\r\n", 60000);
+  ASSERT_TRUE(quien);
+  EXPECT_EQ(quien->codigo, 200);
+  for (auto& g : goteros) ASSERT_TRUE(g->mandar("n"));
+  const auto entrega =
+      pedir(paciente.puerto(),
+            post("/movil/bandeja",
+                 sobre({{"operaciones",
+                         {{{"uuid", "cliente-0001"}, {"tipo", "cliente_nuevo"}, {"datos", {{"nombre", "Marta"}}}}}}})),
+            60000);
+  ASSERT_TRUE(entrega);
+  EXPECT_EQ(entrega->codigo, 200) << entrega->cuerpo;
+  EXPECT_TRUE(db().movil_operacion(QStringLiteral("cliente-0001")));
+  for (auto& c : callados) EXPECT_FALSE(c->ya_cerro());
+  for (auto& g : goteros) EXPECT_FALSE(g->ya_cerro());
+
+  // Con 20 abiertas y tope de 24, cuatro más lo llenan; la siguiente desaloja a la más vieja (un callado).
+  std::vector<std::unique_ptr<ClienteCrudo>> mas;
+  for (int i = 0; i < 4; ++i) mas.push_back(std::make_unique<ClienteCrudo>(paciente.puerto()));
+  const auto otra = pedir(paciente.puerto(), "GET /quien HTTP/1.0\r\n\r\n", 60000);
+  ASSERT_TRUE(otra);
+  EXPECT_EQ(otra->codigo, 200);
+  EXPECT_TRUE(esperar([&] { return callados.front()->ya_cerro(); }));
+  for (auto& m : mas) EXPECT_FALSE(m->ya_cerro());
+}
+
 // ----- atender, sin socket -----
 
 TEST_F(Servidor, LaBitacoraDiceLoQueLlegoUnaVezPorOperacionEnEspera) {
-  db().crear_empleado(QStringLiteral("jefe"), QStringLiteral("secreta123"), QStringLiteral("Rosa Jefa"), true);
-  const QString llave = llave_de_sesion(clave_de_vinculacion(db()));
+  const QString llave = this->llave();
   const std::int64_t servicio = db().servicio_base().value().entero("id");
   const auto venta = [servicio](const std::string& uuid) {
     return Json{{"uuid", uuid},

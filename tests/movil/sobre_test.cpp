@@ -15,9 +15,6 @@ using namespace bruvela::movil;
 
 namespace {
 
-const QString VOLVER_A_ESCANEAR = QStringLiteral(
-    "Este teléfono no está vinculado con esta computadora, o la vinculación se renovó. Vuelve a escanear el código.");
-
 QString error_del_sobre(const Json& sobre, const QString& llave) {
   try {
     abrir_con_llave(sobre, llave);

@@ -57,6 +57,59 @@ TEST(JsonHondo, SeRechazaAlLeerYAlEscribirSinDesbordarLaPila) {
   EXPECT_THROW(json_canonico(valor_anidado(PROFUNDIDAD_MAXIMA_JSON + 1)), ErrorValidacion);
 }
 
+// Un número que no cabe: sin pedirlo, el texto entero no se lee; pidiéndolo, solo ese valor queda marcado.
+TEST(JsonNumerosQueNoCaben, SeMarcanSoloDondeEstan) {
+  const std::string cien_cifras(300, '9');
+  struct Caso {
+    std::string valor;
+    bool no_cabe;
+  };
+  const Caso casos[] = {
+      {"1e400", true},
+      {"-1e400", true},
+      {"1.5E+309", true},
+      {"1e99999999999999999999", true},
+      {cien_cifras, true},
+      {"-" + cien_cifras, true},
+      {"NaN", true},
+      {"Infinity", true},
+      {"-Infinity", true},
+      {"18446744073709551615", false},  // cabe sin signo
+      {"-9223372036854775808", false},
+      {"1e308", false},
+      {"1e-400", false},  // tan chico que se lee como cero
+      {"0.000", false},
+      {"-0", false},
+      {"\"1e400\"", false},  // dentro de un texto es texto
+  };
+  for (const Caso& c : casos) {
+    const std::string texto = R"({"a":[1,{"v":)" + c.valor + R"(}],"b":"x"})";
+    const auto marcado = leer_json(texto, NumerosFueraDeRango::marcar);
+    ASSERT_TRUE(marcado) << c.valor;
+    const Json& v = (*marcado)["a"][1]["v"];
+    EXPECT_EQ(es_fuera_de_rango(v), c.no_cabe) << c.valor;
+    EXPECT_EQ(trae_fuera_de_rango(*marcado), c.no_cabe) << c.valor;
+    EXPECT_FALSE(trae_fuera_de_rango((*marcado)["b"])) << c.valor;
+    EXPECT_EQ((*marcado)["a"][0], 1) << c.valor;
+    if (c.no_cabe) {
+      // Al escribirlo no sale nada raro, y sin pedir la marca el texto entero no se lee o lo lee como real.
+      EXPECT_EQ(escribir_json(v), "null") << c.valor;
+      const auto estricto = leer_json(texto);
+      EXPECT_TRUE(!estricto || (*estricto)["a"][1]["v"].is_number_float()) << c.valor;
+    } else {
+      EXPECT_EQ(leer_json(texto), marcado) << c.valor;
+    }
+  }
+  // Lo que no es JSON sigue sin serlo, y lo hondo sigue rechazándose con la marca.
+  FallaJson falla;
+  EXPECT_FALSE(leer_json("{\"a\": 1e400,", NumerosFueraDeRango::marcar, &falla));
+  EXPECT_FALSE(falla.demasiado_hondo);
+  EXPECT_GT(falla.byte, 0u);
+  EXPECT_FALSE(leer_json("[1e400, " + anidado(100000) + "]", NumerosFueraDeRango::marcar, &falla));
+  EXPECT_TRUE(falla.demasiado_hondo);
+  EXPECT_FALSE(leer_json("[NaNa]", NumerosFueraDeRango::marcar));
+}
+
 TEST(JsonHondo, AjustesGuardadosHondosDanLosDeFabrica) {
   BaseTemporal base;
   const QString hondo = QString::fromStdString("{\"negrita\": true, \"x\": " + anidado(200000) + "}");

@@ -7,6 +7,7 @@
 
 #include "dispositivos/ticket.h"
 #include "nucleo/database.h"
+#include "nucleo/json.h"
 
 using namespace bruvela;
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   config["campos_extra"] = Json::array({{{"texto", "RFC: BRU260101AB1"}, {"posicion", "arriba"}},
                                         {{"texto", "Av. Juárez 123, Guadalajara"}, {"posicion", "final"}}});
   if (args.size() > 3) {
-    Json cambios = Json::parse(args[3].toStdString(), nullptr, false);
+    const Json cambios = leer_json(args[3].toStdString()).value_or(Json());
     if (!cambios.is_object()) {
       std::fprintf(stderr, "Los ajustes deben ser un objeto JSON.\n");
       return 2;

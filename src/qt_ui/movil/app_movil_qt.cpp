@@ -135,18 +135,18 @@ void TabAppMovil::refrescar() {
 }
 
 QString TabAppMovil::texto_del_codigo() {
-  const QString clave = movil::clave_de_vinculacion(db_);
+  // Sin dueño no hay código: la clave de cada teléfono es la de la vinculación de su dueño.
+  if (!dueno_) return {};
+  const QString clave = movil::clave_del_dueno(db_, dueno_->entero(QStringLiteral("id")));
   movil::OpcionesVinculacion o{.puerto = servidor_.puerto()};
-  if (dueno_) {
-    o.dueno = nombre_de_empleado(*dueno_);
-    o.usuario = dueno_->texto(QStringLiteral("usuario"));
-  }
+  o.dueno = nombre_de_empleado(*dueno_);
+  o.usuario = dueno_->texto(QStringLiteral("usuario"));
   return movil::texto_de_vinculacion(db_.nombre_negocio(), clave, o);
 }
 
 void TabAppMovil::hideEvent(QHideEvent* evento) {
   QWidget::hideEvent(evento);
-  // El código lleva la clave de la tienda: no se queda a la vista de quien pase.
+  // El código lleva la clave del teléfono de su dueño: no se queda a la vista de quien pase.
   reloj_.stop();
   if (!qr_->isHidden() || dueno_) ocultar_qr();
 }

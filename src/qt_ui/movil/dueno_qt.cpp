@@ -30,6 +30,10 @@ DialogoElegirDueno::DialogoElegirDueno(const std::vector<Fila>& empleados, QWidg
   ayuda->setWordWrap(true);
   ayuda->setMinimumWidth(380);
   l->addWidget(ayuda);
+  // Un solo renglón: lo que la persona no puede hacer aquí, tampoco lo hace desde el teléfono.
+  auto* permisos = new QLabel(QStringLiteral("El teléfono actúa con los permisos de esa persona."), this);
+  permisos->setObjectName(QStringLiteral("ayuda"));
+  l->addWidget(permisos);
   l->addSpacing(6);
   for (const Fila& e : empleados) {
     const bool admin = e.bandera("es_admin");

@@ -140,7 +140,10 @@ TEST_F(PaginaMovil, ElCodigoLlevaLaClaveYElDuenoYSeLeeConUnLectorDeQr) {
   EXPECT_EQ((*qr)["dueno"], "beto");
   EXPECT_EQ((*qr)["usuario"], "beto");
   EXPECT_EQ((*qr)["puerto"], servidor_->puerto());
-  EXPECT_EQ(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_de_vinculacion(base_.db()));
+  // La clave es la de la vinculación de beto, no la de la tienda.
+  const std::int64_t beto = p.dueno()->entero("id");
+  EXPECT_EQ(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_del_dueno(base_.db(), beto));
+  EXPECT_NE(QString::fromStdString((*qr)["clave"].get<std::string>()), movil::clave_de_vinculacion(base_.db()));
   EXPECT_EQ((*qr)["negocio"], "Lavandería Peña");
 
   const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
@@ -339,6 +342,15 @@ TEST(DialogoDueno, UnBotonPorEmpleadoEnSuOrdenYCancelar) {
   EXPECT_EQ(textos, esperados);
   EXPECT_TRUE(esperados.contains(QStringLiteral("beto")));
   EXPECT_TRUE(esperados.contains(QStringLiteral("Rosa Jefa  ·  administrador")));
+  // Dice en un renglón que el teléfono no puede más que su dueño.
+  QStringList ayudas;
+  for (auto* l : d.findChildren<QLabel*>()) ayudas << l->text();
+  EXPECT_TRUE(ayudas.contains(QStringLiteral("El teléfono actúa con los permisos de esa persona.")))
+      << ayudas.join(QLatin1Char('|')).toStdString();
+  if (qEnvironmentVariableIsSet("BRUVELA_CAPTURAS")) {
+    d.show();
+    d.grab().save(qEnvironmentVariable("BRUVELA_CAPTURAS") + QStringLiteral("/dueno_movil.png"));
+  }
   boton(d, QStringLiteral("beto"))->click();
   ASSERT_TRUE(d.resultado);
   EXPECT_EQ(d.resultado->texto(QStringLiteral("usuario")), QStringLiteral("beto"));

@@ -44,7 +44,8 @@ class VentanaConTelefono : public ConVentana {
   }
   // Una entrega con un cliente nuevo: algo nuevo que sube el contador.
   void entregar_cliente(VentanaPrincipal& v, const std::string& uuid) {
-    const QString llave = movil::llave_de_sesion(movil::clave_de_vinculacion(base.db()));
+    const QString llave =
+        movil::llave_de_sesion(movil::clave_del_dueno(base.db(), empleado("ana").entero(QStringLiteral("id"))));
     const Json entrega = {
         {"telefono", "Moto de Ana"},
         {"usuario", "ana"},
