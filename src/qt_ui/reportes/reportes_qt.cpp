@@ -92,16 +92,16 @@ std::vector<Columna> columnas_ranking() {
   return {
       Columna{.etiqueta = QStringLiteral("Producto"),
               .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("nombre_producto")); },
-              .ancho = 130,
+              .ancho = 240,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.texto("nombre_producto").toLower()); }},
       Columna{.etiqueta = QStringLiteral("Cantidad"),
               .dibujar = [](const Fila& f) { return formato_general(f.real("cantidad_total"), 15); },
-              .ancho = 95,
+              .ancho = 100,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("cantidad_total")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Total"),
               .dibujar = [](const Fila& f) { return formato_moneda(f.real("total_vendido")); },
-              .ancho = 95,
+              .ancho = 120,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("total_vendido")); },
               .centrada = true},
   };
@@ -238,8 +238,25 @@ QGroupBox* grupo(const QString& titulo, QWidget* padre) {
   return g;
 }
 
+// Mide la fecha más ancha con la letra que el estilo le dio, más su relleno y el botón del calendario:
+// el campo nunca corta el último dígito.
+class CampoDia : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+  QSize sizeHint() const override { return con_fecha_entera(QDateEdit::sizeHint()); }
+  QSize minimumSizeHint() const override { return con_fecha_entera(QDateEdit::minimumSizeHint()); }
+
+ private:
+  QSize con_fecha_entera(QSize s) const {
+    const int fecha = fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88"));
+    // Borde y relleno de la hoja de estilo (1 + 8 de cada lado), el botón de 24 y el margen del editor.
+    s.setWidth(std::max(s.width(), fecha + 2 * 9 + 24 + 12));
+    return s;
+  }
+};
+
 QDateEdit* campo_dia(const QDate& dia, QWidget* padre) {
-  auto* c = new QDateEdit(dia, padre);
+  auto* c = new CampoDia(dia, padre);
   c->setCalendarPopup(true);
   c->setDisplayFormat(FORMATO_DIA);
   return c;
@@ -522,9 +539,11 @@ void TabReportes::exportar_balance() {
 
 void TabReportes::exportar_ventas() {
   const auto [d, h] = rango();
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
-    imagen = generar_historial_ventas_imagen(nombre_negocio(db_), periodo_texto(), db_.historial_ventas(d, h),
+    // Las ventas se leen del almacén página por página: un año entero no se junta en memoria.
+    imagen = generar_historial_ventas_imagen(nombre_negocio(db_), periodo_texto(),
+                                             std::make_unique<VentasDelPeriodo>(db_, d, h),
                                              OpcionesReporte{.logo_path = logo_del_reporte(db_)});
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo armar el historial"), mensaje_de(e), this);
