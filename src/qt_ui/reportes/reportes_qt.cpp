@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -238,25 +239,8 @@ QGroupBox* grupo(const QString& titulo, QWidget* padre) {
   return g;
 }
 
-// Mide la fecha más ancha con la letra que el estilo le dio, más su relleno y el botón del calendario:
-// el campo nunca corta el último dígito.
-class CampoDia : public QDateEdit {
- public:
-  using QDateEdit::QDateEdit;
-  QSize sizeHint() const override { return con_fecha_entera(QDateEdit::sizeHint()); }
-  QSize minimumSizeHint() const override { return con_fecha_entera(QDateEdit::minimumSizeHint()); }
-
- private:
-  QSize con_fecha_entera(QSize s) const {
-    const int fecha = fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88"));
-    // Borde y relleno de la hoja de estilo (1 + 8 de cada lado), el botón de 24 y el margen del editor.
-    s.setWidth(std::max(s.width(), fecha + 2 * 9 + 24 + 12));
-    return s;
-  }
-};
-
 QDateEdit* campo_dia(const QDate& dia, QWidget* padre) {
-  auto* c = new CampoDia(dia, padre);
+  auto* c = new QDateEdit(dia, padre);
   c->setCalendarPopup(true);
   c->setDisplayFormat(FORMATO_DIA);
   return c;
@@ -354,8 +338,10 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   modelo_mas = new ModeloTabla(columnas_ranking(), {}, {}, {}, this);
   modelo_menos = new ModeloTabla(columnas_ranking(), {}, {}, {}, this);
   modelo_stock = new ModeloTabla(columnas_stock(), {}, {}, {}, this);
-  auto* fila_tablas = new QHBoxLayout;
-  fila_tablas->setSpacing(12);
+  rejilla_tablas_ = new QGridLayout;
+  rejilla_tablas_->setSpacing(12);
+  // Cada caja pide el ancho de sus columnas, su barra y su marco.
+  constexpr int MARCO_CAJA = 44;
   auto caja_con = [&](const QString& titulo, ModeloTabla* m, const QString& leyenda) {
     QGroupBox* g = grupo(titulo, this);
     auto* l = new QVBoxLayout(g);
@@ -364,12 +350,22 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
     vista->setMinimumHeight(150);
     vista->setMaximumHeight(200);
     l->addWidget(vista);
-    fila_tablas->addWidget(g, 1);
+    int ancho = 0;
+    for (const Columna& c : m->columnas()) ancho += c.ancho;
+    ancho_tres_tablas_ += ancho + MARCO_CAJA;
+    return std::pair{g, ancho + MARCO_CAJA};
   };
-  caja_con(QStringLiteral("Lo que más se vende"), modelo_mas, QString());
-  caja_con(QStringLiteral("Lo que menos se vende"), modelo_menos, QString());
-  caja_con(QStringLiteral("Alertas de inventario"), modelo_stock, QStringLiteral("Stock bajo:"));
-  cuerpo->addLayout(fila_tablas, 1);
+  auto [mas, ancho_mas] = caja_con(QStringLiteral("Lo que más se vende"), modelo_mas, QString());
+  auto [menos, ancho_menos] = caja_con(QStringLiteral("Lo que menos se vende"), modelo_menos, QString());
+  caja_stock_ = caja_con(QStringLiteral("Alertas de inventario"), modelo_stock, QStringLiteral("Stock bajo:")).first;
+  ancho_tres_tablas_ += 2 * 12;
+  mas->setMinimumWidth(ancho_mas);
+  menos->setMinimumWidth(ancho_menos);
+  rejilla_tablas_->addWidget(mas, 0, 0);
+  rejilla_tablas_->addWidget(menos, 0, 1);
+  rejilla_tablas_->addWidget(caja_stock_, 0, 2);
+  for (int c = 0; c < 3; ++c) rejilla_tablas_->setColumnStretch(c, 1);
+  cuerpo->addLayout(rejilla_tablas_, 1);
 
   // Ventas del periodo.
   modelo_ventas = new ModeloTabla(columnas_ventas(), {}, {}, {}, this);
@@ -412,8 +408,33 @@ void TabReportes::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Lo justo para la fecha y su flecha, con la letra que la hoja ya le puso: así la fila del filtro
   // cabe junto al riel en una pantalla de 1366 px.
-  for (QDateEdit* c : {desde, hasta})
-    c->setFixedWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 40);
+  for (QDateEdit* c : {desde, hasta}) {
+    // La letra del editor de adentro, más su borde y relleno (1 + 8 por lado), la flecha de 24 y los
+    // márgenes del editor: con menos se corta el último dígito.
+    const int fecha = c->findChild<QLineEdit*>()->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88"));
+    c->setFixedWidth(fecha + 2 * 9 + 24 + 7);
+  }
+  acomodar_tablas();
+}
+
+void TabReportes::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  acomodar_tablas();
+}
+
+void TabReportes::acomodar_tablas() {
+  // Los rankings muestran el nombre a todo su ancho: si las tres cajas no caben en un renglón, el
+  // stock bajo baja a uno propio bajo los dos rankings.
+  if (!rejilla_tablas_) return;
+  const bool en_fila = width() - 2 * 16 >= ancho_tres_tablas_;
+  if (en_fila == stock_en_fila_) return;
+  stock_en_fila_ = en_fila;
+  rejilla_tablas_->removeWidget(caja_stock_);
+  if (en_fila)
+    rejilla_tablas_->addWidget(caja_stock_, 0, 2);
+  else
+    rejilla_tablas_->addWidget(caja_stock_, 1, 0, 1, 2);
+  rejilla_tablas_->setColumnStretch(2, en_fila ? 1 : 0);
 }
 
 void TabReportes::poner_oscuro(bool oscuro) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "nucleo/database.h"
 #include "nucleo/metodos_pago.h"
@@ -94,6 +97,17 @@ TEST(CapturaReportes, PaginaDeBalanceConDatosDeEjemplo) {
     EXPECT_GE(e->width(), e->minimumSizeHint().width()) << clave.toStdString();
   }
   EXPECT_GE(p->tabla_ventas->height(), 220);
+  // Las fechas se leen enteras: el editor de adentro es más ancho que el texto.
+  for (QDateEdit* c : {p->desde, p->hasta}) {
+    const QLineEdit* editor = c->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(c->text()) + 4) << c->width();
+  }
+  // Los rankings dan al nombre del producto sus 240 pixeles.
+  for (const QTableView* t : p->findChildren<QTableView*>())
+    if (t->model() && t->model()->columnCount() == 3 &&
+        t->model()->headerData(1, Qt::Horizontal).toString() == QStringLiteral("Cantidad"))
+      EXPECT_GE(t->columnWidth(0), 240);
   // Todo el cuerpo, también lo que queda abajo del desplazamiento.
   auto* cuerpo = p->findChild<QWidget*>(QStringLiteral("cuerpo_reportes"));
   ASSERT_NE(cuerpo, nullptr);
