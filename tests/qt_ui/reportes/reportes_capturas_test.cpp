@@ -144,6 +144,37 @@ TEST(CapturaReportes, VistaPreviaDelBalance) {
   EXPECT_TRUE(visto);
 }
 
+// El historial de ventas de muchas ventas: la vista previa va por páginas, con su cuenta.
+TEST(CapturaReportes, VistaPreviaDeVentasEnPaginas) {
+  pruebas::BaseTemporal base;
+  sembrar(base);
+  for (int i = 0; i < 4; ++i)
+    base->conn().ejecutar(
+        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, cliente) "
+        "SELECT fecha, total, costo_total, metodo_pago, 'Cliente con un nombre bastante largo' "
+        "FROM ventas");
+  TabReportes p(base.db());
+  p.ver_todo();
+  Silenciar s;
+  bool visto = false;
+  s.con_dialogo([&](QDialog& d) {
+    auto& vista = dynamic_cast<DialogoReporte&>(d);
+    vista.resize(1300, 700);
+    vista.show();
+    QApplication::processEvents();
+    EXPECT_GT(vista.documento().paginas(), 2);
+    EXPECT_EQ(vista.etiqueta_pagina->text(), QStringLiteral("Página 1 de %1").arg(vista.documento().paginas()));
+    vista.boton_siguiente->click();
+    QApplication::processEvents();
+    guardar(vista, "reporte_vista_previa_paginas.png");
+    visto = true;
+    return int(QDialog::Rejected);
+  });
+  p.exportar_ventas();
+  EXPECT_TRUE(s.mensajes().empty());
+  EXPECT_TRUE(visto);
+}
+
 TEST(CapturaReportes, DialogoDeWhatsapp) {
   pruebas::BaseTemporal base;
   base->set_config(QStringLiteral("ultimo_whatsapp_numero"), QStringLiteral("+52 (222) 555-0142"));
