@@ -21,8 +21,6 @@ namespace bruvela {
 inline constexpr int MARGEN_REPORTE = 30;
 inline constexpr int ALTO_LOGO_REPORTE = 92;
 inline constexpr int ANCHO_MAX_LOGO_REPORTE = 190;
-// Lo que los reportes apartan para el membrete al medir su lienzo (30 + 40 + 24 + 22 + 22 + 16 + 10).
-inline constexpr int ALTO_MEMBRETE_TABLAS = 164;
 // Altura de la raya negra que cierra el membrete.
 inline constexpr int Y_RAYA_MEMBRETE = 138;
 

@@ -130,7 +130,6 @@ DocumentoTabla::DocumentoTabla(DescriptorTabla d, reporte::Membrete membrete, st
   if (!fuente_) throw std::logic_error("reporte de tabla sin fuente de renglones");
   ancho_ = op.ancho_px.value_or(d_.ancho_px);
   alto_pagina_ = alto_pagina_tabla(ancho_);
-  if (membrete_.logo_path == std::nullopt) membrete_.logo_path = op.logo_path;
   const double abajo = alto_pagina_ - DESDE_ABAJO_NUMERO - 10;
   por_pagina_ = std::max(1, static_cast<int>((abajo - y_renglones()) / d_.alto_renglon));
   // El pie de totales ocupa sus renglones en la última página.
@@ -158,7 +157,8 @@ void DocumentoTabla::acumular(const std::vector<Fila>& filas) {
 const AcumuladoPie& DocumentoTabla::totales() {
   // Lo que falta por sumar se lee por tramos de una página, sin dibujarlo.
   while (!completo_) {
-    const std::vector<Fila> tramo = fuente_->leer(sumadas_, por_pagina_);
+    const long long cuantos = std::min<long long>(por_pagina_, filas_ - sumadas_);
+    const std::vector<Fila> tramo = cuantos > 0 ? fuente_->leer(sumadas_, cuantos) : std::vector<Fila>{};
     if (tramo.empty()) break;
     acumular(tramo);
   }
@@ -169,7 +169,9 @@ const AcumuladoPie& DocumentoTabla::totales() {
 QImage DocumentoTabla::pagina(int indice, std::vector<TextoDibujado>* textos) {
   if (indice < 0 || indice >= paginas_) throw std::out_of_range("página fuera del reporte");
   const long long desde = static_cast<long long>(indice) * por_pagina_;
-  const std::vector<Fila> filas = fuente_->leer(desde, por_pagina_);
+  // Lo contado al armar el reporte manda: una venta que llega mientras se ve no empuja renglones al pie.
+  const long long cuantos = std::clamp<long long>(filas_ - desde, 0, por_pagina_);
+  const std::vector<Fila> filas = cuantos > 0 ? fuente_->leer(desde, cuantos) : std::vector<Fila>{};
   if (!completo_ && desde == sumadas_) acumular(filas);
 
   Lienzo l(ancho_, alto_pagina_, textos);

@@ -194,8 +194,13 @@ TEST(ReportePaginas, LasVentasDelAlmacenSeLeenPorTramosEnElOrdenDelHistorial) {
   // Los totales del pie los suma el almacén: 230 ventas de 10 a 239.
   auto doc = generar_historial_ventas_imagen(
       NEGOCIO, QString(), std::make_unique<VentasDelPeriodo>(base.db(), desde, hasta), {.generado = GENERADO});
+  // Una venta que llega mientras el reporte está abierto no le cambia la cuenta ni empuja renglones al pie.
+  c.ejecutar(
+      "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-31 20:00:00', 5, 1, "
+      "'Efectivo')");
   Textos t;
   doc->pagina(doc->paginas() - 1, &t);
+  EXPECT_EQ(folios(t).size(), 230 - (doc->paginas() - 1) * doc->renglones_por_pagina());
   EXPECT_TRUE(dibujo(t, QStringLiteral("Ventas listadas: 230   |   Total vendido: $28,635.00")));
   EXPECT_TRUE(dibujo(t, QStringLiteral("Costo: $920.00   |   Ganancia: $27,715.00")));
 }
