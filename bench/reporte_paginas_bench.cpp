@@ -4,14 +4,17 @@
 // cuente en el otro. Imprime las razones: memoria de la más larga entre la de 300 (meta: a lo más 1.5)
 // y tiempo por venta de la más larga entre el de la que sigue (lineal: cerca de 1).
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "nucleo/database.h"
@@ -67,6 +70,34 @@ int exportar(const QString& base, const QString& pdf) {
   return 0;
 }
 
+int anotar(unsigned, void* contexto, void* p, void*) {
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+  if (sql) static_cast<std::vector<std::string>*>(contexto)->push_back(sql);
+  sqlite3_free(sql);
+  return 0;
+}
+
+// El plan del tramo que sigue a otro: si recorre la tabla desde el principio, exportar crece al cuadrado.
+bool tramo_por_indice(const QString& base) {
+  Database db(base);
+  VentasDelPeriodo fuente(db, QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"));
+  fuente.leer(0, 48);
+  std::vector<std::string> sentencias;
+  sqlite3_trace_v2(db.conn().crudo(), SQLITE_TRACE_STMT, anotar, &sentencias);
+  fuente.leer(48, 48);
+  sqlite3_trace_v2(db.conn().crudo(), 0, nullptr, nullptr);
+  bool bien = !sentencias.empty();
+  std::printf("Plan del tramo siguiente:\n");
+  for (const std::string& sql : sentencias)
+    for (const Fila& f : db.conn().consultar("EXPLAIN QUERY PLAN " + sql)) {
+      const std::string paso = f.texto(QStringLiteral("detail")).toStdString();
+      const bool recorre = paso.rfind("SCAN ventas", 0) == 0;
+      bien = bien && !recorre;
+      std::printf("  %s %s\n", recorre ? "!!" : "  ", paso.c_str());
+    }
+  return bien;
+}
+
 struct Medida {
   int ventas = 0;
   long long pico_kib = 0;
@@ -92,6 +123,10 @@ int main(int argc, char** argv) {
   for (int n : tamanos) {
     const QString base = dir.filePath(QStringLiteral("ventas_%1.db").arg(n));
     sembrar(base, n);
+    if (n == tamanos.back() && !tramo_por_indice(base)) {
+      std::fprintf(stderr, "el tramo siguiente recorre la tabla de ventas desde el principio\n");
+      return 1;
+    }
     QProcess hijo;
     hijo.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--exportar"), base, dir.filePath(QStringLiteral("ventas_%1.pdf").arg(n))});

@@ -231,12 +231,13 @@ std::vector<Fila> Database::historial_ventas_tramo(const std::optional<QString>&
                                                    const std::optional<QString>& fecha_fin,
                                                    const std::optional<CursorVentas>& despues_de, long long saltar,
                                                    long long limite) {
-  FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  // Tras una venta del periodo, su fecha ya es el tope: el índice de fecha empieza ahí en vez de recorrer
+  // otra vez lo ya leído, y cada tramo cuesta lo mismo vaya donde vaya el recorrido.
+  FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, despues_de ? std::nullopt : fecha_fin);
   std::string sql = "SELECT * FROM ventas WHERE 1 = 1" + p.sql;
   std::vector<Valor> valores = p.valores;
   if (despues_de) {
-    // Por la llave del orden y no por OFFSET: cada tramo cuesta lo mismo, vaya donde vaya el recorrido.
-    sql += " AND (fecha < ? OR (fecha = ? AND id < ?))";
+    sql += " AND fecha <= ? AND (fecha < ? OR id < ?)";
     valores.insert(valores.end(), {despues_de->fecha, despues_de->fecha, despues_de->id});
     saltar = 0;
   }
