@@ -59,8 +59,9 @@ void sembrar(const QString& ruta, int ventas) {
 int exportar(const QString& base, const QString& pdf) {
   Database db(base);
   const auto t = std::chrono::steady_clock::now();
-  auto doc = generar_historial_ventas_imagen(QStringLiteral("Lavandería Bruvela"), QStringLiteral("Todo el historial"),
-                                             std::make_unique<VentasDelPeriodo>(db, std::nullopt, std::nullopt));
+  auto doc = generar_historial_ventas_imagen(
+      QStringLiteral("Lavandería Bruvela"), QStringLiteral("Del 2025-01-01 al 2025-12-31"),
+      std::make_unique<VentasDelPeriodo>(db, QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")));
   QFile salida(pdf);
   if (!salida.open(QIODevice::WriteOnly)) return 1;
   escribir_pdf(*doc, salida);
