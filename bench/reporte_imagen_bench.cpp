@@ -1,7 +1,7 @@
 // Uso: banco_reporte_imagen_bench [carpeta]
 // Tiempo y memoria máxima de dos reportes grandes: el de ventas y balance de un año con 300,000 ventas
-// (consultas y dibujo) y el inventario de 20,000 variantes (consulta y dibujo; una imagen de más de
-// 500,000 pixeles de alto). Con una carpeta, deja ahí el principio y el final de cada imagen como PNG.
+// (consultas y dibujo) y el inventario de 20,000 variantes (consulta, dibujo por páginas y su PDF). Con una carpeta,
+// deja ahí el principio y el final de cada imagen como PNG.
 
 #include <QDate>
 #include <QDir>
@@ -213,11 +213,18 @@ int main(int argc, char** argv) {
     std::printf("Inventario de %d variantes:\n", VARIANTES_INVENTARIO);
     std::vector<VarianteConProducto> filas;
     medir("consulta", [&] { filas = db.buscar_variantes(); });
-    QImage img;
-    medir("dibujo", [&] { img = generar_inventario_imagen(negocio, QStringLiteral("Todos los productos"), filas); });
-    std::printf("  imagen %d x %d (%.1f MiB de pixeles), %zu renglones\n", img.width(), img.height(),
-                static_cast<double>(img.sizeInBytes()) / (1024.0 * 1024.0), filas.size());
-    guardar_orillas(img, carpeta, QStringLiteral("banco_inventario"));
+    ReporteTabla doc;
+    qint64 bytes = 0;
+    medir("dibujo y PDF", [&] {
+      doc = generar_inventario_imagen(negocio, QStringLiteral("Todos los productos"), filas);
+      QFile pdf(dir.filePath(QStringLiteral("inventario.pdf")));
+      if (!pdf.open(QIODevice::WriteOnly)) return;
+      escribir_pdf(*doc, pdf);
+      bytes = pdf.size();
+    });
+    std::printf("  %d páginas de %d x %d, PDF de %.1f MiB, %zu renglones\n", doc->paginas(), doc->pagina(0).width(),
+                doc->pagina(0).height(), static_cast<double>(bytes) / (1024.0 * 1024.0), filas.size());
+    guardar_orillas(doc->pagina(0), carpeta, QStringLiteral("banco_inventario"));
   }
   return 0;
 }

@@ -14,22 +14,43 @@ QString& ultimo_motivo() {
   return m;
 }
 
+plataforma::ImagenImpresion en_pixeles(const QImage& imagen) {
+  plataforma::ImagenImpresion datos;
+  QImage bgr = imagen.convertToFormat(QImage::Format_BGR888);
+  datos.ancho = bgr.width();
+  datos.alto = bgr.height();
+  datos.bytes_por_renglon = static_cast<int>(bgr.bytesPerLine());
+  datos.bgr = QByteArray(reinterpret_cast<const char*>(bgr.constBits()), bgr.sizeInBytes());
+  return datos;
+}
+
 }  // namespace
 
 ResultadoImpresion imprimir_imagen(const QImage& imagen, const std::optional<QString>& nombre_impresora) {
   try {
     if (imagen.isNull()) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
-    plataforma::ImagenImpresion datos;
-    QImage bgr = imagen.convertToFormat(QImage::Format_BGR888);
-    datos.ancho = bgr.width();
-    datos.alto = bgr.height();
-    datos.bytes_por_renglon = static_cast<int>(bgr.bytesPerLine());
-    datos.bgr = QByteArray(reinterpret_cast<const char*>(bgr.constBits()), bgr.sizeInBytes());
+    plataforma::ImagenImpresion datos = en_pixeles(imagen);
     QBuffer buffer(&datos.png);
     buffer.open(QIODevice::WriteOnly);
     if (!imagen.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"))
       return {false, QStringLiteral("Error al imprimir: no se pudo preparar la imagen")};
     return plataforma::imprimir_imagen_sistema(datos, nombre_impresora);
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("impresora"), e, QStringLiteral("Error al imprimir"));
+    return {false, QStringLiteral("Error al imprimir: %1").arg(QString::fromLocal8Bit(e.what()))};
+  }
+}
+
+ResultadoImpresion imprimir_paginas(int paginas, const PaginaImpresa& pagina,
+                                    const std::optional<QString>& nombre_impresora) {
+  try {
+    if (paginas == 1) return imprimir_imagen(pagina(0), nombre_impresora);
+    plataforma::PaginasImpresion trabajo{
+        .paginas = paginas,
+        .pagina = [&pagina](int i) { return en_pixeles(pagina(i)); },
+        .pdf = [paginas, &pagina](QIODevice& destino) { escribir_pdf_paginas(paginas, pagina, destino); },
+    };
+    return plataforma::imprimir_paginas_sistema(trabajo, nombre_impresora);
   } catch (const std::runtime_error& e) {
     anotar_falla(QStringLiteral("impresora"), e, QStringLiteral("Error al imprimir"));
     return {false, QStringLiteral("Error al imprimir: %1").arg(QString::fromLocal8Bit(e.what()))};

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "dispositivos/pdf_paginas.h"
 #include "plataforma/impresion_sistema.h"
 
 namespace bruvela {
@@ -16,6 +17,11 @@ using ResultadoImpresion = plataforma::ResultadoImpresion;
 
 // Sin nombre, en la impresora predeterminada del sistema. Nunca lanza: el mensaje va en el par.
 ResultadoImpresion imprimir_imagen(const QImage& imagen, const std::optional<QString>& nombre_impresora = std::nullopt);
+
+// Un reporte de varias páginas: una hoja por página, todas a la escala legible de la primera. Las
+// páginas se piden una a la vez. Una sola página se imprime como una imagen. Nunca lanza.
+ResultadoImpresion imprimir_paginas(int paginas, const PaginaImpresa& pagina,
+                                    const std::optional<QString>& nombre_impresora = std::nullopt);
 
 // Las impresoras instaladas en el sistema, en su orden; nunca falla.
 QStringList detectar_impresoras_sistema();

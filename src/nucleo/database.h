@@ -202,6 +202,14 @@ class Database {
   // Fechas "%Y-%m-%d", ambas incluidas; la más reciente primero.
   std::vector<Fila> historial_ventas(const std::optional<QString>& fecha_inicio = std::nullopt,
                                      const std::optional<QString>& fecha_fin = std::nullopt);
+  // Un tramo del mismo historial: hasta `limite` ventas tras `despues_de` (la última del tramo anterior)
+  // o, sin ella, desde la número `saltar`; así un reporte largo se recorre sin tenerlo entero.
+  std::vector<Fila> historial_ventas_tramo(const std::optional<QString>& fecha_inicio,
+                                           const std::optional<QString>& fecha_fin,
+                                           const std::optional<CursorVentas>& despues_de, long long saltar,
+                                           long long limite);
+  TotalesHistorialVentas totales_historial_ventas(const std::optional<QString>& fecha_inicio,
+                                                  const std::optional<QString>& fecha_fin);
   HistorialCliente historial_compras_cliente(std::int64_t cliente_id, int limite = 100);
 
   // ===== Órdenes de lavado y sus abonos =====

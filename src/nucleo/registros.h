@@ -152,6 +152,19 @@ struct HistorialCliente {
   double total_gastado = 0;
 };
 
+// Dónde va un recorrido del historial de ventas: la última venta leída (fecha e id).
+struct CursorVentas {
+  QString fecha;
+  std::int64_t id = 0;
+};
+
+// Cuántas ventas tiene un periodo y la suma de su total y de su costo.
+struct TotalesHistorialVentas {
+  long long num_ventas = 0;
+  double total = 0;
+  double costo = 0;
+};
+
 // ----- Órdenes de lavado y abonos -----
 
 // Una orden como la recibe el teléfono: la fila de `ventas`, sus renglones y sus abonos.

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -123,16 +124,15 @@ struct Componente {
 
 std::wstring a_wstring(const QString& s) { return s.toStdWString(); }
 
-}  // namespace
-
-ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const std::optional<QString>& impresora) {
+// Un documento de una o varias hojas en la impresora dada o en la predeterminada.
+ResultadoImpresion imprimir_hojas(const PaginasImpresion& trabajo, const std::optional<QString>& impresora,
+                                  const wchar_t* documento) {
   const Componente& c = Componente::el();
   if (!c.error.isEmpty())
     return {false, QStringLiteral("No se pudo cargar el componente de impresión: %1. Pide soporte técnico con este "
                                   "mensaje.")
                        .arg(c.error)};
-  if (imagen.ancho <= 0 || imagen.alto <= 0 || imagen.bgr.size() < qsizetype(imagen.bytes_por_renglon) * imagen.alto)
-    return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
+  if (trabajo.paginas < 1 || !trabajo.pagina) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
 
   std::wstring nombre;
   if (impresora && !impresora->isEmpty()) {
@@ -152,35 +152,64 @@ ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const 
   HDC hdc = c.CreateDCW(L"WINSPOOL", nombre.c_str(), nullptr, nullptr);
   if (!hdc) return {false, QStringLiteral("Error al imprimir: %1").arg(texto_error_windows(GetLastError()))};
   QString falla;
-  bool documento = false;
-  QSize area(c.GetDeviceCaps(hdc, HORZRES), c.GetDeviceCaps(hdc, VERTRES));
-  QSize tam = tamano_en_pagina(QSize(imagen.ancho, imagen.alto), area);
-  DOCINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = L"Ticket";
-  if (c.StartDocW(hdc, &info) <= 0) {
-    falla = texto_error_windows(GetLastError());
-  } else {
-    documento = true;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = imagen.ancho;
-    bmi.bmiHeader.biHeight = -imagen.alto;  // de arriba abajo
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    if (c.StartPage(hdc) <= 0)
+  bool abierto = false;
+  const QSize area(c.GetDeviceCaps(hdc, HORZRES), c.GetDeviceCaps(hdc, VERTRES));
+  try {
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = documento;
+    if (c.StartDocW(hdc, &info) <= 0) {
       falla = texto_error_windows(GetLastError());
-    else if (c.StretchDIBits(hdc, 0, 0, tam.width(), tam.height(), 0, 0, imagen.ancho, imagen.alto,
-                             imagen.bgr.constData(), &bmi, DIB_RGB_COLORS, SRCCOPY) == static_cast<int>(GDI_ERROR))
-      falla = texto_error_windows(GetLastError());
-    if (falla.isEmpty() && c.EndPage(hdc) <= 0) falla = texto_error_windows(GetLastError());
-    if (falla.isEmpty() && c.EndDoc(hdc) <= 0) falla = texto_error_windows(GetLastError());
+    } else {
+      abierto = true;
+      double escala = 0;
+      for (int i = 0; i < trabajo.paginas && falla.isEmpty(); ++i) {
+        const ImagenImpresion img = trabajo.pagina(i);
+        if (img.ancho <= 0 || img.alto <= 0 || img.bgr.size() < qsizetype(img.bytes_por_renglon) * img.alto) {
+          falla = QStringLiteral("la imagen está vacía");
+          break;
+        }
+        // La escala de la primera hoja vale para todas: ninguna se agranda ni se achica distinto.
+        if (i == 0)
+          escala =
+              std::min(static_cast<double>(area.width()) / img.ancho, static_cast<double>(area.height()) / img.alto);
+        const int ancho = std::max(1, static_cast<int>(img.ancho * escala));
+        const int alto = std::max(1, static_cast<int>(img.alto * escala));
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = img.ancho;
+        bmi.bmiHeader.biHeight = -img.alto;  // de arriba abajo
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 24;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        if (c.StartPage(hdc) <= 0)
+          falla = texto_error_windows(GetLastError());
+        else if (c.StretchDIBits(hdc, 0, 0, ancho, alto, 0, 0, img.ancho, img.alto, img.bgr.constData(), &bmi,
+                                 DIB_RGB_COLORS, SRCCOPY) == static_cast<int>(GDI_ERROR))
+          falla = texto_error_windows(GetLastError());
+        if (falla.isEmpty() && c.EndPage(hdc) <= 0) falla = texto_error_windows(GetLastError());
+      }
+      if (falla.isEmpty() && c.EndDoc(hdc) <= 0) falla = texto_error_windows(GetLastError());
+    }
+  } catch (const std::exception& e) {
+    falla = QString::fromLocal8Bit(e.what());
   }
-  if (!falla.isEmpty() && documento) c.AbortDoc(hdc);
+  if (!falla.isEmpty() && abierto) c.AbortDoc(hdc);
   c.DeleteDC(hdc);
   if (!falla.isEmpty()) return {false, QStringLiteral("Error al imprimir: %1").arg(falla)};
   return {true, ENVIADO};
+}
+
+}  // namespace
+
+ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const std::optional<QString>& impresora) {
+  if (imagen.ancho <= 0 || imagen.alto <= 0 || imagen.bgr.size() < qsizetype(imagen.bytes_por_renglon) * imagen.alto)
+    return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
+  return imprimir_hojas({.paginas = 1, .pagina = [&imagen](int) { return imagen; }, .pdf = {}}, impresora, L"Ticket");
+}
+
+ResultadoImpresion imprimir_paginas_sistema(const PaginasImpresion& trabajo, const std::optional<QString>& impresora) {
+  return imprimir_hojas(trabajo, impresora, L"Reporte");
 }
 
 QStringList detectar_impresoras_sistema(QString* motivo) {
@@ -240,22 +269,15 @@ QStringList detectar_impresoras_sistema(QString* motivo) {
 
 #else
 
-ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const std::optional<QString>& impresora) {
-  if (imagen.png.isEmpty()) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
-  // Nombre al azar y solo legible por este usuario; se borra pase lo que pase.
-  QTemporaryFile archivo(QDir::temp().filePath(QStringLiteral("bruvela_ticket_XXXXXX.png")));
-  archivo.setAutoRemove(true);
-  if (!archivo.open()) return {false, QStringLiteral("Error al imprimir: %1").arg(archivo.errorString())};
-  archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (archivo.write(imagen.png) != imagen.png.size() || !archivo.flush())
-    return {false, QStringLiteral("Error al imprimir: %1").arg(archivo.errorString())};
-  const QString ruta = archivo.fileName();
-  archivo.close();
+namespace {
 
+// Manda el archivo a `lp` y dice cómo salió; `opciones` van antes del archivo.
+ResultadoImpresion correr_lp(const QString& ruta, const std::optional<QString>& impresora,
+                             const QStringList& opciones = {}) {
   QStringList argumentos;
   const bool sin_nombre = !impresora || impresora->isEmpty();
   if (!sin_nombre) argumentos << QStringLiteral("-d") << *impresora;
-  argumentos << ruta;
+  argumentos << opciones << ruta;
 
   QProcess p;
   // En inglés, para reconocer la falta de impresora predeterminada por su texto.
@@ -264,30 +286,69 @@ ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const 
   entorno.remove(QStringLiteral("LANGUAGE"));
   p.setProcessEnvironment(entorno);
   p.start(QStringLiteral("lp"), argumentos);
-  ResultadoImpresion r;
-  if (!p.waitForStarted()) {
-    r = p.error() == QProcess::FailedToStart
-            ? ResultadoImpresion{false, QStringLiteral("Este sistema no tiene un comando de impresión de imágenes "
-                                                       "disponible.")}
-            : ResultadoImpresion{false, QStringLiteral("Error al imprimir: %1").arg(p.errorString())};
-  } else if (!p.waitForFinished(limites().lp_ms)) {
+  if (!p.waitForStarted())
+    return p.error() == QProcess::FailedToStart
+               ? ResultadoImpresion{false, QStringLiteral("Este sistema no tiene un comando de impresión de imágenes "
+                                                          "disponible.")}
+               : ResultadoImpresion{false, QStringLiteral("Error al imprimir: %1").arg(p.errorString())};
+  if (!p.waitForFinished(limites().lp_ms)) {
     p.kill();
     p.waitForFinished();
-    r = {false, QStringLiteral("La impresora tardó demasiado en responder.")};
-  } else if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    return {false, QStringLiteral("La impresora tardó demasiado en responder.")};
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     QString error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     QString salida = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     if (sin_nombre && error.contains(QLatin1String("No default destination"), Qt::CaseInsensitive))
-      r = {false, SIN_IMPRESORA_ELEGIDA};
-    else
-      r = {false, !error.isEmpty()    ? error
-                  : !salida.isEmpty() ? salida
-                                      : QStringLiteral("No se pudo enviar a la impresora seleccionada.")};
-  } else {
-    r = {true, ENVIADO};
+      return {false, SIN_IMPRESORA_ELEGIDA};
+    return {false, !error.isEmpty()    ? error
+                   : !salida.isEmpty() ? salida
+                                       : QStringLiteral("No se pudo enviar a la impresora seleccionada.")};
   }
-  QFile::remove(ruta);
-  return r;
+  return {true, ENVIADO};
+}
+
+// Un archivo temporal con nombre al azar y solo legible por este usuario, que se borra pase lo que pase.
+struct Temporal {
+  explicit Temporal(const char* patron) : archivo(QDir::temp().filePath(QString::fromLatin1(patron))) {
+    archivo.setAutoRemove(true);
+  }
+  ~Temporal() { QFile::remove(ruta); }
+  bool abrir() {
+    if (!archivo.open()) return false;
+    archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ruta = archivo.fileName();
+    return true;
+  }
+  QTemporaryFile archivo;
+  QString ruta;
+};
+
+}  // namespace
+
+ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const std::optional<QString>& impresora) {
+  if (imagen.png.isEmpty()) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
+  Temporal t("bruvela_ticket_XXXXXX.png");
+  if (!t.abrir()) return {false, QStringLiteral("Error al imprimir: %1").arg(t.archivo.errorString())};
+  if (t.archivo.write(imagen.png) != imagen.png.size() || !t.archivo.flush())
+    return {false, QStringLiteral("Error al imprimir: %1").arg(t.archivo.errorString())};
+  t.archivo.close();
+  return correr_lp(t.ruta, impresora);
+}
+
+ResultadoImpresion imprimir_paginas_sistema(const PaginasImpresion& trabajo, const std::optional<QString>& impresora) {
+  if (trabajo.paginas < 1 || !trabajo.pdf) return {false, QStringLiteral("Error al imprimir: la imagen está vacía")};
+  Temporal t("bruvela_reporte_XXXXXX.pdf");
+  if (!t.abrir()) return {false, QStringLiteral("Error al imprimir: %1").arg(t.archivo.errorString())};
+  try {
+    trabajo.pdf(t.archivo);
+  } catch (const std::exception& e) {
+    return {false, QStringLiteral("Error al imprimir: %1").arg(QString::fromLocal8Bit(e.what()))};
+  }
+  if (!t.archivo.flush()) return {false, QStringLiteral("Error al imprimir: %1").arg(t.archivo.errorString())};
+  t.archivo.close();
+  // Todas las páginas miden lo mismo: ajustadas a la hoja, todas quedan a la escala de la primera.
+  return correr_lp(t.ruta, impresora, {QStringLiteral("-o"), QStringLiteral("fit-to-page")});
 }
 
 QStringList detectar_impresoras_sistema(QString* motivo) {

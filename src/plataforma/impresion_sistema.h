@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Lo que cambia según el sistema al imprimir: la cola de impresión y GDI en Windows, los
@@ -30,6 +32,16 @@ struct ImagenImpresion {
 
 // Sin nombre, la impresora predeterminada del sistema. Nunca lanza.
 ResultadoImpresion imprimir_imagen_sistema(const ImagenImpresion& imagen, const std::optional<QString>& impresora);
+
+// Un trabajo de varias páginas, una hoja por página, todas a la escala de la primera. Cada sistema pide
+// las páginas como le sirven, una a la vez: en pixeles para dibujarlas directo (Windows), o escritas
+// como un PDF para mandarlo de una vez (CUPS). Lo que lancen se vuelve un fracaso con su mensaje.
+struct PaginasImpresion {
+  int paginas = 0;
+  std::function<ImagenImpresion(int)> pagina;
+  std::function<void(QIODevice&)> pdf;
+};
+ResultadoImpresion imprimir_paginas_sistema(const PaginasImpresion& trabajo, const std::optional<QString>& impresora);
 
 // Los nombres que da el sistema, en su orden; vacío con la causa en `motivo` si la consulta falló.
 QStringList detectar_impresoras_sistema(QString* motivo);

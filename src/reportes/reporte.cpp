@@ -106,6 +106,12 @@ QString cortar(const QString& texto, int limite) {
   return texto.left(fin) + QStringLiteral("...");
 }
 
+QString ajustar(const QString& texto, const QFont& fuente, double ancho_max_px) {
+  const QFontMetricsF medidas(fuente);
+  if (medidas.horizontalAdvance(texto) <= ancho_max_px) return texto;
+  return medidas.elidedText(texto, Qt::ElideRight, std::max(0.0, ancho_max_px));
+}
+
 QString numero(double valor) {
   if (!std::isfinite(valor)) return texto_real(valor);
   const double r = redondear_decimales(valor, 6);
@@ -137,8 +143,11 @@ void Lienzo::texto(double x, double y, const QString& texto, const QFont& fuente
   if (texto.isEmpty()) return;
   pintor_.setFont(fuente);
   pintor_.setPen(color);
-  pintor_.drawText(QPointF(x, y + QFontMetricsF(fuente).ascent()), texto);
-  if (textos_) textos_->push_back({texto, x, y, avance(texto, fuente), fuente.pixelSize(), fuente.bold(), color});
+  const QFontMetricsF medidas(fuente);
+  pintor_.drawText(QPointF(x, y + medidas.ascent()), texto);
+  if (textos_)
+    textos_->push_back(
+        {texto, x, y, medidas.horizontalAdvance(texto), medidas.height(), fuente.pixelSize(), fuente.bold(), color});
 }
 
 void Lienzo::texto_der(const QString& t, double x_derecha, double y, const QFont& fuente, const QColor& color) {
@@ -174,6 +183,11 @@ QImage Lienzo::terminar() {
   auto* duenio = new QImage(std::move(imagen_));
   return QImage(
       datos, ancho, alto, por_renglon, formato, [](void* p) { delete static_cast<QImage*>(p); }, duenio);
+}
+
+QImage Lienzo::entregar() {
+  if (pintor_.isActive()) pintor_.end();
+  return std::move(imagen_);
 }
 
 int alto_hasta_la_tinta(const QImage& img, int respiro) {
@@ -311,13 +325,17 @@ QString recortar(const QString& texto, const QFont& fuente, double ancho_max_px)
 // ----- Membrete -----
 
 void dibujar_membrete(Lienzo& lienzo, const Membrete& m) {
-  if (m.logo_path) pegar_logo_negocio(lienzo, m.logo_path, 30, 22);
+  const QSize logo = m.logo_path ? pegar_logo_negocio(lienzo, m.logo_path, 30, 22) : QSize(0, 0);
   const double centro = lienzo.ancho() / 2.0;
-  lienzo.texto_centro(m.nombre_negocio, centro, 30, fuente(30, true), QColor(COLOR_PRIMARIO));
+  // Centradas: lo que ocupa el logo a la izquierda se aparta también a la derecha.
+  const double orilla = logo.width() > 0 ? 30.0 + logo.width() + 10 : MARGEN_REPORTE;
+  const double libre = lienzo.ancho() - 2 * orilla;
+  const QFont f30 = fuente(30, true);
+  lienzo.texto_centro(ajustar(m.nombre_negocio, f30, libre), centro, 30, f30, QColor(COLOR_PRIMARIO));
   const QFont f15 = fuente(15);
-  lienzo.texto_centro(m.titulo, centro, 70, f15);
-  lienzo.texto_centro(m.segunda, centro, 94, f15);
-  lienzo.texto_centro(m.tercera, centro, 116, f15);
+  lienzo.texto_centro(ajustar(m.titulo, f15, libre), centro, 70, f15);
+  lienzo.texto_centro(ajustar(m.segunda, f15, libre), centro, 94, f15);
+  lienzo.texto_centro(ajustar(m.tercera, f15, libre), centro, 116, f15);
   lienzo.raya(MARGEN_REPORTE, lienzo.ancho() - MARGEN_REPORTE, Y_RAYA_MEMBRETE);
 }
 

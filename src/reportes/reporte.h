@@ -21,8 +21,6 @@ namespace bruvela {
 inline constexpr int MARGEN_REPORTE = 30;
 inline constexpr int ALTO_LOGO_REPORTE = 92;
 inline constexpr int ANCHO_MAX_LOGO_REPORTE = 190;
-// Lo que los reportes apartan para el membrete al medir su lienzo (30 + 40 + 24 + 22 + 22 + 16 + 10).
-inline constexpr int ALTO_MEMBRETE_TABLAS = 164;
 // Altura de la raya negra que cierra el membrete.
 inline constexpr int Y_RAYA_MEMBRETE = 138;
 
@@ -32,6 +30,7 @@ struct TextoDibujado {
   double x = 0;      // donde empieza su avance
   double y = 0;      // borde de arriba
   double ancho = 0;  // avance
+  double alto = 0;   // alto de la línea de la letra
   int tamano = 0;    // pixeles
   bool negrita = false;
   QColor color;
@@ -64,6 +63,8 @@ QString dinero(double monto);
 // El texto con a lo más `limite` caracteres (puntos de código): uno más largo queda en sus primeros
 // `limite` − 3 y "...".
 QString cortar(const QString& texto, int limite);
+// El texto que cabe en `ancho_max_px` de avance: entero si cabe, si no cortado con "…".
+QString ajustar(const QString& texto, const QFont& fuente, double ancho_max_px);
 // Un número tal cual (12, 5.5), sin el ruido de las sumas de punto flotante.
 QString numero(double valor);
 
@@ -98,6 +99,8 @@ class Lienzo {
   // Termina de dibujar y devuelve la imagen cortada 2 pixeles debajo de su último renglón con tinta
   // (sin copiar los pixeles: el resultado ve los mismos). El lienzo ya no se puede usar después.
   QImage terminar();
+  // Termina de dibujar y devuelve la imagen entera, sin cortarla (las páginas miden todas lo mismo).
+  QImage entregar();
 
  private:
   QImage imagen_;
@@ -155,7 +158,7 @@ struct Membrete {
   std::optional<QString> logo_path;
 };
 // Logo, nombre en negrita 30 azul (y 30), las tres líneas centradas en 15 (y 70, 94, 116) y la raya negra
-// de margen a margen en y = 138.
+// de margen a margen en y = 138. Una línea más ancha que lo que deja libre el logo se corta con "…".
 void dibujar_membrete(Lienzo& lienzo, const Membrete& membrete);
 
 }  // namespace reporte

@@ -9,6 +9,8 @@
 
 namespace bruvela {
 
+using reporte::ajustar;
+using reporte::avance;
 using reporte::cortar;
 using reporte::dinero;
 using reporte::fuente;
@@ -94,10 +96,13 @@ class Secciones {
     }
     int puesto = 1;
     for (const ProductoVendido& p : filas) {
-      l_.texto(x_izq_ + 10, y, QStringLiteral("%1. %2").arg(puesto++).arg(cortar(p.nombre_producto, LARGO_NOMBRE)),
-               f14_);
-      l_.texto_der(numero(p.cantidad_total), x_cant_, y, f14_);
-      l_.texto_der(dinero(p.total_vendido), x_der_, y, f14_);
+      const QString cantidad = numero(p.cantidad_total);
+      const QString total = ajustar(dinero(p.total_vendido), f14_, x_der_ - x_cant_ - 10);
+      const double x_cantidad = x_cant_ - avance(cantidad, f14_);
+      const QString nombre = QStringLiteral("%1. %2").arg(puesto++).arg(cortar(p.nombre_producto, LARGO_NOMBRE));
+      l_.texto(x_izq_ + 10, y, ajustar(nombre, f14_, x_cantidad - 10 - (x_izq_ + 10)), f14_);
+      l_.texto_der(cantidad, x_cant_, y, f14_);
+      l_.texto_der(total, x_der_, y, f14_);
       y += ALTO_RENGLON;
     }
   }
@@ -112,8 +117,11 @@ class Secciones {
       y += ALTO_RENGLON;
     }
     for (const Fila& f : filas) {
-      l_.texto(x_izq_ + 10, y, nombre_con_variante(f), f14_);
-      l_.texto_der(numero(f.real(QStringLiteral("stock"))), x_der_, y, f14_);
+      // La cifra del stock siempre se lee: es el nombre el que se acorta.
+      const QString stock = numero(f.real(QStringLiteral("stock")));
+      const double x_stock = x_der_ - avance(stock, f14_);
+      l_.texto(x_izq_ + 10, y, ajustar(nombre_con_variante(f), f14_, x_stock - 10 - (x_izq_ + 10)), f14_);
+      l_.texto_der(stock, x_der_, y, f14_);
       y += ALTO_RENGLON;
     }
   }
@@ -127,10 +135,13 @@ class Secciones {
     y += ALTO_RENGLON;
     for (const Fila& f : filas) {
       const QString cierre = f.texto(QStringLiteral("fecha_cierre"));
-      l_.texto(x_izq_ + 10, y, cierre.isEmpty() ? QStringLiteral("—") : cierre, f14_);
-      l_.texto(x_cant_ - 120, y, f.texto(QStringLiteral("empleado_usuario")), f14_);
-      l_.texto_der(QStringLiteral("-$") + formato_miles(std::abs(f.real(QStringLiteral("diferencia")))), x_der_, y,
-                   f14_, peligro);
+      const QString falto = QStringLiteral("-$") + formato_miles(std::abs(f.real(QStringLiteral("diferencia"))));
+      const double x_falto = x_der_ - avance(falto, f14_);
+      l_.texto(x_izq_ + 10, y,
+               ajustar(cierre.isEmpty() ? QStringLiteral("—") : cierre, f14_, x_cant_ - 130 - x_izq_ - 20), f14_);
+      l_.texto(x_cant_ - 120, y,
+               ajustar(f.texto(QStringLiteral("empleado_usuario")), f14_, x_falto - 10 - (x_cant_ - 120)), f14_);
+      l_.texto_der(falto, x_der_, y, f14_, peligro);
       y += ALTO_RENGLON;
     }
   }

@@ -1,7 +1,9 @@
 #include "reportes/reporte_tablas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "nucleo/database.h"
 #include "nucleo/numeros.h"
@@ -52,12 +54,6 @@ ColumnaReporte col(const char* k, const char* titulo, int ancho, Celda celda, bo
   return {clave(k), clave(titulo), ancho, derecha, std::move(celda), {}};
 }
 
-double suma(const std::vector<Fila>& filas, const QString& k) {
-  double s = 0;
-  for (const Fila& f : filas) s += f.real(k);
-  return s;
-}
-
 std::vector<LineaPie> una_linea(const QString& texto) { return {LineaPie{texto}}; }
 
 // El costo estimado de un renglón de lista, si lo tiene y no es cero.
@@ -74,65 +70,171 @@ double subtotal_estimado(const Fila& f) {
 
 }  // namespace
 
-// ----- Esqueleto -----
+// ----- Fuentes de renglones -----
 
-QImage dibujar_tabla(const DescriptorTabla& d, const QString& nombre_negocio, const QString& segunda,
-                     const QString& tercera, const std::vector<Fila>& filas, const OpcionesReporte& op) {
-  const int ancho = op.ancho_px.value_or(d.ancho_px);
-  const long long renglones = std::max<long long>(1, static_cast<long long>(filas.size()));
-  const long long alto = ALTO_MEMBRETE_TABLAS + 30 + d.alto_renglon * renglones + 30 + d.holgura_pie;
-  Lienzo l(ancho, alto, op.textos);
-  reporte::dibujar_membrete(l, {nombre_negocio, d.titulo, segunda, tercera, op.logo_path});
+std::vector<Fila> FilasEnMemoria::leer(long long desde, long long cuantos) {
+  const long long n = total();
+  desde = std::clamp(desde, 0LL, n);
+  const long long hasta = std::clamp(desde + std::max(0LL, cuantos), desde, n);
+  return {filas_.begin() + desde, filas_.begin() + hasta};
+}
 
+VentasDelPeriodo::VentasDelPeriodo(Database& db, std::optional<QString> desde, std::optional<QString> hasta)
+    : db_(db), desde_(std::move(desde)), hasta_(std::move(hasta)) {}
+
+std::optional<AcumuladoPie> VentasDelPeriodo::acumulado() {
+  if (!totales_) {
+    const TotalesHistorialVentas t = db_.totales_historial_ventas(desde_, hasta_);
+    totales_ = AcumuladoPie{.filas = t.num_ventas, .suma = t.total, .suma2 = t.costo};
+  }
+  return totales_;
+}
+
+long long VentasDelPeriodo::total() { return acumulado()->filas; }
+
+std::vector<Fila> VentasDelPeriodo::leer(long long desde, long long cuantos) {
+  const bool sigue = cursor_ && desde == siguiente_;
+  std::vector<Fila> filas = db_.historial_ventas_tramo(desde_, hasta_, sigue ? cursor_ : std::nullopt, desde, cuantos);
+  if (filas.empty()) {
+    cursor_.reset();
+  } else {
+    const Fila& ultima = filas.back();
+    cursor_ = CursorVentas{ultima.texto(QStringLiteral("fecha")), ultima.entero(QStringLiteral("id"))};
+    siguiente_ = desde + static_cast<long long>(filas.size());
+  }
+  return filas;
+}
+
+// ----- Páginas -----
+
+namespace {
+
+constexpr double ALTO_ENCABEZADOS = 30;
+constexpr double RENGLON_PIE = 22;
+constexpr double RESPIRO_PIE = 8;
+// "Página N de M": su borde de arriba, contado desde el final de la página.
+constexpr double DESDE_ABAJO_NUMERO = 48;
+const QColor GRIS_VACIO(0x88, 0x88, 0x88);
+const QColor GRIS_RAYA(0xcc, 0xcc, 0xcc);
+const QColor GRIS_NUMERO(0x55, 0x55, 0x55);
+
+double y_renglones() { return Y_RAYA_MEMBRETE + 10 + ALTO_ENCABEZADOS; }
+
+}  // namespace
+
+int alto_pagina_tabla(int ancho) { return static_cast<int>(std::lround(ancho * 11.0 / 8.5)); }
+
+DocumentoTabla::DocumentoTabla(DescriptorTabla d, reporte::Membrete membrete, std::unique_ptr<FuenteFilas> fuente,
+                               const OpcionesReporte& op)
+    : d_(std::move(d)), membrete_(std::move(membrete)), fuente_(std::move(fuente)), opciones_(op) {
+  if (!fuente_) throw std::logic_error("reporte de tabla sin fuente de renglones");
+  ancho_ = op.ancho_px.value_or(d_.ancho_px);
+  alto_pagina_ = alto_pagina_tabla(ancho_);
+  const double abajo = alto_pagina_ - DESDE_ABAJO_NUMERO - 10;
+  por_pagina_ = std::max(1, static_cast<int>((abajo - y_renglones()) / d_.alto_renglon));
+  // El pie de totales ocupa sus renglones en la última página.
+  const double alto_pie = RESPIRO_PIE + RENGLON_PIE * static_cast<double>(d_.pie(AcumuladoPie{}).size());
+  const long long renglones_pie = static_cast<long long>(std::ceil(alto_pie / d_.alto_renglon));
+  filas_ = std::max(0LL, fuente_->total());
+  const long long ocupan = std::max(1LL, filas_) + renglones_pie;
+  paginas_ = static_cast<int>(std::max(1LL, (ocupan + por_pagina_ - 1) / por_pagina_));
+  if (auto ya = fuente_->acumulado()) {
+    acumulado_ = std::move(*ya);
+    completo_ = true;
+  }
+  pagina(0, op.textos);
+}
+
+void DocumentoTabla::acumular(const std::vector<Fila>& filas) {
+  for (const Fila& f : filas) {
+    ++acumulado_.filas;
+    if (d_.acumular) d_.acumular(acumulado_, f);
+  }
+  sumadas_ += static_cast<long long>(filas.size());
+  if (sumadas_ >= filas_) completo_ = true;
+}
+
+const AcumuladoPie& DocumentoTabla::totales() {
+  // Lo que falta por sumar se lee por tramos de una página, sin dibujarlo.
+  while (!completo_) {
+    const long long cuantos = std::min<long long>(por_pagina_, filas_ - sumadas_);
+    const std::vector<Fila> tramo = cuantos > 0 ? fuente_->leer(sumadas_, cuantos) : std::vector<Fila>{};
+    if (tramo.empty()) break;
+    acumular(tramo);
+  }
+  completo_ = true;
+  return acumulado_;
+}
+
+QImage DocumentoTabla::pagina(int indice, std::vector<TextoDibujado>* textos) {
+  if (indice < 0 || indice >= paginas_) throw std::out_of_range("página fuera del reporte");
+  const long long desde = static_cast<long long>(indice) * por_pagina_;
+  // Lo contado al armar el reporte manda: una venta que llega mientras se ve no empuja renglones al pie.
+  const long long cuantos = std::clamp<long long>(filas_ - desde, 0, por_pagina_);
+  const std::vector<Fila> filas = cuantos > 0 ? fuente_->leer(desde, cuantos) : std::vector<Fila>{};
+  if (!completo_ && desde == sumadas_) acumular(filas);
+
+  Lienzo l(ancho_, alto_pagina_, textos);
+  reporte::dibujar_membrete(l, membrete_);
   const QFont f_encabezado = fuente(13, true);
   const QFont f_celda = fuente(13);
+  const QFont f_numero = fuente(13);
+  l.texto_centro(QStringLiteral("Página %1 de %2").arg(indice + 1).arg(paginas_), ancho_ / 2.0,
+                 alto_pagina_ - DESDE_ABAJO_NUMERO, f_numero, GRIS_NUMERO);
+
   std::vector<double> inicio;
   double x = MARGEN_REPORTE + 10;
-  for (const ColumnaReporte& c : d.columnas) {
+  for (const ColumnaReporte& c : d_.columnas) {
     inicio.push_back(x);
     x += c.ancho;
   }
+  // Cada texto cabe en su columna menos el respiro de 10 con la siguiente: nada se monta en otra.
+  auto celda = [&](std::size_t i, const QString& t, double y, const QFont& f) {
+    const ColumnaReporte& c = d_.columnas[i];
+    const QString cabe = reporte::ajustar(t, f, c.ancho - 10);
+    if (c.derecha)
+      l.texto_der(cabe, inicio[i] + c.ancho - 10, y, f);
+    else
+      l.texto(inicio[i], y, cabe, f);
+  };
 
   double y = Y_RAYA_MEMBRETE + 10;
-  for (std::size_t i = 0; i < d.columnas.size(); ++i) {
-    const ColumnaReporte& c = d.columnas[i];
-    if (c.derecha)
-      l.texto_der(c.titulo, inicio[i] + c.ancho - 10, y, f_encabezado);
-    else
-      l.texto(inicio[i], y, c.titulo, f_encabezado);
-  }
-  y += 30;
-  l.raya(MARGEN_REPORTE, ancho - MARGEN_REPORTE, y - 4);
+  for (std::size_t i = 0; i < d_.columnas.size(); ++i) celda(i, d_.columnas[i].titulo, y, f_encabezado);
+  y += ALTO_ENCABEZADOS;
+  l.raya(MARGEN_REPORTE, ancho_ - MARGEN_REPORTE, y - 4);
 
-  if (filas.empty()) {
-    l.texto(MARGEN_REPORTE + 10, y, d.texto_vacio, f_celda, QColor(0x88, 0x88, 0x88));
-    y += d.alto_renglon;
+  if (filas_ == 0) {
+    l.texto(MARGEN_REPORTE + 10, y, reporte::ajustar(d_.texto_vacio, f_celda, ancho_ - 2 * MARGEN_REPORTE - 10),
+            f_celda, GRIS_VACIO);
+    y += d_.alto_renglon;
   }
   const QColor banda(FONDO_STOCK_BAJO_REPORTE);
   for (const Fila& f : filas) {
-    if (d.resaltar && d.resaltar(f)) l.rectangulo(MARGEN_REPORTE, y - 2, ancho - MARGEN_REPORTE, y + 22, banda);
-    for (std::size_t i = 0; i < d.columnas.size(); ++i) {
-      const ColumnaReporte& c = d.columnas[i];
-      if (c.dibujo) {
+    if (d_.resaltar && d_.resaltar(f)) l.rectangulo(MARGEN_REPORTE, y - 2, ancho_ - MARGEN_REPORTE, y + 22, banda);
+    for (std::size_t i = 0; i < d_.columnas.size(); ++i) {
+      const ColumnaReporte& c = d_.columnas[i];
+      if (c.dibujo)
         c.dibujo(l, inicio[i], y);
-        continue;
-      }
-      const QString t = c.celda(f);
-      if (c.derecha)
-        l.texto_der(t, inicio[i] + c.ancho - 10, y, f_celda);
       else
-        l.texto(inicio[i], y, t, f_celda);
+        celda(i, c.celda(f), y, f_celda);
     }
-    y += d.alto_renglon;
+    y += d_.alto_renglon;
   }
 
-  l.raya(MARGEN_REPORTE, ancho - MARGEN_REPORTE, y, QColor(0xcc, 0xcc, 0xcc));
-  y += 8;
-  for (const LineaPie& p : d.pie(filas)) {
-    l.texto(MARGEN_REPORTE + 10, y, p.texto, fuente(p.tamano));
-    y += 22;
+  if (indice + 1 == paginas_) {
+    const AcumuladoPie& t = totales();
+    l.raya(MARGEN_REPORTE, ancho_ - MARGEN_REPORTE, y, GRIS_RAYA);
+    y += RESPIRO_PIE;
+    for (const LineaPie& p : d_.pie(t)) {
+      const QFont f = fuente(p.tamano);
+      l.texto(MARGEN_REPORTE + 10, y, reporte::ajustar(p.texto, f, ancho_ - 2 * MARGEN_REPORTE - 10), f);
+      y += RENGLON_PIE;
+    }
   }
-  return l.terminar();
+  QImage hoja = l.entregar();
+  cache_ = hoja;
+  en_cache_ = indice;
+  return hoja;
 }
 
 // ----- Los siete reportes -----
@@ -160,8 +262,8 @@ const DescriptorTabla& descriptor_inventario() {
           },
       .texto_vacio = QStringLiteral("No hay productos que coincidan con el filtro aplicado."),
       .pie =
-          [](const std::vector<Fila>& filas) {
-            return una_linea(QStringLiteral("Total de productos listados: %1").arg(filas.size()));
+          [](const AcumuladoPie& a) {
+            return una_linea(QStringLiteral("Total de productos listados: %1").arg(a.filas));
           },
       .resaltar =
           [](const Fila& f) { return f.real(QStringLiteral("stock")) <= f.real(QStringLiteral("stock_minimo")); },
@@ -186,8 +288,8 @@ DescriptorTabla descriptor_auditoria(const std::map<QString, QString>& etiquetas
           },
       .texto_vacio = QStringLiteral("No hay movimientos de auditoría en el filtro aplicado."),
       .pie =
-          [](const std::vector<Fila>& filas) {
-            return una_linea(QStringLiteral("Total de movimientos listados: %1").arg(filas.size()));
+          [](const AcumuladoPie& a) {
+            return una_linea(QStringLiteral("Total de movimientos listados: %1").arg(a.filas));
           },
   };
 }
@@ -204,13 +306,12 @@ const DescriptorTabla& descriptor_compras() {
               col("empleado", "Registró", 220, texto_o_raya("empleado_usuario")),
           },
       .texto_vacio = QStringLiteral("No hay compras registradas en el filtro aplicado."),
+      .acumular = [](AcumuladoPie& a, const Fila& f) { a.suma += f.real(QStringLiteral("total")); },
       .pie =
-          [](const std::vector<Fila>& filas) {
-            return std::vector<LineaPie>{
-                {QStringLiteral("Total de compras listadas: %1").arg(filas.size())},
-                {QStringLiteral("Total comprado: %1").arg(dinero(suma(filas, QStringLiteral("total"))))}};
+          [](const AcumuladoPie& a) {
+            return std::vector<LineaPie>{{QStringLiteral("Total de compras listadas: %1").arg(a.filas)},
+                                         {QStringLiteral("Total comprado: %1").arg(dinero(a.suma))}};
           },
-      .holgura_pie = 30,
   };
   return d;
 }
@@ -245,16 +346,14 @@ DescriptorTabla descriptor_lista_compra(const Fila& lista) {
                   [](const Fila& f) { return costo_estimado(f) ? dinero(subtotal_estimado(f)) : RAYA; }),
           },
       .texto_vacio = QStringLiteral("La lista está vacía."),
+      .acumular = [](AcumuladoPie& a, const Fila& f) { a.suma += subtotal_estimado(f); },
       .pie =
-          [notas](const std::vector<Fila>& filas) {
-            double total = 0;
-            for (const Fila& f : filas) total += subtotal_estimado(f);
-            std::vector<LineaPie> p{{QStringLiteral("Renglones: %1").arg(filas.size())},
-                                    {QStringLiteral("Costo estimado total: %1").arg(dinero(total))}};
+          [notas](const AcumuladoPie& a) {
+            std::vector<LineaPie> p{{QStringLiteral("Renglones: %1").arg(a.filas)},
+                                    {QStringLiteral("Costo estimado total: %1").arg(dinero(a.suma))}};
             if (!notas.isEmpty()) p.push_back({QStringLiteral("Notas: %1").arg(notas), 13});
             return p;
           },
-      .holgura_pie = 60,
       .alto_renglon = 30,
       .ancho_px = ANCHO_REPORTE_LISTA_COMPRA,
   };
@@ -276,20 +375,19 @@ const DescriptorTabla& descriptor_historial_abonos() {
               col("registro", "Registró", 120, texto_o_raya("empleado_usuario")),
           },
       .texto_vacio = QStringLiteral("No hay pagos registrados en el filtro aplicado."),
-      .pie =
-          [](const std::vector<Fila>& filas) {
+      .acumular =
+          [](AcumuladoPie& a, const Fila& f) {
+            a.suma += f.real(QStringLiteral("monto"));
             // Cada pago trae el saldo de ahora de su orden: se cuenta una vez por orden.
-            double adeudo = 0;
-            std::set<std::int64_t> vistas;
-            for (const Fila& f : filas)
-              if (vistas.insert(f.entero(QStringLiteral("venta_id"))).second)
-                adeudo += f.real(QStringLiteral("saldo_pendiente"));
-            return std::vector<LineaPie>{
-                {QStringLiteral("Total de pagos listados: %1").arg(filas.size()) + SEPARADOR +
-                 QStringLiteral("Total cobrado: %1").arg(dinero(suma(filas, QStringLiteral("monto"))))},
-                {QStringLiteral("Total que resta de adeudo: %1").arg(dinero(adeudo))}};
+            if (a.contadas.insert(f.entero(QStringLiteral("venta_id"))).second)
+              a.suma2 += f.real(QStringLiteral("saldo_pendiente"));
           },
-      .holgura_pie = 62,
+      .pie =
+          [](const AcumuladoPie& a) {
+            return std::vector<LineaPie>{{QStringLiteral("Total de pagos listados: %1").arg(a.filas) + SEPARADOR +
+                                          QStringLiteral("Total cobrado: %1").arg(dinero(a.suma))},
+                                         {QStringLiteral("Total que resta de adeudo: %1").arg(dinero(a.suma2))}};
+          },
   };
   return d;
 }
@@ -316,16 +414,18 @@ const DescriptorTabla& descriptor_historial_ventas() {
                   }),
           },
       .texto_vacio = QStringLiteral("No hay ventas en el periodo seleccionado."),
-      .pie =
-          [](const std::vector<Fila>& filas) {
-            const double total = suma(filas, QStringLiteral("total"));
-            const double costo = suma(filas, QStringLiteral("costo_total"));
-            return std::vector<LineaPie>{{QStringLiteral("Ventas listadas: %1").arg(filas.size()) + SEPARADOR +
-                                          QStringLiteral("Total vendido: %1").arg(dinero(total))},
-                                         {QStringLiteral("Costo: %1").arg(dinero(costo)) + SEPARADOR +
-                                          QStringLiteral("Ganancia: %1").arg(dinero(total - costo))}};
+      .acumular =
+          [](AcumuladoPie& a, const Fila& f) {
+            a.suma += f.real(QStringLiteral("total"));
+            a.suma2 += f.real(QStringLiteral("costo_total"));
           },
-      .holgura_pie = 62,
+      .pie =
+          [](const AcumuladoPie& a) {
+            return std::vector<LineaPie>{{QStringLiteral("Ventas listadas: %1").arg(a.filas) + SEPARADOR +
+                                          QStringLiteral("Total vendido: %1").arg(dinero(a.suma))},
+                                         {QStringLiteral("Costo: %1").arg(dinero(a.suma2)) + SEPARADOR +
+                                          QStringLiteral("Ganancia: %1").arg(dinero(a.suma - a.suma2))}};
+          },
   };
   return d;
 }
@@ -344,10 +444,7 @@ const DescriptorTabla& descriptor_pedidos_especiales() {
           },
       .texto_vacio = QStringLiteral("No hay órdenes en el filtro aplicado."),
       .pie =
-          [](const std::vector<Fila>& filas) {
-            return una_linea(QStringLiteral("Total de pedidos listados: %1").arg(filas.size()));
-          },
-      .holgura_pie = 40,
+          [](const AcumuladoPie& a) { return una_linea(QStringLiteral("Total de pedidos listados: %1").arg(a.filas)); },
   };
   return d;
 }
@@ -358,48 +455,64 @@ namespace {
 
 QString generado_el(const OpcionesReporte& op) { return QStringLiteral("Generado el ") + sello_reporte(op.generado); }
 
+ReporteTabla armar(DescriptorTabla d, const QString& nombre, const QString& segunda, const QString& tercera,
+                   std::unique_ptr<FuenteFilas> fuente, const OpcionesReporte& op) {
+  reporte::Membrete m{nombre, d.titulo, segunda, tercera, op.logo_path};
+  return std::make_unique<DocumentoTabla>(std::move(d), std::move(m), std::move(fuente), op);
+}
+
+ReporteTabla armar(DescriptorTabla d, const QString& nombre, const QString& filtro, std::vector<Fila> filas,
+                   const OpcionesReporte& op) {
+  return armar(std::move(d), nombre, filtro, generado_el(op), std::make_unique<FilasEnMemoria>(std::move(filas)), op);
+}
+
 }  // namespace
 
-QImage generar_inventario_imagen(const QString& nombre, const QString& filtro,
-                                 const std::vector<VarianteConProducto>& productos, const OpcionesReporte& op) {
-  return dibujar_tabla(descriptor_inventario(), nombre, filtro, generado_el(op), productos, op);
+ReporteTabla generar_inventario_imagen(const QString& nombre, const QString& filtro,
+                                       const std::vector<VarianteConProducto>& productos, const OpcionesReporte& op) {
+  return armar(descriptor_inventario(), nombre, filtro, productos, op);
 }
 
-QImage generar_auditoria_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& registros,
-                                const std::map<QString, QString>& etiquetas, const OpcionesReporte& op) {
-  return dibujar_tabla(descriptor_auditoria(etiquetas), nombre, filtro, generado_el(op), registros, op);
+ReporteTabla generar_auditoria_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& registros,
+                                      const std::map<QString, QString>& etiquetas, const OpcionesReporte& op) {
+  return armar(descriptor_auditoria(etiquetas), nombre, filtro, registros, op);
 }
 
-QImage generar_compras_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& compras,
-                              const OpcionesReporte& op) {
-  return dibujar_tabla(descriptor_compras(), nombre, filtro, generado_el(op), compras, op);
+ReporteTabla generar_compras_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& compras,
+                                    const OpcionesReporte& op) {
+  return armar(descriptor_compras(), nombre, filtro, compras, op);
 }
 
-QImage generar_lista_compra_imagen(const QString& nombre, const Fila& lista, const std::vector<Fila>& detalle,
-                                   const OpcionesReporte& op) {
+ReporteTabla generar_lista_compra_imagen(const QString& nombre, const Fila& lista, const std::vector<Fila>& detalle,
+                                         const OpcionesReporte& op) {
   const QString proveedor = lista.texto(QStringLiteral("nombre_proveedor"));
-  return dibujar_tabla(
-      descriptor_lista_compra(lista), nombre,
-      QStringLiteral("Proveedor: %1").arg(proveedor.isEmpty() ? QStringLiteral("Sin definir") : proveedor),
-      QStringLiteral("Generada el %1").arg(lista.texto(QStringLiteral("fecha"))), detalle, op);
+  return armar(descriptor_lista_compra(lista), nombre,
+               QStringLiteral("Proveedor: %1").arg(proveedor.isEmpty() ? QStringLiteral("Sin definir") : proveedor),
+               QStringLiteral("Generada el %1").arg(lista.texto(QStringLiteral("fecha"))),
+               std::make_unique<FilasEnMemoria>(detalle), op);
 }
 
-QImage generar_historial_abonos_imagen(const QString& nombre, const QString& filtro,
-                                       const std::vector<PagoDePedido>& pagos, const OpcionesReporte& op) {
+ReporteTabla generar_historial_abonos_imagen(const QString& nombre, const QString& filtro,
+                                             const std::vector<PagoDePedido>& pagos, const OpcionesReporte& op) {
   std::vector<Fila> filas;
   filas.reserve(pagos.size());
   for (const PagoDePedido& p : pagos) filas.push_back(fila_de_pago_reporte(p));
-  return dibujar_tabla(descriptor_historial_abonos(), nombre, filtro, generado_el(op), filas, op);
+  return armar(descriptor_historial_abonos(), nombre, filtro, std::move(filas), op);
 }
 
-QImage generar_historial_ventas_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& ventas,
-                                       const OpcionesReporte& op) {
-  return dibujar_tabla(descriptor_historial_ventas(), nombre, filtro, generado_el(op), ventas, op);
+ReporteTabla generar_historial_ventas_imagen(const QString& nombre, const QString& filtro,
+                                             const std::vector<Fila>& ventas, const OpcionesReporte& op) {
+  return armar(descriptor_historial_ventas(), nombre, filtro, ventas, op);
 }
 
-QImage generar_pedidos_especiales_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& pedidos,
-                                         const OpcionesReporte& op) {
-  return dibujar_tabla(descriptor_pedidos_especiales(), nombre, filtro, generado_el(op), pedidos, op);
+ReporteTabla generar_historial_ventas_imagen(const QString& nombre, const QString& filtro,
+                                             std::unique_ptr<FuenteFilas> ventas, const OpcionesReporte& op) {
+  return armar(descriptor_historial_ventas(), nombre, filtro, generado_el(op), std::move(ventas), op);
+}
+
+ReporteTabla generar_pedidos_especiales_imagen(const QString& nombre, const QString& filtro,
+                                               const std::vector<Fila>& pedidos, const OpcionesReporte& op) {
+  return armar(descriptor_pedidos_especiales(), nombre, filtro, pedidos, op);
 }
 
 Fila fila_de_pago_reporte(const PagoDePedido& p) {

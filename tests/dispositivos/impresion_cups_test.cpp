@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -67,6 +68,24 @@ QStringList pdfs(const QString& carpeta) {
   return QDir(carpeta).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
+// El PDF nuevo en la carpeta de salida, cuando deja de crecer; vacío si no llega.
+QString esperar_pdf(const QString& salida, const QStringList& antes) {
+  QString pdf;
+  qint64 tamano = -1;
+  auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < limite) {
+    for (const QString& n : pdfs(salida))
+      if (!antes.contains(n)) pdf = QDir(salida).filePath(n);
+    if (!pdf.isEmpty()) {
+      qint64 t = QFileInfo(pdf).size();
+      if (t > 0 && t == tamano) return pdf;
+      tamano = t;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  return pdf;
+}
+
 TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   if (!corre_cups()) GTEST_SKIP() << "No corre ningún servidor CUPS.";
   auto [cola, salida] = cola_pdf();
@@ -95,20 +114,7 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   ASSERT_TRUE(r.exito) << r.mensaje.toStdString();
   EXPECT_EQ(r.mensaje, QStringLiteral("Ticket enviado a la impresora."));
 
-  // Espera el PDF nuevo, y a que deje de crecer.
-  QString pdf;
-  qint64 tamano = -1;
-  auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (std::chrono::steady_clock::now() < limite) {
-    for (const QString& n : pdfs(salida))
-      if (!antes.contains(n)) pdf = QDir(salida).filePath(n);
-    if (!pdf.isEmpty()) {
-      qint64 t = QFileInfo(pdf).size();
-      if (t > 0 && t == tamano) break;
-      tamano = t;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
+  const QString pdf = esperar_pdf(salida, antes);
   ASSERT_FALSE(pdf.isEmpty()) << "no llegó ningún PDF a " << salida.toStdString();
 
   int estado = 0;
@@ -134,6 +140,63 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   EXPECT_NEAR(forma_tinta / forma_ticket, 1.0, 0.08) << tinta.width() << "x" << tinta.height();
   if (!qEnvironmentVariableIsEmpty("BRUVELA_GUARDAR_PAGINA"))
     pagina.save(qEnvironmentVariable("BRUVELA_GUARDAR_PAGINA"));
+  QFile::remove(pdf);
+}
+
+}  // namespace
+}  // namespace bruvela
+
+namespace bruvela {
+namespace {
+
+// Un reporte de tres páginas del mismo tamaño llega como tres hojas, todas a la misma escala.
+TEST(ImpresionCups, UnReporteDeTresPaginasLlegaEnTresHojas) {
+  if (!corre_cups()) GTEST_SKIP() << "No corre ningún servidor CUPS.";
+  auto [cola, salida] = cola_pdf();
+  ASSERT_FALSE(cola.isEmpty()) << "CUPS corre pero no tiene una cola de cups-pdf.";
+  auto pagina = [](int i) {
+    QImage img(1150, 1488, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    // Cada página con su tinta: una franja negra a otra altura.
+    p.fillRect(QRect(40, 100 + 400 * i, 1070, 300), Qt::black);
+    return img;
+  };
+  const QStringList antes = pdfs(salida);
+  const ResultadoImpresion r = imprimir_paginas(3, pagina, cola);
+  ASSERT_TRUE(r.exito) << r.mensaje.toStdString();
+  const QString pdf = esperar_pdf(salida, antes);
+  ASSERT_FALSE(pdf.isEmpty()) << "no llegó ningún PDF a " << salida.toStdString();
+
+  int estado = 0;
+  const QString info =
+      correr(QStringLiteral("pdfinfo"),
+             {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), pdf}, &estado);
+  ASSERT_EQ(estado, 0);
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+  static const QRegularExpression tam(QStringLiteral("Page\\s+\\d+ size:\\s+(\\S+ x \\S+)"));
+  QStringList tamanos;
+  for (auto it = tam.globalMatch(info); it.hasNext();) tamanos << it.next().captured(1);
+  ASSERT_EQ(tamanos.size(), 3) << info.toStdString();
+  EXPECT_EQ(tamanos.count(tamanos.front()), 3) << info.toStdString();
+  // Cada hoja tiene su franja donde la tenía su página: ninguna se repitió ni se perdió.
+  QTemporaryDir dir;
+  for (int i = 0; i < 3; ++i) {
+    const QString base = dir.filePath(QStringLiteral("hoja%1").arg(i));
+    correr(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1),
+            QStringLiteral("-singlefile"), pdf, base},
+           &estado);
+    ASSERT_EQ(estado, 0);
+    const QImage hoja(base + QStringLiteral(".png"));
+    ASSERT_FALSE(hoja.isNull());
+    const QRect tinta = caja_de_tinta(hoja);
+    ASSERT_FALSE(tinta.isEmpty()) << "la hoja " << i + 1 << " llegó en blanco";
+    const double centro = (tinta.top() + tinta.bottom()) / 2.0 / hoja.height();
+    const double esperado = (100 + 400 * i + 150) / 1488.0;
+    EXPECT_NEAR(centro, esperado, 0.08) << "hoja " << i + 1;
+  }
   QFile::remove(pdf);
 }
 

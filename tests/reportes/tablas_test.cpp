@@ -95,7 +95,7 @@ struct Caso {
   QString vacio;
   QStringList pie_vacio;
   QStringList pie_dos;
-  std::function<QImage(int renglones, Textos&)> generar;
+  std::function<ReporteTabla(int renglones, Textos&)> generar;
 };
 
 std::vector<Caso> casos() {
@@ -199,7 +199,7 @@ TEST(ReportesTabla, VaciosYDosRenglonesConSuPie) {
   for (const Caso& c : casos()) {
     SCOPED_TRACE(c.nombre);
     Textos vacio;
-    const QImage img = c.generar(0, vacio);
+    const QImage img = c.generar(0, vacio)->pagina(0);
     EXPECT_EQ(img.width(), c.ancho);
     EXPECT_TRUE(dibujo(vacio, QStringLiteral("Generado el 2026-08-25 18:00")) ||
                 dibujo(vacio, QStringLiteral("Generada el 2026-08-18 09:30:00")));
@@ -217,10 +217,10 @@ TEST(ReportesTabla, VaciosYDosRenglonesConSuPie) {
     EXPECT_EQ(img.pixelColor(100, 178 + alto_renglon), QColor(0xcc, 0xcc, 0xcc));
 
     Textos dos;
-    const QImage img2 = c.generar(2, dos);
+    c.generar(2, dos);
     EXPECT_FALSE(dibujo(dos, c.vacio));
     EXPECT_EQ(ultimos(dos, c.pie_dos.size()), c.pie_dos);
-    EXPECT_EQ(img2.height() - img.height(), alto_renglon);
+    EXPECT_DOUBLE_EQ(dos[dos.size() - static_cast<std::size_t>(c.pie_dos.size())].y, 178 + 2 * alto_renglon + 8);
   }
 }
 
@@ -267,8 +267,8 @@ TEST(ReportesTabla, CeldasCortadasEnSuLimite) {
   };
   for (const Corte& c : cortes) {
     SCOPED_TRACE(c.reporte);
-    // Con acentos: el corte cuenta caracteres.
-    const QString justo = QStringLiteral("ñ") + QString(c.limite - 1, QLatin1Char('a'));
+    // Con acentos: el corte cuenta caracteres. Letras angostas, para que el ancho de la columna no corte antes.
+    const QString justo = QStringLiteral("ñ") + QString(c.limite - 1, QLatin1Char('i'));
     EXPECT_TRUE(dibujo(c.dibujar(justo), justo));
     const QString largo = justo + QStringLiteral("z");
     const QString cortado = justo.left(c.limite - 3) + QStringLiteral("...");
@@ -280,8 +280,11 @@ TEST(ReportesTabla, CeldasCortadasEnSuLimite) {
 
 TEST(ReportesTabla, InventarioBandaYColumnasALaDerecha) {
   Textos t;
-  const QImage img = generar_inventario_imagen(
-      NEGOCIO, FILTRO, {producto(QStringLiteral("Cloro"), 3, 3), producto(QStringLiteral("Jabón"), 4, 3)}, opciones(t));
+  const QImage img =
+      generar_inventario_imagen(NEGOCIO, FILTRO,
+                                {producto(QStringLiteral("Cloro"), 3, 3), producto(QStringLiteral("Jabón"), 4, 3)},
+                                opciones(t))
+          ->pagina(0);
   // El renglón con stock igual al mínimo va en rosa; con uno más, no.
   EXPECT_EQ(img.pixelColor(35, 190), QColor(0xff, 0xe0, 0xe0));
   EXPECT_EQ(img.pixelColor(1115, 176), QColor(0xff, 0xe0, 0xe0));
@@ -341,11 +344,13 @@ TEST(ReportesTabla, ReglasDeCadaReporte) {
 
   // Lista de compra: sin proveedor "Sin definir"; sin costo, "—" en costo y subtotal y nada al total.
   t.clear();
-  const QImage img = generar_lista_compra_imagen(
-      NEGOCIO, lista(QString(), QString()),
-      {renglon_lista(QStringLiteral("Cloro"), 2, Valor(), QStringLiteral("1 L")),
-       renglon_lista(QStringLiteral("Jabón"), 4, 12.5), renglon_lista(QStringLiteral("Bolsas"), 1, 0.0)},
-      opciones(t));
+  const QImage img =
+      generar_lista_compra_imagen(
+          NEGOCIO, lista(QString(), QString()),
+          {renglon_lista(QStringLiteral("Cloro"), 2, Valor(), QStringLiteral("1 L")),
+           renglon_lista(QStringLiteral("Jabón"), 4, 12.5), renglon_lista(QStringLiteral("Bolsas"), 1, 0.0)},
+          opciones(t))
+          ->pagina(0);
   EXPECT_TRUE(dibujo(t, QStringLiteral("Lista de compra: Semanal")));
   EXPECT_TRUE(dibujo(t, QStringLiteral("Proveedor: Sin definir")));
   EXPECT_TRUE(dibujo(t, QStringLiteral("Generada el 2026-08-18 09:30:00")));
@@ -394,7 +399,11 @@ TEST(ReportesTabla, PagosLoQueRestaSaleDelAlmacen) {
   EXPECT_EQ(columna(t, 520), (QStringList{"Abono", "Abono", "Abono", "Pago inicial"}));
   EXPECT_EQ(columna(t, 620), (QStringList{"$50.00", "$100.00", "$130.00", "$50.00"}));
   EXPECT_EQ(columna(t, 820), (QStringList{"$50.00", "$100.00", "$0.00", "$130.00"}));
-  EXPECT_EQ(columna(t, 420), (QStringList(4, QStringLiteral("Orden de lavado"))));
+  // "Orden de lavado" no cabe en los 100 de "Método": se acorta antes de llegar a "Origen".
+  for (const QString& m : columna(t, 420)) {
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Orden de")) && m.endsWith(QStringLiteral("…"))) << m.toStdString();
+    EXPECT_LE(reporte::avance(m, reporte::fuente(13)), 90);
+  }
   // Cada orden cuenta su saldo de hoy una vez: 0 + 50.
   EXPECT_EQ(ultimos(t, 2), (QStringList{"Total de pagos listados: 4   |   Total cobrado: $330.00",
                                         "Total que resta de adeudo: $50.00"}));

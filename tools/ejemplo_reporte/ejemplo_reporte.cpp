@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "nucleo/database.h"
@@ -136,11 +137,14 @@ int main(int argc, char** argv) {
 
   struct Salida {
     const char* archivo;
-    std::function<QImage()> generar;
+    std::function<std::shared_ptr<DocumentoReporte>()> generar;
   };
   const std::vector<Salida> salidas{
       {"reporte_balance.png",
-       [&] { return generar_reporte_imagen(NEGOCIO, periodo, leer_datos_balance(db, desde, hasta, 500), op); }},
+       [&] {
+         return std::make_shared<ImagenUnica>(
+             generar_reporte_imagen(NEGOCIO, periodo, leer_datos_balance(db, desde, hasta, 500), op));
+       }},
       {"reporte_inventario.png",
        [&] {
          return generar_inventario_imagen(NEGOCIO, QStringLiteral("Todos los productos activos"), db.buscar_variantes(),
@@ -183,9 +187,15 @@ int main(int argc, char** argv) {
   for (const Salida& s : salidas) {
     const QString ruta = carpeta.filePath(QString::fromUtf8(s.archivo));
     try {
-      const QImage img = s.generar();
-      if (!img.save(ruta, "PNG")) throw std::runtime_error("no se pudo escribir el archivo");
-      std::printf("%s (%dx%d)\n", qPrintable(QDir::toNativeSeparators(ruta)), img.width(), img.height());
+      const std::shared_ptr<DocumentoReporte> doc = s.generar();
+      // Una imagen por página: la segunda y las que siguen llevan su número.
+      for (int i = 0; i < doc->paginas(); ++i) {
+        const QString nombre =
+            i == 0 ? ruta : QString(ruta).replace(QStringLiteral(".png"), QStringLiteral("_p%1.png").arg(i + 1));
+        const QImage img = doc->pagina(i);
+        if (!img.save(nombre, "PNG")) throw std::runtime_error("no se pudo escribir el archivo");
+        std::printf("%s (%dx%d)\n", qPrintable(QDir::toNativeSeparators(nombre)), img.width(), img.height());
+      }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", qPrintable(ruta), e.what());
       estado = 1;

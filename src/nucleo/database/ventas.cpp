@@ -235,6 +235,36 @@ std::vector<Fila> Database::historial_ventas(const std::optional<QString>& fecha
   return filas;
 }
 
+std::vector<Fila> Database::historial_ventas_tramo(const std::optional<QString>& fecha_inicio,
+                                                   const std::optional<QString>& fecha_fin,
+                                                   const std::optional<CursorVentas>& despues_de, long long saltar,
+                                                   long long limite) {
+  // Tras una venta del periodo, su fecha ya es el tope: el índice de fecha empieza ahí en vez de recorrer
+  // otra vez lo ya leído, y cada tramo cuesta lo mismo vaya donde vaya el recorrido.
+  FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, despues_de ? std::nullopt : fecha_fin);
+  std::string sql = "SELECT * FROM ventas WHERE 1 = 1" + p.sql;
+  std::vector<Valor> valores = p.valores;
+  if (despues_de) {
+    sql += " AND fecha <= ? AND (fecha < ? OR id < ?)";
+    valores.insert(valores.end(), {despues_de->fecha, despues_de->fecha, despues_de->id});
+    saltar = 0;
+  }
+  sql += " ORDER BY fecha DESC, id DESC LIMIT ? OFFSET ?";
+  valores.insert(valores.end(), {std::max(0LL, limite), std::max(0LL, saltar)});
+  return conn_->consultar(sql, valores);
+}
+
+TotalesHistorialVentas Database::totales_historial_ventas(const std::optional<QString>& fecha_inicio,
+                                                          const std::optional<QString>& fecha_fin) {
+  const FiltroPeriodo p = filtro_periodo("fecha", fecha_inicio, fecha_fin);
+  auto f = conn_->consultar_uno(
+      "SELECT COUNT(*) AS n, COALESCE(SUM(total), 0) AS total, COALESCE(SUM(costo_total), 0) AS costo FROM ventas "
+      "WHERE 1 = 1" +
+          p.sql,
+      p.valores);
+  return {f->entero(QStringLiteral("n")), f->real(QStringLiteral("total")), f->real(QStringLiteral("costo"))};
+}
+
 HistorialCliente Database::historial_compras_cliente(std::int64_t cliente_id, int limite) {
   LecturaConsistente l(*conn_);
   HistorialCliente h;

@@ -347,7 +347,7 @@ void TabInventario::exportar() {
     const QString t = busqueda->text().trimmed();
     const QString filtro =
         t.isEmpty() ? QStringLiteral("Todo el inventario") : QStringLiteral("Búsqueda: \"%1\"").arg(t);
-    QImage imagen;
+    std::shared_ptr<DocumentoReporte> imagen;
     try {
       OpcionesReporte op;
       op.logo_path = logo_del_reporte(db);

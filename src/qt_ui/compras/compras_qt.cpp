@@ -465,7 +465,7 @@ void TabCompras::registrar() {
 }
 
 void TabCompras::exportar() {
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
     imagen = generar_compras_imagen(nombre_negocio(db_), QStringLiteral("Proveedor: %1").arg(filtro->currentText()),
                                     modelo_historial->filas(), OpcionesReporte{.logo_path = logo_del_reporte(db_)});

@@ -507,7 +507,7 @@ void DialogoListasCompra::eliminar() {
 void DialogoListasCompra::imprimir() {
   const auto f = elegida();
   if (!f) return;
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
     const ListaCompraConDetalle l = db_.obtener_lista_compra(f->entero(QStringLiteral("id")));
     if (!l.lista) {

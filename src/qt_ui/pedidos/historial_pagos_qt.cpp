@@ -223,7 +223,7 @@ void DialogoHistorialPagosGlobal::exportar() {
                   .arg(desde->date().toString(FORMATO_FECHA), hasta->date().toString(FORMATO_FECHA));
   else
     filtro << QStringLiteral("Todas las fechas");
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
     imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")), mostrados_,
                                              OpcionesReporte{.logo_path = logo_del_reporte(db_)});

@@ -553,7 +553,7 @@ void DialogoPedidosEspeciales::abrir_historial() {
 void DialogoPedidosEspeciales::exportar() {
   QStringList filtro{estado_.value_or(QStringLiteral("Todos los estados"))};
   if (solo_los_que_deben->isChecked()) filtro << QStringLiteral("solo los que deben");
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
     // Las filas en el orden en que se leyeron, no en el de la columna elegida en pantalla.
     imagen = generar_pedidos_especiales_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")),

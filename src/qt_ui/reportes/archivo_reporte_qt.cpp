@@ -1,13 +1,8 @@
 #include "qt_ui/reportes/archivo_reporte_qt.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -42,28 +37,16 @@ QString normalizar_numero_whatsapp(const QString& numero) {
 }
 
 QByteArray pdf_de_imagen(const QImage& imagen) {
-  if (imagen.isNull()) throw std::runtime_error("El reporte no tiene imagen.");
-  const QImage rgb = imagen.convertToFormat(QImage::Format_RGB888);
-  QByteArray bytes;
-  QBuffer destino(&bytes);
-  destino.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter pdf(&destino);
-    pdf.setResolution(72);  // un pixel de la imagen, un punto de la página
-    pdf.setPageSize(QPageSize(QSizeF(rgb.width(), rgb.height()), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setCreator(QStringLiteral("Bruvela"));
-    QPainter pintor;
-    if (!pintor.begin(&pdf)) throw std::runtime_error("No se pudo empezar a escribir el PDF.");
-    // Sin esto Qt guarda la imagen como JPEG y las letras chicas se ensucian.
-    pintor.setRenderHint(QPainter::LosslessImageRendering);
-    pintor.drawImage(QRect(0, 0, rgb.width(), rgb.height()), rgb);
-    if (!pintor.end()) throw std::runtime_error("No se pudo terminar el PDF.");
-  }
-  return bytes;
+  ImagenUnica una(imagen);
+  return pdf_en_memoria(una);
 }
 
 std::optional<QString> guardar_pdf(const QImage& imagen, QWidget* padre, const QString& nombre_sugerido) {
+  ImagenUnica una(imagen);
+  return guardar_pdf(una, padre, nombre_sugerido);
+}
+
+std::optional<QString> guardar_pdf(DocumentoReporte& documento, QWidget* padre, const QString& nombre_sugerido) {
   const QString carpeta = rutas::REPORTES_DIR();
   QDir().mkpath(carpeta);
   std::optional<QString> elegida = elegir_archivo_para_guardar(padre, QStringLiteral("Guardar reporte"),
@@ -74,11 +57,14 @@ std::optional<QString> guardar_pdf(const QImage& imagen, QWidget* padre, const Q
 
   QString detalle;
   try {
-    const QByteArray bytes = pdf_de_imagen(imagen);
     // Se escribe al lado y se cambia de nombre al final: nunca queda un PDF a medias.
     QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit())
+    if (!archivo.open(QIODevice::WriteOnly)) {
       detalle = archivo.errorString();
+    } else {
+      escribir_pdf(documento, archivo);
+      if (!archivo.commit()) detalle = archivo.errorString();
+    }
   } catch (const std::runtime_error& e) {
     detalle = mensaje_de(e);
   }

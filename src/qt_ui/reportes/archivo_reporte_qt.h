@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "reportes/documento.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -32,8 +34,9 @@ QString normalizar_numero_whatsapp(const QString& numero);
 // El PDF de una página del tamaño de la imagen (un pixel por punto), con la imagen sin pérdida.
 // std::runtime_error si no se puede armar.
 QByteArray pdf_de_imagen(const QImage& imagen);
-// Pide dónde guardar el PDF y lo escribe entero o nada. La ruta guardada; nada si se canceló o si
-// falló (la falla ya se le explicó al usuario).
+// Pide dónde guardar el PDF y lo escribe entero o nada, página por página. La ruta guardada; nada si se
+// canceló o si falló (la falla ya se le explicó al usuario).
+std::optional<QString> guardar_pdf(DocumentoReporte& documento, QWidget* padre, const QString& nombre_sugerido);
 std::optional<QString> guardar_pdf(const QImage& imagen, QWidget* padre, const QString& nombre_sugerido);
 
 // Abrir un enlace en el navegador pasa por aquí, para que las pruebas lo anoten en lugar de abrirlo.

@@ -119,7 +119,7 @@ QString TabAuditoria::texto_filtro() const {
 }
 
 void TabAuditoria::exportar() {
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
     // En el orden en que se leyeron, no en el de la pantalla.
     imagen = generar_auditoria_imagen(nombre_negocio(db), texto_filtro(), modelo->filas(), ETIQUETAS_ACCION(),

@@ -189,7 +189,11 @@ void DialogoEnviarCorreo::enviar() {
 
 DialogoEnviarWhatsapp::DialogoEnviarWhatsapp(QWidget* padre, Database& db, const QImage& imagen,
                                              const QString& nombre_sugerido)
-    : QDialog(padre), db_(db), imagen_(imagen), nombre_sugerido_(nombre_sugerido) {
+    : DialogoEnviarWhatsapp(padre, db, std::make_shared<ImagenUnica>(imagen), nombre_sugerido) {}
+
+DialogoEnviarWhatsapp::DialogoEnviarWhatsapp(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                                             const QString& nombre_sugerido)
+    : QDialog(padre), db_(db), documento_(std::move(documento)), nombre_sugerido_(nombre_sugerido) {
   setWindowTitle(QStringLiteral("Enviar por WhatsApp"));
   poner_icono_ventana(this, QStringLiteral("📱"));
   setModal(true);
@@ -238,7 +242,7 @@ void DialogoEnviarWhatsapp::enviar() {
                 QStringLiteral("Ingresa un número válido, con código de país (mínimo 10 dígitos)."), this);
       return;
     }
-    const std::optional<QString> ruta = guardar_pdf(imagen_, this, nombre_sugerido_);
+    const std::optional<QString> ruta = guardar_pdf(*documento_, this, nombre_sugerido_);
     if (!ruta) return;
     db_.set_config(CLAVE_ULTIMO_WHATSAPP_NUMERO, numero->text().trimmed());
     abrir_enlace(enlace_whatsapp(digitos, mensaje->toPlainText().trimmed()));

@@ -4,6 +4,7 @@
 // usuario adjunta a mano el PDF ya guardado.
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include "nucleo/json.h"
+#include "reportes/documento.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,6 +77,8 @@ class DialogoEnviarCorreo : public QDialog {
 class DialogoEnviarWhatsapp : public QDialog {
   Q_OBJECT
  public:
+  DialogoEnviarWhatsapp(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                        const QString& nombre_sugerido);
   DialogoEnviarWhatsapp(QWidget* padre, Database& db, const QImage& imagen, const QString& nombre_sugerido);
 
   void enviar();
@@ -86,7 +90,7 @@ class DialogoEnviarWhatsapp : public QDialog {
 
  private:
   Database& db_;
-  QImage imagen_;
+  std::shared_ptr<DocumentoReporte> documento_;
   QString nombre_sugerido_;
 };
 

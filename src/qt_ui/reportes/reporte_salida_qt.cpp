@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -38,7 +39,13 @@ QPushButton* boton_de_dialogo(const QString& texto, const QString& fondo, const 
 
 DialogoReporte::DialogoReporte(QWidget* padre, Database& db, const QImage& imagen, const QString& nombre_sugerido,
                                bool mostrar_acciones)
-    : QDialog(padre), db_(db), imagen_(imagen), nombre_sugerido_(nombre_sugerido) {
+    : DialogoReporte(padre, db, std::make_shared<ImagenUnica>(imagen), nombre_sugerido, mostrar_acciones) {}
+
+DialogoReporte::DialogoReporte(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                               const QString& nombre_sugerido, bool mostrar_acciones)
+    : QDialog(padre), db_(db), documento_(std::move(documento)), nombre_sugerido_(nombre_sugerido) {
+  if (!documento_) throw std::logic_error("vista previa sin reporte");
+  imagen_ = documento_->pagina(0);
   setWindowTitle(QStringLiteral("Vista previa del reporte"));
   poner_icono_ventana(this, QStringLiteral("📊"));
   setModal(true);
@@ -58,12 +65,30 @@ DialogoReporte::DialogoReporte(QWidget* padre, Database& db, const QImage& image
   area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   lamina = new QLabel;
   lamina->setObjectName(QStringLiteral("lamina"));
-  lamina->setPixmap(pixmap_de(imagen_));
   lamina->setMargin(10);
   lamina->setStyleSheet(QStringLiteral("QLabel#lamina { background: #dddddd; }"));
-  lamina->setFixedSize(imagen_.width() + 20, imagen_.height() + 20);
   area->setWidget(lamina);
   raiz->addWidget(area, 1);
+
+  if (documento_->paginas() > 1) {
+    auto* paginas = new QHBoxLayout;
+    paginas->setContentsMargins(16, 8, 16, 0);
+    paginas->setSpacing(8);
+    paginas->addStretch(1);
+    boton_anterior = boton_de_dialogo(QStringLiteral("◀ Anterior"), FONDO_ALT, TEXTO_NEUTRO, this);
+    etiqueta_pagina = crear_etiqueta(QString(), "etiqueta", this);
+    etiqueta_pagina->setAlignment(Qt::AlignCenter);
+    etiqueta_pagina->setMinimumWidth(160);
+    boton_siguiente = boton_de_dialogo(QStringLiteral("Siguiente ▶"), FONDO_ALT, TEXTO_NEUTRO, this);
+    paginas->addWidget(boton_anterior);
+    paginas->addWidget(etiqueta_pagina);
+    paginas->addWidget(boton_siguiente);
+    paginas->addStretch(1);
+    raiz->addLayout(paginas);
+    connect(boton_anterior, &QPushButton::clicked, this, [this] { ir_a_pagina(pagina_ - 1); });
+    connect(boton_siguiente, &QPushButton::clicked, this, [this] { ir_a_pagina(pagina_ + 1); });
+  }
+  ir_a_pagina(0);
 
   auto* fila = new QHBoxLayout;
   fila->setContentsMargins(16, 10, 16, 12);
@@ -90,10 +115,32 @@ DialogoReporte::DialogoReporte(QWidget* padre, Database& db, const QImage& image
   setStyleSheet(hoja_de(padre));
 }
 
-QByteArray DialogoReporte::bytes_pdf() const { return pdf_de_imagen(imagen_); }
+void DialogoReporte::ir_a_pagina(int indice) {
+  const int paginas = documento_->paginas();
+  indice = std::clamp(indice, 0, paginas - 1);
+  try {
+    if (indice != pagina_) imagen_ = documento_->pagina(indice);
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);
+    return;
+  }
+  pagina_ = indice;
+  lamina->setPixmap(pixmap_de(imagen_));
+  lamina->setFixedSize(imagen_.width() + 20, imagen_.height() + 20);
+  area->verticalScrollBar()->setValue(0);
+  if (etiqueta_pagina) {
+    etiqueta_pagina->setText(QStringLiteral("Página %1 de %2").arg(pagina_ + 1).arg(paginas));
+    boton_anterior->setEnabled(pagina_ > 0);
+    boton_siguiente->setEnabled(pagina_ + 1 < paginas);
+  }
+}
+
+QByteArray DialogoReporte::bytes_pdf() const { return pdf_en_memoria(*documento_); }
 
 void DialogoReporte::enviar_a_imprimir(const std::optional<QString>& nombre_impresora) {
-  const ResultadoImpresion r = imprimir_imagen(imagen_, nombre_impresora);
+  DocumentoReporte& doc = *documento_;
+  const ResultadoImpresion r = imprimir_paginas(
+      doc.paginas(), [&doc](int i) { return doc.pagina(i); }, nombre_impresora);
   if (r.exito)
     showinfo(QStringLiteral("Impresión"), QStringLiteral("Reporte enviado a la impresora."), this);
   else
@@ -123,7 +170,7 @@ void DialogoReporte::imprimir() {
 }
 
 void DialogoReporte::exportar_pdf() {
-  if (std::optional<QString> ruta = guardar_pdf(imagen_, this, nombre_sugerido_))
+  if (std::optional<QString> ruta = guardar_pdf(*documento_, this, nombre_sugerido_))
     showinfo(QStringLiteral("Guardado"), QStringLiteral("Reporte exportado en:\n%1").arg(*ruta), this);
 }
 
@@ -145,17 +192,22 @@ void DialogoReporte::enviar_por_correo() {
 
 void DialogoReporte::enviar_por_whatsapp() {
   try {
-    DialogoEnviarWhatsapp whatsapp(this, db_, imagen_, nombre_sugerido_);
+    DialogoEnviarWhatsapp whatsapp(this, db_, documento_, nombre_sugerido_);
     ejecutar(whatsapp);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo abrir WhatsApp"), mensaje_de(e), this);
   }
 }
 
+void mostrar_reporte(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                     const QString& nombre_sugerido, bool mostrar_acciones) {
+  DialogoReporte vista(padre, db, std::move(documento), nombre_sugerido, mostrar_acciones);
+  ejecutar(vista);
+}
+
 void mostrar_reporte(QWidget* padre, Database& db, const QImage& imagen, const QString& nombre_sugerido,
                      bool mostrar_acciones) {
-  DialogoReporte vista(padre, db, imagen, nombre_sugerido, mostrar_acciones);
-  ejecutar(vista);
+  mostrar_reporte(padre, db, std::make_shared<ImagenUnica>(imagen), nombre_sugerido, mostrar_acciones);
 }
 
 // ----- Elegir impresora -----

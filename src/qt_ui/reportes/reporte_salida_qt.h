@@ -4,6 +4,7 @@
 // pasar a WhatsApp. Trae también (archivo_reporte_qt.h) lo poco que cada botón de exportar usa.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,15 +28,21 @@ namespace bruvela {
 
 class Database;
 
-// La vista previa de un reporte. Sin acciones solo se ve y se cierra.
+// La vista previa de un reporte, una página a la vez. Sin acciones solo se ve y se cierra.
 class DialogoReporte : public QDialog {
   Q_OBJECT
  public:
+  DialogoReporte(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                 const QString& nombre_sugerido, bool mostrar_acciones = true);
   DialogoReporte(QWidget* padre, Database& db, const QImage& imagen, const QString& nombre_sugerido,
                  bool mostrar_acciones = true);
 
   QByteArray bytes_pdf() const;
+  // La página que se está viendo.
   const QImage& imagen() const { return imagen_; }
+  int pagina_actual() const { return pagina_; }
+  DocumentoReporte& documento() const { return *documento_; }
+  void ir_a_pagina(int indice);
   const QString& nombre_sugerido() const { return nombre_sugerido_; }
   // Imprime en esa impresora (sin nombre: la predeterminada del sistema) y dice cómo salió.
   void enviar_a_imprimir(const std::optional<QString>& nombre_impresora);
@@ -47,6 +54,10 @@ class DialogoReporte : public QDialog {
 
   QScrollArea* area = nullptr;
   QLabel* lamina = nullptr;
+  // Solo cuando el reporte tiene más de una página.
+  QPushButton* boton_anterior = nullptr;
+  QLabel* etiqueta_pagina = nullptr;
+  QPushButton* boton_siguiente = nullptr;
   QPushButton* boton_imprimir = nullptr;
   QPushButton* boton_pdf = nullptr;
   QPushButton* boton_correo = nullptr;
@@ -55,11 +66,15 @@ class DialogoReporte : public QDialog {
 
  private:
   Database& db_;
+  std::shared_ptr<DocumentoReporte> documento_;
   QImage imagen_;
+  int pagina_ = 0;
   QString nombre_sugerido_;
 };
 
 // Abre la vista previa y vuelve cuando se cierra: lo último de cada botón de exportar.
+void mostrar_reporte(QWidget* padre, Database& db, std::shared_ptr<DocumentoReporte> documento,
+                     const QString& nombre_sugerido, bool mostrar_acciones = true);
 void mostrar_reporte(QWidget* padre, Database& db, const QImage& imagen, const QString& nombre_sugerido,
                      bool mostrar_acciones = true);
 

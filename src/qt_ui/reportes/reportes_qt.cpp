@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -92,16 +93,16 @@ std::vector<Columna> columnas_ranking() {
   return {
       Columna{.etiqueta = QStringLiteral("Producto"),
               .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("nombre_producto")); },
-              .ancho = 130,
+              .ancho = 240,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.texto("nombre_producto").toLower()); }},
       Columna{.etiqueta = QStringLiteral("Cantidad"),
               .dibujar = [](const Fila& f) { return formato_general(f.real("cantidad_total"), 15); },
-              .ancho = 95,
+              .ancho = 100,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("cantidad_total")); },
               .centrada = true},
       Columna{.etiqueta = QStringLiteral("Total"),
               .dibujar = [](const Fila& f) { return formato_moneda(f.real("total_vendido")); },
-              .ancho = 95,
+              .ancho = 120,
               .ordenar = [](const Fila& f) { return ClaveOrden(f.real("total_vendido")); },
               .centrada = true},
   };
@@ -337,8 +338,10 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   modelo_mas = new ModeloTabla(columnas_ranking(), {}, {}, {}, this);
   modelo_menos = new ModeloTabla(columnas_ranking(), {}, {}, {}, this);
   modelo_stock = new ModeloTabla(columnas_stock(), {}, {}, {}, this);
-  auto* fila_tablas = new QHBoxLayout;
-  fila_tablas->setSpacing(12);
+  rejilla_tablas_ = new QGridLayout;
+  rejilla_tablas_->setSpacing(12);
+  // Cada caja pide el ancho de sus columnas, su barra y su marco.
+  constexpr int MARCO_CAJA = 44;
   auto caja_con = [&](const QString& titulo, ModeloTabla* m, const QString& leyenda) {
     QGroupBox* g = grupo(titulo, this);
     auto* l = new QVBoxLayout(g);
@@ -347,12 +350,22 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
     vista->setMinimumHeight(150);
     vista->setMaximumHeight(200);
     l->addWidget(vista);
-    fila_tablas->addWidget(g, 1);
+    int ancho = 0;
+    for (const Columna& c : m->columnas()) ancho += c.ancho;
+    ancho_tres_tablas_ += ancho + MARCO_CAJA;
+    return std::pair{g, ancho + MARCO_CAJA};
   };
-  caja_con(QStringLiteral("Lo que más se vende"), modelo_mas, QString());
-  caja_con(QStringLiteral("Lo que menos se vende"), modelo_menos, QString());
-  caja_con(QStringLiteral("Alertas de inventario"), modelo_stock, QStringLiteral("Stock bajo:"));
-  cuerpo->addLayout(fila_tablas, 1);
+  auto [mas, ancho_mas] = caja_con(QStringLiteral("Lo que más se vende"), modelo_mas, QString());
+  auto [menos, ancho_menos] = caja_con(QStringLiteral("Lo que menos se vende"), modelo_menos, QString());
+  caja_stock_ = caja_con(QStringLiteral("Alertas de inventario"), modelo_stock, QStringLiteral("Stock bajo:")).first;
+  ancho_tres_tablas_ += 2 * 12;
+  mas->setMinimumWidth(ancho_mas);
+  menos->setMinimumWidth(ancho_menos);
+  rejilla_tablas_->addWidget(mas, 0, 0);
+  rejilla_tablas_->addWidget(menos, 0, 1);
+  rejilla_tablas_->addWidget(caja_stock_, 0, 2);
+  for (int c = 0; c < 3; ++c) rejilla_tablas_->setColumnStretch(c, 1);
+  cuerpo->addLayout(rejilla_tablas_, 1);
 
   // Ventas del periodo.
   modelo_ventas = new ModeloTabla(columnas_ventas(), {}, {}, {}, this);
@@ -395,8 +408,33 @@ void TabReportes::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Lo justo para la fecha y su flecha, con la letra que la hoja ya le puso: así la fila del filtro
   // cabe junto al riel en una pantalla de 1366 px.
-  for (QDateEdit* c : {desde, hasta})
-    c->setFixedWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 40);
+  for (QDateEdit* c : {desde, hasta}) {
+    // La letra del editor de adentro, más su borde y relleno (1 + 8 por lado), la flecha de 24 y los
+    // márgenes del editor: con menos se corta el último dígito.
+    const int fecha = c->findChild<QLineEdit*>()->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88"));
+    c->setFixedWidth(fecha + 2 * 9 + 24 + 7);
+  }
+  acomodar_tablas();
+}
+
+void TabReportes::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  acomodar_tablas();
+}
+
+void TabReportes::acomodar_tablas() {
+  // Los rankings muestran el nombre a todo su ancho: si las tres cajas no caben en un renglón, el
+  // stock bajo baja a uno propio bajo los dos rankings.
+  if (!rejilla_tablas_) return;
+  const bool en_fila = width() - 2 * 16 >= ancho_tres_tablas_;
+  if (en_fila == stock_en_fila_) return;
+  stock_en_fila_ = en_fila;
+  rejilla_tablas_->removeWidget(caja_stock_);
+  if (en_fila)
+    rejilla_tablas_->addWidget(caja_stock_, 0, 2);
+  else
+    rejilla_tablas_->addWidget(caja_stock_, 1, 0, 1, 2);
+  rejilla_tablas_->setColumnStretch(2, en_fila ? 1 : 0);
 }
 
 void TabReportes::poner_oscuro(bool oscuro) {
@@ -522,9 +560,11 @@ void TabReportes::exportar_balance() {
 
 void TabReportes::exportar_ventas() {
   const auto [d, h] = rango();
-  QImage imagen;
+  std::shared_ptr<DocumentoReporte> imagen;
   try {
-    imagen = generar_historial_ventas_imagen(nombre_negocio(db_), periodo_texto(), db_.historial_ventas(d, h),
+    // Las ventas se leen del almacén página por página: un año entero no se junta en memoria.
+    imagen = generar_historial_ventas_imagen(nombre_negocio(db_), periodo_texto(),
+                                             std::make_unique<VentasDelPeriodo>(db_, d, h),
                                              OpcionesReporte{.logo_path = logo_del_reporte(db_)});
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo armar el historial"), mensaje_de(e), this);

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -73,8 +74,10 @@ class TabReportes : public QWidget, public Pagina {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void acomodar_tablas();
   void al_cambiar_fecha();
   void poner_cifra(const QString& clave, const QString& valor);
   double caja_inicial();
@@ -82,6 +85,10 @@ class TabReportes : public QWidget, public Pagina {
   Database& db_;
   bool oscuro_ = false;
   std::map<QString, QString> cifras_;
+  QGridLayout* rejilla_tablas_ = nullptr;
+  QWidget* caja_stock_ = nullptr;
+  int ancho_tres_tablas_ = 0;  // lo que piden los rankings y el stock bajo en un solo renglón
+  bool stock_en_fila_ = true;
 };
 
 }  // namespace bruvela

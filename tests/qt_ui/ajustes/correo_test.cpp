@@ -149,7 +149,7 @@ TEST(DialogoCorreo, ElBotonDeLaVistaPreviaMandaElReportePorSmtp) {
     mandado = c.adjunto;
     return real(c);
   });
-  const QImage imagen =
+  const std::shared_ptr<DocumentoReporte> imagen =
       generar_inventario_imagen(QStringLiteral("Lavandería Bruvela"), QString(), base->buscar_variantes());
   DialogoReporte vista(nullptr, base.db(), imagen, QStringLiteral("inventario_20261226_1930.pdf"));
   Silenciar s;

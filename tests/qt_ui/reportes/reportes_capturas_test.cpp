@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "nucleo/database.h"
 #include "nucleo/metodos_pago.h"
@@ -94,6 +97,17 @@ TEST(CapturaReportes, PaginaDeBalanceConDatosDeEjemplo) {
     EXPECT_GE(e->width(), e->minimumSizeHint().width()) << clave.toStdString();
   }
   EXPECT_GE(p->tabla_ventas->height(), 220);
+  // Las fechas se leen enteras: el editor de adentro es más ancho que el texto.
+  for (QDateEdit* c : {p->desde, p->hasta}) {
+    const QLineEdit* editor = c->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(c->text()) + 4) << c->width();
+  }
+  // Los rankings dan al nombre del producto sus 240 pixeles.
+  for (const QTableView* t : p->findChildren<QTableView*>())
+    if (t->model() && t->model()->columnCount() == 3 &&
+        t->model()->headerData(1, Qt::Horizontal).toString() == QStringLiteral("Cantidad"))
+      EXPECT_GE(t->columnWidth(0), 240);
   // Todo el cuerpo, también lo que queda abajo del desplazamiento.
   auto* cuerpo = p->findChild<QWidget*>(QStringLiteral("cuerpo_reportes"));
   ASSERT_NE(cuerpo, nullptr);
@@ -126,6 +140,37 @@ TEST(CapturaReportes, VistaPreviaDelBalance) {
     return int(QDialog::Rejected);
   });
   p.exportar_balance();
+  EXPECT_TRUE(s.mensajes().empty());
+  EXPECT_TRUE(visto);
+}
+
+// El historial de ventas de muchas ventas: la vista previa va por páginas, con su cuenta.
+TEST(CapturaReportes, VistaPreviaDeVentasEnPaginas) {
+  pruebas::BaseTemporal base;
+  sembrar(base);
+  for (int i = 0; i < 4; ++i)
+    base->conn().ejecutar(
+        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago, cliente) "
+        "SELECT fecha, total, costo_total, metodo_pago, 'Cliente con un nombre bastante largo' "
+        "FROM ventas");
+  TabReportes p(base.db());
+  p.ver_todo();
+  Silenciar s;
+  bool visto = false;
+  s.con_dialogo([&](QDialog& d) {
+    auto& vista = dynamic_cast<DialogoReporte&>(d);
+    vista.resize(1300, 700);
+    vista.show();
+    QApplication::processEvents();
+    EXPECT_GT(vista.documento().paginas(), 2);
+    EXPECT_EQ(vista.etiqueta_pagina->text(), QStringLiteral("Página 1 de %1").arg(vista.documento().paginas()));
+    vista.boton_siguiente->click();
+    QApplication::processEvents();
+    guardar(vista, "reporte_vista_previa_paginas.png");
+    visto = true;
+    return int(QDialog::Rejected);
+  });
+  p.exportar_ventas();
   EXPECT_TRUE(s.mensajes().empty());
   EXPECT_TRUE(visto);
 }

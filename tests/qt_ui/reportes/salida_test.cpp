@@ -257,6 +257,72 @@ TEST(VistaPrevia, UnaImpresoraQueFallaDiceElMensajeDeLaImpresora) {
   EXPECT_TRUE(s.mensajes()[0].texto.contains("The printer or class does not exist."));
 }
 
+// Un reporte de tres páginas, cada una con un tono propio para reconocerla.
+class TresPaginas final : public DocumentoReporte {
+ public:
+  int paginas() override { return 3; }
+  QImage pagina(int i) override {
+    ++dibujadas;
+    QImage img(400, 518, QImage::Format_RGB32);
+    img.fill(QColor(60 * i, 100, 200));
+    return img;
+  }
+  int dibujadas = 0;
+};
+
+int paginas_del_pdf(const QString& ruta) {
+  static const QRegularExpression paginas(QStringLiteral("Pages:\\s+(\\d+)"));
+  return paginas.match(correr(QStringLiteral("pdfinfo"), {ruta})).captured(1).toInt();
+}
+
+TEST(VistaPrevia, UnReporteDeVariasPaginasSeVeSeGuardaYSeImprimePorPaginas) {
+  CarpetaDelPrograma programa;
+  BaseTemporal base;
+  base->agregar_impresora("Caja", "Caja_80", true);
+  auto doc = std::make_shared<TresPaginas>();
+  DialogoReporte d(nullptr, base.db(), doc, QStringLiteral("historial_ventas_20260825_1742.pdf"));
+  ASSERT_NE(d.etiqueta_pagina, nullptr);
+  EXPECT_EQ(d.etiqueta_pagina->text(), QStringLiteral("Página 1 de 3"));
+  EXPECT_FALSE(d.boton_anterior->isEnabled());
+  EXPECT_EQ(d.imagen().pixelColor(5, 5), QColor(0, 100, 200));
+  d.boton_siguiente->click();
+  d.boton_siguiente->click();
+  EXPECT_EQ(d.etiqueta_pagina->text(), QStringLiteral("Página 3 de 3"));
+  EXPECT_EQ(d.imagen().pixelColor(5, 5), QColor(120, 100, 200));
+  EXPECT_FALSE(d.boton_siguiente->isEnabled());
+  EXPECT_EQ(d.lamina->pixmap().size(), QSize(400, 518));
+  d.boton_anterior->click();
+  EXPECT_EQ(d.pagina_actual(), 1);
+
+  // El PDF guardado y el del correo llevan las tres páginas.
+  QTemporaryDir destino;
+  {
+    Silenciar s;
+    s.elegir_archivo(destino.filePath("ventas.pdf"));
+    boton(d, "Exportar PDF")->click();
+  }
+  EXPECT_EQ(paginas_del_pdf(destino.filePath("ventas.pdf")), 3);
+  QFile correo(destino.filePath("correo.pdf"));
+  ASSERT_TRUE(correo.open(QIODevice::WriteOnly));
+  correo.write(d.bytes_pdf());
+  correo.close();
+  EXPECT_EQ(paginas_del_pdf(correo.fileName()), 3);
+
+  // A la impresora va un solo trabajo de tres hojas, ajustadas a la hoja.
+  pruebas::ComandosDeImpresion cmd;
+  const QString copia = destino.filePath("impreso.pdf");
+  cmd.lp_que_anota("for a in \"$@\"; do u=\"$a\"; done; cp \"$u\" '" + QFile::encodeName(copia) + "'; exit 0");
+  Silenciar s;
+  boton(d, "🖨 Imprimir")->click();
+  ASSERT_FALSE(s.mensajes().empty());
+  EXPECT_EQ(s.mensajes().back().titulo, "Impresión");
+  QStringList args = cmd.argumentos_de_lp();
+  ASSERT_FALSE(args.isEmpty());
+  args.removeLast();
+  EXPECT_EQ(args, (QStringList{"-d", "Caja_80", "-o", "fit-to-page"}));
+  EXPECT_EQ(paginas_del_pdf(copia), 3);
+}
+
 // ----- WhatsApp -----
 
 TEST(WhatsApp, NumeroSoloDigitos) {
