@@ -7,12 +7,14 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
 
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
+#include "nucleo/trabajo_aparte.h"
 #include "qt_ui/kit/pagina_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
 
@@ -26,6 +28,17 @@ namespace bruvela {
 class Database;
 
 inline constexpr double TOLERANCIA = 0.005;
+
+// Todo lo que muestra la página para un periodo, leído de una vez (en el trabajador).
+struct LecturaReportes {
+  ResumenPeriodo periodo;
+  ResumenAbonosPeriodo abonos;
+  ValorInventario inventario;
+  bool hay_turno = false;
+  std::vector<ProductoVendido> mas, menos;
+  std::vector<Fila> stock, ventas, turnos;
+};
+LecturaReportes leer_reportes(Database& db, const std::optional<QString>& desde, const std::optional<QString>& hasta);
 inline const QString FONDO_DESCUADRE = QStringLiteral("#ffe0e0");
 inline const QString FONDO_DESCUADRE_OSCURO = QStringLiteral("#5a2a2a");
 
@@ -40,8 +53,13 @@ class TabReportes : public QWidget, public Pagina {
   TabReportes(Database& db, std::function<QString()> empleado_getter = {}, bool oscuro = false,
               QWidget* parent = nullptr);
 
+  // Pide las cifras del periodo al trabajador; la página dice "Calculando…" hasta que llegan. Pedir
+  // el mismo periodo mientras se calcula no lo calcula dos veces; otro periodo se calcula después.
   void refrescar() override;
   void poner_oscuro(bool oscuro) override;
+  bool calculando() const { return trabajo_.ocupado(); }
+  // Cuántas lecturas completas se han pedido al trabajador.
+  int lecturas_pedidas() const { return lecturas_pedidas_; }
 
   // ("yyyy-MM-dd", "yyyy-MM-dd") con el filtro puesto; (nada, nada) sin él.
   std::pair<std::optional<QString>, std::optional<QString>> rango() const;
@@ -79,9 +97,21 @@ class TabReportes : public QWidget, public Pagina {
   void poner_cifra(const QString& clave, const QString& valor);
   double caja_inicial();
 
+  using Periodo = std::pair<std::optional<QString>, std::optional<QString>>;
+  void pedir_lectura(const Periodo& periodo);
+  void aplicar(const LecturaReportes& l);
+  void poner_ocupada(bool ocupada);
+
   Database& db_;
   bool oscuro_ = false;
   std::map<QString, QString> cifras_;
+  TrabajoAparte trabajo_;
+  std::optional<Periodo> en_curso_;
+  std::optional<Periodo> pendiente_;
+  int lecturas_pedidas_ = 0;
+
+ public:
+  QLabel* aviso_calculando = nullptr;
 };
 
 }  // namespace bruvela
