@@ -406,8 +406,9 @@ void TabReportes::showEvent(QShowEvent* e) {
 }
 
 void TabReportes::poner_oscuro(bool oscuro) {
+  // El fondo de los turnos que no cuadran sale de aquí en la siguiente lectura: la ventana vuelve a
+  // leer tras repintar la página que ya se vio, y la que no se ha visto lee al mostrarse.
   oscuro_ = oscuro;
-  refrescar();
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> TabReportes::rango() const {
