@@ -2,15 +2,19 @@
 
 #include "nucleo/conexion.h"
 #include "nucleo/database.h"
+#include "nucleo/database/comun.h"
 
 namespace bruvela {
 
 namespace {
 
 // WHERE del filtro fijo y de la búsqueda, con sus valores.
-std::string donde(const ListaPaginada& lista, const QString& busqueda, std::vector<Valor>& valores) {
+std::string donde(const ListaPaginada& lista, const QString& busqueda, const FiltroLista& filtro,
+                  std::vector<Valor>& valores) {
   std::string sql = " WHERE 1 = 1";
   if (!lista.condicion.empty()) sql += " AND (" + lista.condicion + ")";
+  sql += filtro.sql;
+  valores.insert(valores.end(), filtro.valores.begin(), filtro.valores.end());
   const QString t = busqueda.trimmed();
   if (!t.isEmpty() && !lista.buscar_en.empty()) {
     const QString patron = patron_like(t);
@@ -28,10 +32,11 @@ std::string donde(const ListaPaginada& lista, const QString& busqueda, std::vect
 }  // namespace
 
 std::vector<Fila> leer_pagina(Conexion& c, const ListaPaginada& lista, const QString& busqueda,
-                              const OrdenPagina& orden, const std::optional<CursorPagina>& despues_de, int cuantas) {
+                              const OrdenPagina& orden, const std::optional<CursorPagina>& despues_de, int cuantas,
+                              const FiltroLista& filtro) {
   std::vector<Valor> valores;
   std::string sql = "SELECT " + lista.seleccion + ", " + orden.clave + " AS " + COLUMNA_CLAVE + ", " + lista.llave +
-                    " AS " + COLUMNA_LLAVE + " FROM " + lista.desde + donde(lista, busqueda, valores);
+                    " AS " + COLUMNA_LLAVE + " FROM " + lista.desde + donde(lista, busqueda, filtro, valores);
   const char* sentido = orden.descendente ? " DESC" : " ASC";
   if (despues_de) {
     sql += " AND (" + orden.clave + ", " + lista.llave + (orden.descendente ? ") < (?, ?)" : ") > (?, ?)");
@@ -47,9 +52,9 @@ CursorPagina cursor_de(const Fila& f) {
   return {f.valor(QString::fromLatin1(COLUMNA_CLAVE)), f.valor(QString::fromLatin1(COLUMNA_LLAVE))};
 }
 
-Fila leer_totales(Conexion& c, const ListaPaginada& lista, const QString& busqueda) {
+Fila leer_totales(Conexion& c, const ListaPaginada& lista, const QString& busqueda, const FiltroLista& filtro) {
   std::vector<Valor> valores;
-  const std::string sql = "SELECT " + lista.totales + " FROM " + lista.desde + donde(lista, busqueda, valores);
+  const std::string sql = "SELECT " + lista.totales + " FROM " + lista.desde + donde(lista, busqueda, filtro, valores);
   return c.consultar_uno(sql, valores).value_or(Fila{});
 }
 
@@ -80,6 +85,14 @@ OrdenPagina orden_ventas_por_omision() { return {"fecha", true}; }
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                    const std::optional<CursorPagina>& despues_de, int cuantas) {
   return leer_pagina(db.conn(), LISTA_VENTAS(), busqueda, orden, despues_de, cuantas);
+}
+
+std::vector<Fila> pagina_de_ventas_del_periodo(Database& db, const std::optional<QString>& desde,
+                                               const std::optional<QString>& hasta, const OrdenPagina& orden,
+                                               const std::optional<CursorPagina>& despues_de, int cuantas) {
+  FiltroPeriodo p = filtro_periodo("fecha", desde, hasta);
+  return leer_pagina(db.conn(), LISTA_VENTAS(), QString(), orden, despues_de, cuantas,
+                     {std::move(p.sql), std::move(p.valores)});
 }
 
 Fila totales_de_ventas(Database& db, const QString& busqueda) {

@@ -41,17 +41,24 @@ struct CursorPagina {
   Valor llave;
 };
 
+// Un filtro más, con sus valores en el orden de sus "?" (el periodo de una lista de ventas).
+struct FiltroLista {
+  std::string sql;  // empieza con " AND ", o vacío
+  std::vector<Valor> valores;
+};
+
 // Nombres de las dos columnas que cada fila trae de más para seguir la página.
 inline constexpr const char* COLUMNA_CLAVE = "_clave_orden";
 inline constexpr const char* COLUMNA_LLAVE = "_llave";
 
 // Las siguientes `cuantas` filas después de `despues_de` (sin él, las primeras).
 std::vector<Fila> leer_pagina(Conexion& c, const ListaPaginada& lista, const QString& busqueda,
-                              const OrdenPagina& orden, const std::optional<CursorPagina>& despues_de, int cuantas);
+                              const OrdenPagina& orden, const std::optional<CursorPagina>& despues_de, int cuantas,
+                              const FiltroLista& filtro = {});
 // El cursor que sigue a una fila leída por leer_pagina.
 CursorPagina cursor_de(const Fila& f);
 // Los agregados de `totales` sobre todo lo que la búsqueda deja.
-Fila leer_totales(Conexion& c, const ListaPaginada& lista, const QString& busqueda);
+Fila leer_totales(Conexion& c, const ListaPaginada& lista, const QString& busqueda, const FiltroLista& filtro = {});
 
 // La historia de ventas: todas, la más reciente primero por el índice de fecha; la búsqueda va en el
 // cliente, el usuario que vendió y el método guardado (las órdenes de lavado salen con "apartado").
@@ -65,6 +72,10 @@ const ListaPaginada& LISTA_MOVIMIENTOS_INVENTARIO();
 
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                    const std::optional<CursorPagina>& despues_de, int cuantas);
+// Las ventas de un periodo (fechas "yyyy-MM-dd", ambas incluidas; sin ellas, todas), sin búsqueda.
+std::vector<Fila> pagina_de_ventas_del_periodo(Database& db, const std::optional<QString>& desde,
+                                               const std::optional<QString>& hasta, const OrdenPagina& orden,
+                                               const std::optional<CursorPagina>& despues_de, int cuantas);
 // `n` ventas y `suma` de sus totales, sobre todo lo que la búsqueda deja.
 Fila totales_de_ventas(Database& db, const QString& busqueda);
 

@@ -18,6 +18,7 @@
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -134,40 +135,38 @@ double ganancia_de_venta(const Fila& f) {
   return f.real_opt("total").value_or(0) - f.real_opt("costo_total").value_or(0);
 }
 
-std::vector<Columna> columnas_ventas() {
+// Se ordenan en SQL sobre todas las ventas del periodo, no sobre las que ya se trajeron.
+std::vector<ColumnaPaginada> columnas_ventas() {
   auto pago = [](const Fila& f) { return o_raya(etiqueta_metodo_pago(f.texto_opt("metodo_pago"))); };
   return {
-      Columna{
-          .etiqueta = QStringLiteral("No."),
-          .dibujar = [](const Fila& f) { return QStringLiteral("%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
-          .ancho = 90,
-          .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
-          .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Fecha"),
-              .dibujar = [](const Fila& f) { return f.texto_opt("fecha").value_or(QString()); },
-              .ancho = 170,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("fecha").value_or(QString())); },
-              .centrada = true},
-      Columna{
-          .etiqueta = QStringLiteral("Cliente"),
-          .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("cliente")); },
-          .ancho = 190,
-          .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("cliente").value_or(QString()).toLower()); }},
-      Columna{.etiqueta = QStringLiteral("Pago"),
-              .dibujar = pago,
-              .ancho = 140,
-              .ordenar = [pago](const Fila& f) { return ClaveOrden(pago(f)); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Total"),
-              .dibujar = [](const Fila& f) { return dinero(f.real_opt("total")); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.real_opt("total").value_or(0)); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Ganancia"),
-              .dibujar = [](const Fila& f) { return formato_moneda(ganancia_de_venta(f)); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(ganancia_de_venta(f)); },
-              .centrada = true},
+      {Columna{
+           .etiqueta = QStringLiteral("No."),
+           .dibujar = [](const Fila& f) { return QStringLiteral("%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
+           .ancho = 90,
+           .centrada = true},
+       "id"},
+      {Columna{.etiqueta = QStringLiteral("Fecha"),
+               .dibujar = [](const Fila& f) { return f.texto_opt("fecha").value_or(QString()); },
+               .ancho = 170,
+               .centrada = true},
+       "fecha"},
+      {Columna{.etiqueta = QStringLiteral("Cliente"),
+               .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("cliente")); },
+               .ancho = 190},
+       "lower(COALESCE(cliente, ''))"},
+      // Por la etiqueta que se ve: una orden de lavado se ordena como "Orden de lavado".
+      {Columna{.etiqueta = QStringLiteral("Pago"), .dibujar = pago, .ancho = 140, .centrada = true},
+       "CASE WHEN metodo_pago = 'Apartado' THEN 'Orden de lavado' ELSE COALESCE(NULLIF(metodo_pago, ''), '—') END"},
+      {Columna{.etiqueta = QStringLiteral("Total"),
+               .dibujar = [](const Fila& f) { return dinero(f.real_opt("total")); },
+               .ancho = 130,
+               .centrada = true},
+       "total"},
+      {Columna{.etiqueta = QStringLiteral("Ganancia"),
+               .dibujar = [](const Fila& f) { return formato_moneda(ganancia_de_venta(f)); },
+               .ancho = 130,
+               .centrada = true},
+       "(total - costo_total)"},
   };
 }
 
@@ -362,10 +361,20 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   cuerpo->addLayout(fila_tablas, 1);
 
   // Ventas del periodo.
-  modelo_ventas = new ModeloTabla(columnas_ventas(), {}, {}, {}, this);
+  modelo_ventas = new ModeloPaginado(
+      columnas_ventas(), orden_ventas_por_omision(),
+      [this](const OrdenPagina& orden, const std::optional<CursorPagina>& despues, int cuantas) {
+        // Las del periodo de las cifras que se ven; antes de la primera lectura, ninguna.
+        if (!periodo_ventas_) return std::vector<Fila>{};
+        return pagina_de_ventas_del_periodo(db_, periodo_ventas_->first, periodo_ventas_->second, orden, despues,
+                                            cuantas);
+      },
+      {}, this);
   QGroupBox* ventas = grupo(QStringLiteral("Historial de ventas del periodo"), this);
   auto* lv = new QVBoxLayout(ventas);
-  std::tie(tabla_ventas, proxy_ventas) = armar_tabla(modelo_ventas, {}, ventas);
+  tabla_ventas = new TablaProporcional(modelo_ventas->columnas(), ventas);
+  tabla_ventas->setModel(modelo_ventas);
+  preparar_vista(tabla_ventas, modelo_ventas->columnas());
   tabla_ventas->setMinimumHeight(220);
   lv->addWidget(tabla_ventas);
   cuerpo->addWidget(ventas, 1);
@@ -469,7 +478,6 @@ LecturaReportes leer_reportes(Database& db, const std::optional<QString>& d, con
   l.inventario = db.valor_inventario();
   l.hay_turno = db.turno_abierto().has_value();
   l.stock = db.productos_stock_bajo();
-  l.ventas = db.historial_ventas(d, h);
   l.turnos = db.listar_turnos_caja(20);
   return l;
 }
@@ -538,7 +546,8 @@ void TabReportes::aplicar(const LecturaReportes& l) {
   modelo_mas->poner(std::move(filas_mas));
   modelo_menos->poner(std::move(filas_menos));
   modelo_stock->poner(l.stock);
-  modelo_ventas->poner(l.ventas);
+  periodo_ventas_ = en_curso_;
+  modelo_ventas->reiniciar();
   modelo_turnos->poner(l.turnos);
 }
 

@@ -15,6 +15,7 @@
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
 #include "nucleo/trabajo_aparte.h"
+#include "qt_ui/kit/lista_paginada_qt.h"
 #include "qt_ui/kit/pagina_qt.h"
 #include "qt_ui/kit/tablas_qt.h"
 
@@ -36,7 +37,7 @@ struct LecturaReportes {
   ValorInventario inventario;
   bool hay_turno = false;
   std::vector<ProductoVendido> mas, menos;
-  std::vector<Fila> stock, ventas, turnos;
+  std::vector<Fila> stock, turnos;
 };
 LecturaReportes leer_reportes(Database& db, const std::optional<QString>& desde, const std::optional<QString>& hasta);
 inline const QString FONDO_DESCUADRE = QStringLiteral("#ffe0e0");
@@ -83,10 +84,9 @@ class TabReportes : public QWidget, public Pagina {
   ModeloTabla* modelo_mas = nullptr;
   ModeloTabla* modelo_menos = nullptr;
   ModeloTabla* modelo_stock = nullptr;
-  ModeloTabla* modelo_ventas = nullptr;
+  ModeloPaginado* modelo_ventas = nullptr;  // las del periodo, de a una página
   ModeloTabla* modelo_turnos = nullptr;
   TablaProporcional* tabla_ventas = nullptr;
-  OrdenPython* proxy_ventas = nullptr;
   TablaProporcional* tabla_turnos = nullptr;
 
  protected:
@@ -108,6 +108,7 @@ class TabReportes : public QWidget, public Pagina {
   TrabajoAparte trabajo_;
   std::optional<Periodo> en_curso_;
   std::optional<Periodo> pendiente_;
+  std::optional<Periodo> periodo_ventas_;
   int lecturas_pedidas_ = 0;
 
  public:

@@ -84,7 +84,7 @@ TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
   EXPECT_EQ(cifra(p, "turno"), "Turnos abiertos: no");
   // La orden de lavado se lee con su nombre de pantalla.
   QStringList pagos;
-  for (int i = 0; i < p.modelo_ventas->rowCount(); ++i) pagos << texto_celda(*p.modelo_ventas, i, 3);
+  for (int i = 0; i < p.modelo_ventas->rowCount(); ++i) pagos << p.modelo_ventas->index(i, 3).data().toString();
   EXPECT_TRUE(pagos.contains("Orden de lavado")) << pagos.join(", ").toStdString();
 
   boton(p, "Ver todo")->click();
@@ -98,7 +98,7 @@ TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
   // Por "Total", $43.00 antes que $420.00: el orden es el del número.
   p.tabla_ventas->sortByColumn(4, Qt::AscendingOrder);
   QStringList totales;
-  for (int i = 0; i < 3; ++i) totales << p.proxy_ventas->index(i, 4).data().toString();
+  for (int i = 0; i < 3; ++i) totales << p.modelo_ventas->index(i, 4).data().toString();
   EXPECT_EQ(totales, (QStringList{"$43.00", "$100.00", "$420.00"}));
 
   // Cambiar una fecha vuelve a poner el filtro.
@@ -362,10 +362,48 @@ TEST(PaginaReportes, LasCifrasDelTrabajadorSonLasDelHiloDeLaInterfaz) {
     };
     iguales(alla->mas, aqui.mas);
     iguales(alla->menos, aqui.menos);
-    iguales(alla->ventas, aqui.ventas);
     iguales(alla->turnos, aqui.turnos);
     iguales(alla->stock, aqui.stock);
   }
+}
+
+}  // namespace
+}  // namespace bruvela
+
+namespace bruvela {
+namespace {
+
+// Las ventas del periodo se traen de a una página; ordenar por una columna ordena todas en SQL.
+TEST(PaginaReportes, LasVentasDelPeriodoLleganPorPaginas) {
+  BaseTemporal base;
+  {
+    Escritura w(base->conn());
+    for (int i = 0; i < ModeloPaginado::FILAS_POR_PAGINA + 50; ++i)
+      base->conn().ejecutar(
+          "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-25 10:00:00', ?, 1, "
+          "'Efectivo')",
+          {10.0 + (i * 37) % 500});
+    base->conn().ejecutar(
+        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-24 10:00:00', 1, 0, 'Efectivo')");
+    w.confirmar();
+  }
+  TabReportes p(base.db());
+  const auto probadores = pruebas::probar_modelos(p);
+  p.refrescar();
+  al_dia(p);
+  EXPECT_EQ(cifra(p, "num_ventas"), QStringLiteral("No. de ventas: %1").arg(ModeloPaginado::FILAS_POR_PAGINA + 50));
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA);
+  EXPECT_TRUE(p.modelo_ventas->canFetchMore({}));
+  p.tabla_ventas->sortByColumn(4, Qt::DescendingOrder);
+  EXPECT_EQ(p.modelo_ventas->index(0, 4).data().toString(), QStringLiteral("$509.00"));
+  while (p.modelo_ventas->canFetchMore({})) p.modelo_ventas->fetchMore({});
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA + 50);
+
+  // Con todo el historial entra también la del día anterior.
+  boton(p, "Ver todo")->click();
+  al_dia(p);
+  while (p.modelo_ventas->canFetchMore({})) p.modelo_ventas->fetchMore({});
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA + 51);
 }
 
 }  // namespace
