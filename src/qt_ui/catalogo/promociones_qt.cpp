@@ -272,11 +272,8 @@ TabPromociones::TabPromociones(Database& db, ObtenerEmpleado empleado_getter, bo
   connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { actualizar_boton_quitar(); });
 
   setStyleSheet(hoja(oscuro));
-  try {
-    refrescar();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("promociones"), e, QStringLiteral("La página abre sin promociones"));
-  }
+  // Las promociones y las categorías se leen al mostrarse la página, no al construirla.
+  actualizar_boton_quitar();
 }
 
 void TabPromociones::armar_caja() {
@@ -311,7 +308,6 @@ void TabPromociones::armar_caja() {
   categoria->setMinimumWidth(320);
   categoria->setMaximumWidth(420);
   v->addWidget(categoria);
-  cargar_categorias();
 
   auto* f5 = new QHBoxLayout;
   tipo = new QComboBox(caja_nueva);
@@ -522,6 +518,7 @@ std::optional<Fila> TabPromociones::promo_elegida() const {
 }
 
 void TabPromociones::refrescar() {
+  if (caja_nueva) cargar_categorias();
   std::optional<std::int64_t> antes;
   if (auto p = promo_elegida()) antes = p->entero(QStringLiteral("id"));
   std::vector<Fila> filas;

@@ -292,7 +292,7 @@ TabCompras::TabCompras(Database& db, ObtenerEmpleado empleado_getter, bool oscur
   connect(boton_listas, &QPushButton::clicked, this, [this] { abrir_listas(); });
 
   dibujar_carrito();
-  refrescar();
+  // Proveedores e historial se leen al mostrarse la página, no al construirla.
 }
 
 std::optional<std::int64_t> TabCompras::proveedor_elegido() const {

@@ -339,6 +339,11 @@ std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std
   auto* proxy = new OrdenPython(vista);
   proxy->setSourceModel(modelo);
   vista->setModel(proxy);
+  preparar_vista(vista, modelo->columnas(), std::move(al_doble_clic));
+  return {vista, proxy};
+}
+
+void preparar_vista(TablaProporcional* vista, const std::vector<Columna>& cols, std::function<void()> al_doble_clic) {
   // Sin indicador (antes de activar el orden, que si no ordena por la primera columna):
   // las filas salen primero en el orden de origen.
   vista->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -353,12 +358,10 @@ std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std
   vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   vista->horizontalHeader()->setStretchLastSection(false);
-  const auto& cols = modelo->columnas();
   for (std::size_t k = 0; k < cols.size(); ++k) vista->setColumnWidth(static_cast<int>(k), cols[k].ancho);
   if (al_doble_clic)
     QObject::connect(vista, &QAbstractItemView::doubleClicked, vista,
                      [al_doble_clic](const QModelIndex&) { al_doble_clic(); });
-  return {vista, proxy};
 }
 
 // ----- PantallaTabla -----
@@ -431,7 +434,7 @@ void PantallaTabla::construir() {
     }
   });
   setStyleSheet(hoja(oscuro));
-  refrescar();
+  // Nada se lee aquí: la primera lectura es el primer refrescar(), al mostrarse la página.
   busqueda->setFocus();
 }
 

@@ -157,6 +157,10 @@ void alto_elastico(QTableView* tabla, int renglones);
 
 std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std::function<void()> al_doble_clic = {},
                                                         QWidget* parent = nullptr);
+// Lo que armar_tabla le pone a toda vista, ya con su modelo: orden por encabezado, selección por
+// renglón, alto fijo de renglón y los anchos de las columnas.
+void preparar_vista(TablaProporcional* vista, const std::vector<Columna>& columnas,
+                    std::function<void()> al_doble_clic = {});
 
 // Base de las páginas de lista: búsqueda arriba con sus botones, la tabla y un pie.
 // La página fija su propio estado y al final de su constructor llama a construir().

@@ -227,7 +227,7 @@ void DialogoBorrarHistorial::borrar() {
     // Su nombre no empieza como los automáticos: la rotación de respaldos nunca lo borra.
     respaldo = QDir(carpeta).filePath(
         QStringLiteral("antes_de_borrar_historial_%1.db").arg(db_.ahora().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    db_.respaldar_a(respaldo);
+    copiar_aparte(this, db_, respaldo);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo respaldar"),
               QStringLiteral("No se pudo guardar el respaldo previo, así que no se borró nada:\n%1").arg(mensaje_de(e)),

@@ -8,6 +8,7 @@
 #include "nucleo/errores.h"
 #include "nucleo/importacion.h"
 #include "nucleo/rutas.h"
+#include "qt_ui/kit/aparte_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
 #include "qt_ui/kit/registro_dialogos_qt.h"
@@ -52,13 +53,22 @@ QPushButton* boton_mantenimiento(const QString& texto, const QString& fondo, QWi
   return crear_boton(texto, fondo, color_texto, padre, {.alto = 36});
 }
 
+void copiar_aparte(QWidget* padre, Database& db, const QString& destino) {
+  const QString base = db.ruta_archivo();
+  const QDateTime ahora = db.ahora();
+  correr_aparte(padre, [&] {
+    Database propia(base, [ahora] { return ahora; });
+    propia.respaldar_a(destino);
+  });
+}
+
 bool exportar_bd(QWidget* padre, Database& db) {
   const auto ruta = elegir_archivo_para_guardar(padre, QStringLiteral("Exportar base de datos"),
                                                 QStringLiteral("bruvela_backup_%1.db").arg(sello(db)), FILTRO_BD);
   if (!ruta || ruta->trimmed().isEmpty()) return false;
   try {
     // Se escribe junto al destino con otro nombre y se renombra al final; el archivo abierto se rechaza.
-    db.respaldar_a(*ruta);
+    copiar_aparte(padre, db, *ruta);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error al exportar"),
               QStringLiteral("No se pudo exportar la base de datos:\n%1").arg(mensaje_de(e)), padre);
@@ -73,7 +83,7 @@ bool importar_bd(QWidget* padre, Database& db, const std::function<void()>& ante
   const auto elegido = elegir_archivo_para_abrir(padre, QStringLiteral("Importar base de datos"), QString(), FILTRO_BD);
   if (!elegido) return false;
   try {
-    importacion::revisar(*elegido);
+    correr_aparte(padre, [&] { importacion::revisar(*elegido); });
   } catch (const importacion::ErrorArchivoAjeno&) {
     showerror(QStringLiteral("Error"),
               QStringLiteral("El archivo seleccionado no parece ser una base de datos de este sistema."), padre);
@@ -97,7 +107,7 @@ bool importar_bd(QWidget* padre, Database& db, const std::function<void()>& ante
     const QString carpeta = rutas::RESPALDOS_DIR();
     if (!QDir().mkpath(carpeta))
       throw ErrorValidacion(QStringLiteral("No se pudo crear la carpeta «%1».").arg(QDir::toNativeSeparators(carpeta)));
-    db.respaldar_a(QDir(carpeta).filePath(QStringLiteral("antes_de_importar_%1.db").arg(sello(db))));
+    copiar_aparte(padre, db, QDir(carpeta).filePath(QStringLiteral("antes_de_importar_%1.db").arg(sello(db))));
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo respaldar"),
               QStringLiteral("No se pudo guardar el respaldo de la información actual, así que no se importó "
@@ -110,7 +120,7 @@ bool importar_bd(QWidget* padre, Database& db, const std::function<void()>& ante
   const QString copia = base + QStringLiteral(".importando");
   importacion::Informe informe;
   try {
-    informe = importacion::copiar(*elegido, copia);
+    correr_aparte(padre, [&] { informe = importacion::copiar(*elegido, copia); });
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error al importar"),
               QStringLiteral("No se pudo leer el archivo:\n%1\n\nNo se cambió nada; el sistema sigue con su "

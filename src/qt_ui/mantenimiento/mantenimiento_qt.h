@@ -30,6 +30,9 @@ QString ruta_de(Database& db);
 QStringList tablas_con_ejemplo(Database& db);
 
 // Copia de la base a un archivo que elige el usuario; true cuando quedó escrita.
+// Copia consistente del archivo abierto a `destino`, hecha en otro hilo con su propia conexión
+// mientras la ventana espera ocupada.
+void copiar_aparte(QWidget* padre, Database& db, const QString& destino);
 bool exportar_bd(QWidget* padre, Database& db);
 
 // Pone otra base en lugar de la abierta; true cuando el archivo se reemplazó. `antes_de_cerrar_base`

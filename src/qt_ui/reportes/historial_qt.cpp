@@ -9,6 +9,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/dispositivos/ticket_qt.h"
@@ -23,105 +24,97 @@ namespace {
 
 const QString RAYA = QStringLiteral("—");
 
-double ganancia(const Fila& f) { return redondear_moneda(real_o_cero(f, "total") - real_o_cero(f, "costo_total")); }
+// Con centavos: la de una venta de $40.00 con $22.50 de costo es $17.50, como en los reportes.
+double ganancia(const Fila& f) { return real_o_cero(f, "total") - real_o_cero(f, "costo_total"); }
 
 }  // namespace
 
 TabHistorial::TabHistorial(Database& db, ObtenerEmpleado empleado_getter, bool oscuro,
                            std::function<void(QWidget*, std::int64_t)> facturar, QWidget* parent)
-    : PantallaTabla(db, std::move(empleado_getter), oscuro, parent), facturar_(std::move(facturar)) {
+    : PantallaPaginada(db, std::move(empleado_getter), oscuro, parent), facturar_(std::move(facturar)) {
   construir();
-  connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { al_cambiar_seleccion(); });
-  connect(modelo, &QAbstractItemModel::modelReset, this, [this] { al_cambiar_seleccion(); });
   al_cambiar_seleccion();
 }
 
 QString TabHistorial::titulo() const { return QStringLiteral("🧾  Tickets"); }
 QString TabHistorial::ayuda_busqueda() const { return QStringLiteral("(cliente, empleado, método de pago…)"); }
 
-std::vector<Columna> TabHistorial::columnas() {
+std::vector<ColumnaPaginada> TabHistorial::columnas() {
   return {
-      Columna{
-          .etiqueta = QStringLiteral("No."),
-          .dibujar = [](const Fila& f) { return QStringLiteral("#%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
-          .ancho = 90,
-          .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
-          .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Fecha"),
-              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "fecha"); },
-              .ancho = 180,
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Cliente"),
-              .dibujar = [](const Fila& f) { return texto_o_raya(f, "cliente"); },
-              .ancho = 270,  // los nombres completos son largos: que se lean a 1126 px
-              .ordenar = orden_en_minusculas("cliente")},
-      Columna{.etiqueta = QStringLiteral("Atendió"),
-              .dibujar = [](const Fila& f) { return texto_o_raya(f, "empleado_usuario"); },
-              .ancho = 120,
-              .ordenar = orden_en_minusculas("empleado_usuario"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Método"),
-              .dibujar =
-                  [](const Fila& f) {
-                    const QString m = texto_o_vacio(f, "metodo_pago");
-                    return m.isEmpty() ? RAYA : etiqueta_metodo_pago(m);
-                  },
-              .ancho = 160,
-              .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "metodo_pago")); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Total"),
-              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(real_o_cero(f, "total")); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(real_o_cero(f, "total")); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Ganancia"),
-              .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(ganancia(f)); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(ganancia(f)); },
-              .centrada = true},
+      {Columna{
+           .etiqueta = QStringLiteral("No."),
+           .dibujar = [](const Fila& f) { return QStringLiteral("#%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
+           .ancho = 90,
+           .centrada = true},
+       "id"},
+      {Columna{.etiqueta = QStringLiteral("Fecha"),
+               .dibujar = [](const Fila& f) { return texto_o_vacio(f, "fecha"); },
+               .ancho = 180,
+               .centrada = true},
+       "fecha"},
+      {Columna{.etiqueta = QStringLiteral("Cliente"),
+               .dibujar = [](const Fila& f) { return texto_o_raya(f, "cliente"); },
+               .ancho = 270},  // los nombres completos son largos: que se lean a 1126 px
+       "lower(COALESCE(cliente, ''))"},
+      {Columna{.etiqueta = QStringLiteral("Atendió"),
+               .dibujar = [](const Fila& f) { return texto_o_raya(f, "empleado_usuario"); },
+               .ancho = 120,
+               .centrada = true},
+       "lower(COALESCE(empleado_usuario, ''))"},
+      {Columna{.etiqueta = QStringLiteral("Método"),
+               .dibujar =
+                   [](const Fila& f) {
+                     const QString m = texto_o_vacio(f, "metodo_pago");
+                     return m.isEmpty() ? RAYA : etiqueta_metodo_pago(m);
+                   },
+               .ancho = 160,
+               .centrada = true},
+       "COALESCE(metodo_pago, '')"},
+      {Columna{.etiqueta = QStringLiteral("Total"),
+               .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(real_o_cero(f, "total")); },
+               .ancho = 130,
+               .centrada = true},
+       "total"},
+      // Se ordena por la diferencia exacta, no por la que se muestra redondeada.
+      {Columna{.etiqueta = QStringLiteral("Ganancia"),
+               .dibujar = [](const Fila& f) { return QStringLiteral("$") + formato_miles(ganancia(f)); },
+               .ancho = 130,
+               .centrada = true},
+       "(total - costo_total)"},
   };
 }
 
-std::vector<Fila> TabHistorial::buscar(const QString& texto) {
-  std::vector<Fila> ventas;
-  try {
-    ventas = db.historial_ventas();
-  } catch (const std::runtime_error& e) {
-    // Solo lee: una lista vacía no pierde nada.
-    anotar_falla(QStringLiteral("historial de ventas"), e);
-    return {};
-  }
-  const QString t = plegar_busqueda(texto.trimmed());
-  if (t.isEmpty()) return ventas;
-  // Se compara el método guardado: las órdenes de lavado salen buscando "apartado".
-  std::vector<Fila> halladas;
-  for (Fila& v : ventas) {
-    if (plegar_busqueda(texto_o_vacio(v, "cliente")).contains(t) ||
-        plegar_busqueda(texto_o_vacio(v, "empleado_usuario")).contains(t) ||
-        plegar_busqueda(texto_o_vacio(v, "metodo_pago")).contains(t))
-      halladas.push_back(std::move(v));
-  }
-  return halladas;
+OrdenPagina TabHistorial::orden_por_omision() const { return orden_ventas_por_omision(); }
+
+std::vector<Fila> TabHistorial::leer(const QString& busqueda, const OrdenPagina& orden,
+                                     const std::optional<CursorPagina>& despues_de, int cuantas) {
+  return pagina_de_ventas(db, busqueda, orden, despues_de, cuantas);
 }
 
 void TabHistorial::poner_botones(QHBoxLayout* b) {
-  boton_ticket = boton(QStringLiteral("Ver / Reimprimir ticket"), PRIMARIO(), QStringLiteral("white"), std::nullopt,
-                       [this] { ver_ticket(); });
+  boton_ticket =
+      boton(QStringLiteral("Ver / Reimprimir ticket"), PRIMARIO(), QStringLiteral("white"), [this] { ver_ticket(); });
   b->addWidget(boton_ticket);
   boton_factura = boton(QStringLiteral("🧾 Generar factura"), PRIMARIO_OSCURO(), QStringLiteral("white"),
-                        std::nullopt, [this] { generar_factura(); });
+                        [this] { generar_factura(); });
   b->addWidget(boton_factura);
   boton_factura->setVisible(static_cast<bool>(facturar_));
 }
 
-QString TabHistorial::texto_pie(const std::vector<Fila>& filas) {
-  double suma = 0;
-  for (const Fila& f : filas) suma += real_o_cero(f, "total");
-  return QStringLiteral("%1 venta(s) · $%2").arg(filas.size()).arg(formato_miles(redondear_moneda(suma)));
+QString TabHistorial::texto_pie(const QString& busqueda) {
+  try {
+    const Fila t = totales_de_ventas(db, busqueda);
+    return QStringLiteral("%1 venta(s) · $%2")
+        .arg(t.entero(QStringLiteral("n")))
+        .arg(formato_miles(redondear_centavos(t.real(QStringLiteral("suma")))));
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("historial de ventas"), e);
+    return {};
+  }
 }
 
 void TabHistorial::refrescar() {
-  PantallaTabla::refrescar();
+  PantallaPaginada::refrescar();
   al_cambiar_seleccion();
 }
 
@@ -129,7 +122,6 @@ void TabHistorial::al_cambiar_seleccion() {
   const bool hay = fila_elegida().has_value();
   for (QPushButton* b : {boton_ticket, boton_factura})
     if (b) b->setEnabled(hay);
-  if (pie && modelo) pie->setText(texto_pie(modelo->filas()));
 }
 
 void TabHistorial::ver_ticket() {

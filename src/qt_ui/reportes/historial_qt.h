@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "nucleo/fila.h"
+#include "qt_ui/kit/lista_paginada_qt.h"
 #include "qt_ui/kit/pagina_qt.h"
-#include "qt_ui/kit/tablas_qt.h"
 
 class QPushButton;
 
@@ -15,7 +15,7 @@ namespace bruvela {
 
 class Database;
 
-class TabHistorial : public PantallaTabla, public Pagina {
+class TabHistorial : public PantallaPaginada, public Pagina {
   Q_OBJECT
  public:
   // `facturar`: abre la factura de la venta con ese id; sin él, el botón queda oculto.
@@ -23,7 +23,10 @@ class TabHistorial : public PantallaTabla, public Pagina {
                std::function<void(QWidget*, std::int64_t)> facturar = {}, QWidget* parent = nullptr);
 
   void refrescar() override;
-  void poner_oscuro(bool v) override { oscuro = v; }
+  void poner_oscuro(bool v) override {
+    oscuro = v;
+    modelo->colores_cambiados();
+  }
 
   void ver_ticket();
   void generar_factura();
@@ -34,14 +37,16 @@ class TabHistorial : public PantallaTabla, public Pagina {
  protected:
   QString titulo() const override;
   QString ayuda_busqueda() const override;
-  std::vector<Columna> columnas() override;
-  std::vector<Fila> buscar(const QString& texto) override;
+  std::vector<ColumnaPaginada> columnas() override;
+  OrdenPagina orden_por_omision() const override;
+  std::vector<Fila> leer(const QString& busqueda, const OrdenPagina& orden,
+                         const std::optional<CursorPagina>& despues_de, int cuantas) override;
   void poner_botones(QHBoxLayout* barra) override;
   void al_doble_clic() override { ver_ticket(); }
-  QString texto_pie(const std::vector<Fila>& filas) override;
+  QString texto_pie(const QString& busqueda) override;
+  void al_cambiar_seleccion() override;
 
  private:
-  void al_cambiar_seleccion();
   std::function<void(QWidget*, std::int64_t)> facturar_;
 };
 

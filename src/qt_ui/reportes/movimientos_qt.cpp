@@ -14,6 +14,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/kit/dialogos_qt.h"
 #include "qt_ui/kit/estilos_qt.h"
@@ -47,6 +48,13 @@ QComboBox* selector_tipo(QWidget* padre) {
   QObject::connect(c, &QComboBox::currentIndexChanged, c, pintar);
   pintar();
   return c;
+}
+
+TablaProporcional* vista_paginada(ModeloPaginado* modelo, QWidget* padre) {
+  auto* vista = new TablaProporcional(modelo->columnas(), padre);
+  vista->setModel(modelo);
+  preparar_vista(vista, modelo->columnas());
+  return vista;
 }
 
 QPushButton* boton_registrar(QWidget* padre) {
@@ -93,36 +101,41 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   vc->addLayout(fila_c);
   saldo = new QLabel(caja);
   vc->addWidget(saldo);
-  modelo_caja = new ModeloTabla(
+  modelo_caja = new ModeloPaginado(
       {
-          Columna{.etiqueta = QStringLiteral("Fecha"),
-                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
-                  .ancho = 170,
-                  .centrada = true},
-          Columna{.etiqueta = QStringLiteral("Tipo"),
-                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
-                  .ancho = 110,
-                  .ordenar = orden_en_minusculas("tipo"),
-                  .centrada = true,
-                  .color = color_tipo},
-          Columna{.etiqueta = QStringLiteral("Monto"),
-                  .dibujar = [](const Fila& r) { return dinero(real_o_cero(r, "monto")); },
-                  .ancho = 130,
-                  .ordenar = [](const Fila& r) { return ClaveOrden(real_o_cero(r, "monto")); },
-                  .centrada = true,
-                  .color = color_tipo},
-          Columna{.etiqueta = QStringLiteral("Concepto"),
-                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "concepto"); },
-                  .ancho = 260,
-                  .ordenar = orden_en_minusculas("concepto")},
-          Columna{.etiqueta = QStringLiteral("Empleado"),
-                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
-                  .ancho = 140,
-                  .ordenar = orden_en_minusculas("empleado_usuario"),
-                  .centrada = true},
+          {Columna{.etiqueta = QStringLiteral("Fecha"),
+                   .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
+                   .ancho = 170,
+                   .centrada = true},
+           "fecha"},
+          {Columna{.etiqueta = QStringLiteral("Tipo"),
+                   .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
+                   .ancho = 110,
+                   .centrada = true,
+                   .color = color_tipo},
+           "tipo"},
+          {Columna{.etiqueta = QStringLiteral("Monto"),
+                   .dibujar = [](const Fila& r) { return dinero(real_o_cero(r, "monto")); },
+                   .ancho = 130,
+                   .centrada = true,
+                   .color = color_tipo},
+           "monto"},
+          {Columna{.etiqueta = QStringLiteral("Concepto"),
+                   .dibujar = [](const Fila& r) { return texto_o_raya(r, "concepto"); },
+                   .ancho = 260},
+           "lower(COALESCE(concepto, ''))"},
+          {Columna{.etiqueta = QStringLiteral("Empleado"),
+                   .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
+                   .ancho = 140,
+                   .centrada = true},
+           "lower(COALESCE(empleado_usuario, ''))"},
       },
-      {}, {}, {}, this);
-  tabla_caja = armar_tabla(modelo_caja, {}, caja).first;
+      {"fecha", true},
+      [this](const OrdenPagina& orden, const std::optional<CursorPagina>& despues, int cuantas) {
+        return leer_pagina(db_.conn(), LISTA_MOVIMIENTOS_CAJA(), QString(), orden, despues, cuantas);
+      },
+      {}, this);
+  tabla_caja = vista_paginada(modelo_caja, caja);
   alto_elastico(tabla_caja, 3);
   vc->addWidget(tabla_caja, 1);
   cuerpo->addWidget(caja, 1);
@@ -161,46 +174,51 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
                                "ayuda", inv);
   ayuda->setWordWrap(true);
   vi->addWidget(ayuda);
-  modelo_inventario = new ModeloTabla(
+  modelo_inventario = new ModeloPaginado(
       {
           // Pesos para que a 1126 px se lean enteros la fecha con su hora y el producto con su tamaño.
-          Columna{.etiqueta = QStringLiteral("Fecha"),
-                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
-                  .ancho = 190,
-                  .centrada = true},
-          Columna{.etiqueta = QStringLiteral("Producto"),
-                  .dibujar =
-                      [](const Fila& r) {
-                        const QString d = texto_o_vacio(r, "variante_desc");
-                        const QString n = texto_o_raya(r, "nombre_producto");
-                        return d.isEmpty() ? n : QStringLiteral("%1 (%2)").arg(n, d);
-                      },
-                  .ancho = 280,
-                  .ordenar = orden_en_minusculas("nombre_producto")},
-          Columna{.etiqueta = QStringLiteral("Tipo"),
-                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
-                  .ancho = 100,
-                  .ordenar = orden_en_minusculas("tipo"),
-                  .centrada = true,
-                  .color = color_tipo},
-          Columna{.etiqueta = QStringLiteral("Cant."),
-                  .dibujar = [](const Fila& r) { return texto_o_vacio(r, "cantidad"); },
-                  .ancho = 80,
-                  .ordenar = [](const Fila& r) { return ClaveOrden(real_o_cero(r, "cantidad")); },
-                  .centrada = true,
-                  .color = color_tipo},
-          Columna{.etiqueta = QStringLiteral("Motivo"),
-                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "motivo"); },
-                  .ancho = 250,
-                  .ordenar = orden_en_minusculas("motivo")},
-          Columna{.etiqueta = QStringLiteral("Empleado"),
-                  .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
-                  .ancho = 140,
-                  .ordenar = orden_en_minusculas("empleado_usuario"),
-                  .centrada = true},
+          {Columna{.etiqueta = QStringLiteral("Fecha"),
+                   .dibujar = [](const Fila& r) { return texto_o_vacio(r, "fecha"); },
+                   .ancho = 190,
+                   .centrada = true},
+           "fecha"},
+          {Columna{.etiqueta = QStringLiteral("Producto"),
+                   .dibujar =
+                       [](const Fila& r) {
+                         const QString d = texto_o_vacio(r, "variante_desc");
+                         const QString n = texto_o_raya(r, "nombre_producto");
+                         return d.isEmpty() ? n : QStringLiteral("%1 (%2)").arg(n, d);
+                       },
+                   .ancho = 280},
+           "lower(COALESCE(nombre_producto, ''))"},
+          {Columna{.etiqueta = QStringLiteral("Tipo"),
+                   .dibujar = [](const Fila& r) { return texto_o_vacio(r, "tipo"); },
+                   .ancho = 100,
+                   .centrada = true,
+                   .color = color_tipo},
+           "tipo"},
+          {Columna{.etiqueta = QStringLiteral("Cant."),
+                   .dibujar = [](const Fila& r) { return texto_o_vacio(r, "cantidad"); },
+                   .ancho = 80,
+                   .centrada = true,
+                   .color = color_tipo},
+           "cantidad"},
+          {Columna{.etiqueta = QStringLiteral("Motivo"),
+                   .dibujar = [](const Fila& r) { return texto_o_raya(r, "motivo"); },
+                   .ancho = 250},
+           "lower(COALESCE(motivo, ''))"},
+          {Columna{.etiqueta = QStringLiteral("Empleado"),
+                   .dibujar = [](const Fila& r) { return texto_o_raya(r, "empleado_usuario"); },
+                   .ancho = 140,
+                   .centrada = true},
+           "lower(COALESCE(empleado_usuario, ''))"},
       },
-      {}, {}, {}, this);
-  tabla_inventario = armar_tabla(modelo_inventario, {}, inv).first;
+      {"fecha", true},
+      [this](const OrdenPagina& orden, const std::optional<CursorPagina>& despues, int cuantas) {
+        return leer_pagina(db_.conn(), LISTA_MOVIMIENTOS_INVENTARIO(), QString(), orden, despues, cuantas);
+      },
+      {}, this);
+  tabla_inventario = vista_paginada(modelo_inventario, inv);
   alto_elastico(tabla_inventario, 3);
   vi->addWidget(tabla_inventario, 1);
   cuerpo->addWidget(inv, 1);
@@ -209,7 +227,7 @@ TabMovimientos::TabMovimientos(Database& db, std::function<QString()> empleado_g
   connect(boton_inventario, &QPushButton::clicked, this, [this] { registrar_inventario(); });
 
   setStyleSheet(hoja(oscuro_));
-  refrescar();
+  // Las listas se leen al mostrarse la página, no al construirla.
 }
 
 void TabMovimientos::poner_oscuro(bool v) {
@@ -218,19 +236,15 @@ void TabMovimientos::poner_oscuro(bool v) {
 }
 
 void TabMovimientos::refrescar() {
-  std::vector<Fila> caja;
-  try {
-    caja = db_.listar_movimientos_caja();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("movimientos de caja"), e);
-  }
+  // El saldo neto es de todos los movimientos, sumado en SQL; la tabla trae de a una página.
+  modelo_caja->reiniciar();
   double neto = 0;
   try {
     neto = db_.saldo_movimientos_caja().saldo;
   } catch (const std::runtime_error& e) {
     // Sin el saldo del almacén, el de lo que sí se leyó.
     anotar_falla(QStringLiteral("saldo de caja"), e);
-    for (const Fila& m : caja)
+    for (const Fila& m : modelo_caja->filas())
       neto += texto_o_vacio(m, "tipo") == ENTRADA ? real_o_cero(m, "monto") : -real_o_cero(m, "monto");
   }
   neto = redondear_centavos(neto);
@@ -240,15 +254,7 @@ void TabMovimientos::refrescar() {
       QStringLiteral("QLabel { color: %1; font-size: %2pt; font-weight: bold; background: transparent; }")
           .arg(neto >= 0 ? COLOR_ENTRADA : COLOR_SALIDA)
           .arg(PT_MEDIANA));
-  modelo_caja->poner(std::move(caja));
-
-  std::vector<Fila> inventario;
-  try {
-    inventario = db_.listar_movimientos_inventario();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("movimientos de inventario"), e);
-  }
-  modelo_inventario->poner(std::move(inventario));
+  modelo_inventario->reiniciar();
   llenar_productos();
 }
 

@@ -10,8 +10,8 @@
 
 #include <QWidget>
 
+#include "qt_ui/kit/lista_paginada_qt.h"
 #include "qt_ui/kit/pagina_qt.h"
-#include "qt_ui/kit/tablas_qt.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -47,7 +47,7 @@ class TabMovimientos : public QWidget, public Pagina {
   QLineEdit* concepto = nullptr;
   QPushButton* boton_caja = nullptr;
   QLabel* saldo = nullptr;
-  ModeloTabla* modelo_caja = nullptr;
+  ModeloPaginado* modelo_caja = nullptr;
   TablaProporcional* tabla_caja = nullptr;
 
   QComboBox* tipo_inventario = nullptr;
@@ -55,7 +55,7 @@ class TabMovimientos : public QWidget, public Pagina {
   QSpinBox* cantidad = nullptr;
   QLineEdit* motivo = nullptr;
   QPushButton* boton_inventario = nullptr;
-  ModeloTabla* modelo_inventario = nullptr;
+  ModeloPaginado* modelo_inventario = nullptr;
   TablaProporcional* tabla_inventario = nullptr;
 
  private:

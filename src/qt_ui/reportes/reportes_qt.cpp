@@ -19,6 +19,7 @@
 #include "nucleo/claves_config.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "qt_ui/kit/dialogos_qt.h"
@@ -35,6 +36,7 @@ namespace {
 
 const QString FORMATO_DIA = QStringLiteral("yyyy-MM-dd");
 const QString SIN_LEER = QStringLiteral("—");
+const QString TEXTO_CALCULANDO = QStringLiteral("⏳ Calculando las cifras del periodo…");
 
 struct Cifra {
   const char* clave;
@@ -134,40 +136,38 @@ double ganancia_de_venta(const Fila& f) {
   return f.real_opt("total").value_or(0) - f.real_opt("costo_total").value_or(0);
 }
 
-std::vector<Columna> columnas_ventas() {
+// Se ordenan en SQL sobre todas las ventas del periodo, no sobre las que ya se trajeron.
+std::vector<ColumnaPaginada> columnas_ventas() {
   auto pago = [](const Fila& f) { return o_raya(etiqueta_metodo_pago(f.texto_opt("metodo_pago"))); };
   return {
-      Columna{
-          .etiqueta = QStringLiteral("No."),
-          .dibujar = [](const Fila& f) { return QStringLiteral("%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
-          .ancho = 90,
-          .ordenar = [](const Fila& f) { return ClaveOrden(static_cast<long long>(f.entero("id"))); },
-          .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Fecha"),
-              .dibujar = [](const Fila& f) { return f.texto_opt("fecha").value_or(QString()); },
-              .ancho = 170,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("fecha").value_or(QString())); },
-              .centrada = true},
-      Columna{
-          .etiqueta = QStringLiteral("Cliente"),
-          .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("cliente")); },
-          .ancho = 190,
-          .ordenar = [](const Fila& f) { return ClaveOrden(f.texto_opt("cliente").value_or(QString()).toLower()); }},
-      Columna{.etiqueta = QStringLiteral("Pago"),
-              .dibujar = pago,
-              .ancho = 140,
-              .ordenar = [pago](const Fila& f) { return ClaveOrden(pago(f)); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Total"),
-              .dibujar = [](const Fila& f) { return dinero(f.real_opt("total")); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(f.real_opt("total").value_or(0)); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Ganancia"),
-              .dibujar = [](const Fila& f) { return formato_moneda(ganancia_de_venta(f)); },
-              .ancho = 130,
-              .ordenar = [](const Fila& f) { return ClaveOrden(ganancia_de_venta(f)); },
-              .centrada = true},
+      {Columna{
+           .etiqueta = QStringLiteral("No."),
+           .dibujar = [](const Fila& f) { return QStringLiteral("%1").arg(f.entero("id"), 6, 10, QLatin1Char('0')); },
+           .ancho = 90,
+           .centrada = true},
+       "id"},
+      {Columna{.etiqueta = QStringLiteral("Fecha"),
+               .dibujar = [](const Fila& f) { return f.texto_opt("fecha").value_or(QString()); },
+               .ancho = 170,
+               .centrada = true},
+       "fecha"},
+      {Columna{.etiqueta = QStringLiteral("Cliente"),
+               .dibujar = [](const Fila& f) { return o_raya(f.texto_opt("cliente")); },
+               .ancho = 190},
+       "lower(COALESCE(cliente, ''))"},
+      // Por la etiqueta que se ve: una orden de lavado se ordena como "Orden de lavado".
+      {Columna{.etiqueta = QStringLiteral("Pago"), .dibujar = pago, .ancho = 140, .centrada = true},
+       "CASE WHEN metodo_pago = 'Apartado' THEN 'Orden de lavado' ELSE COALESCE(NULLIF(metodo_pago, ''), '—') END"},
+      {Columna{.etiqueta = QStringLiteral("Total"),
+               .dibujar = [](const Fila& f) { return dinero(f.real_opt("total")); },
+               .ancho = 130,
+               .centrada = true},
+       "total"},
+      {Columna{.etiqueta = QStringLiteral("Ganancia"),
+               .dibujar = [](const Fila& f) { return formato_moneda(ganancia_de_venta(f)); },
+               .ancho = 130,
+               .centrada = true},
+       "(total - costo_total)"},
   };
 }
 
@@ -269,7 +269,7 @@ QString texto_diferencia_turno(const Fila& turno) {
 }
 
 TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_getter*/, bool oscuro, QWidget* parent)
-    : QWidget(parent), db_(db), oscuro_(oscuro) {
+    : QWidget(parent), db_(db), oscuro_(oscuro), trabajo_(db.db_name()) {
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
   raiz->setSpacing(0);
@@ -306,6 +306,12 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   fila_filtro->addWidget(boton_exportar_ventas);
   fila_filtro->addStretch(1);
   cuerpo->addLayout(fila_filtro);
+  // En su propio renglón y siempre con su alto: la fila del filtro ya llena los 1366 px, y nada se
+  // mueve cuando aparece.
+  aviso_calculando = new QLabel(this);
+  aviso_calculando->setObjectName(QStringLiteral("ayuda"));
+  aviso_calculando->setMinimumHeight(aviso_calculando->fontMetrics().height() + 4);
+  cuerpo->addWidget(aviso_calculando);
 
   // Cifras.
   auto etiqueta_cifra = [this](const Cifra& c) {
@@ -368,10 +374,20 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   cuerpo->addLayout(rejilla_tablas_, 1);
 
   // Ventas del periodo.
-  modelo_ventas = new ModeloTabla(columnas_ventas(), {}, {}, {}, this);
+  modelo_ventas = new ModeloPaginado(
+      columnas_ventas(), orden_ventas_por_omision(),
+      [this](const OrdenPagina& orden, const std::optional<CursorPagina>& despues, int cuantas) {
+        // Las del periodo de las cifras que se ven; antes de la primera lectura, ninguna.
+        if (!periodo_ventas_) return std::vector<Fila>{};
+        return pagina_de_ventas_del_periodo(db_, periodo_ventas_->first, periodo_ventas_->second, orden, despues,
+                                            cuantas);
+      },
+      {}, this);
   QGroupBox* ventas = grupo(QStringLiteral("Historial de ventas del periodo"), this);
   auto* lv = new QVBoxLayout(ventas);
-  std::tie(tabla_ventas, proxy_ventas) = armar_tabla(modelo_ventas, {}, ventas);
+  tabla_ventas = new TablaProporcional(modelo_ventas->columnas(), ventas);
+  tabla_ventas->setModel(modelo_ventas);
+  preparar_vista(tabla_ventas, modelo_ventas->columnas());
   tabla_ventas->setMinimumHeight(220);
   lv->addWidget(tabla_ventas);
   cuerpo->addWidget(ventas, 1);
@@ -400,8 +416,7 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   connect(boton_ver_todo, &QPushButton::clicked, this, [this] { ver_todo(); });
   connect(boton_exportar_balance, &QPushButton::clicked, this, [this] { exportar_balance(); });
   connect(boton_exportar_ventas, &QPushButton::clicked, this, [this] { exportar_ventas(); });
-
-  refrescar();
+  // Las cifras se leen al mostrarse la página, no al construirla.
 }
 
 void TabReportes::showEvent(QShowEvent* e) {
@@ -438,8 +453,9 @@ void TabReportes::acomodar_tablas() {
 }
 
 void TabReportes::poner_oscuro(bool oscuro) {
+  // El fondo de los turnos que no cuadran sale de aquí en la siguiente lectura: la ventana vuelve a
+  // leer tras repintar la página que ya se vio, y la que no se ha visto lee al mostrarse.
   oscuro_ = oscuro;
-  refrescar();
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> TabReportes::rango() const {
@@ -489,32 +505,60 @@ void TabReportes::poner_cifra(const QString& clave, const QString& valor) {
       if (clave == QLatin1String(c.clave)) it->second->setText(texto_cifra(c, valor));
 }
 
-void TabReportes::refrescar() {
-  const auto [d, h] = rango();
-  // Todo se lee antes de tocar la pantalla: si algo falla, queda lo que ya se veía.
-  ResumenPeriodo periodo;
-  ResumenAbonosPeriodo abonos;
-  ValorInventario inventario;
-  bool hay_turno = false;
-  std::vector<ProductoVendido> mas, menos;
-  std::vector<Fila> stock, ventas, turnos;
-  try {
-    // Las cifras del periodo y los dos rankings salen de un solo recorrido de ventas y renglones.
-    BalancePeriodo balance = db_.balance_periodo(d, h, 10);
-    periodo = balance.resumen;
-    abonos = balance.abonos;
-    mas = std::move(balance.mas_vendidos);
-    menos = std::move(balance.menos_vendidos);
-    inventario = db_.valor_inventario();
-    hay_turno = db_.turno_abierto().has_value();
-    stock = db_.productos_stock_bajo();
-    ventas = db_.historial_ventas(d, h);
-    turnos = db_.listar_turnos_caja(20);
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo leer el balance"), mensaje_de(e), this);
+LecturaReportes leer_reportes(Database& db, const std::optional<QString>& d, const std::optional<QString>& h) {
+  LecturaReportes l;
+  // Las cifras del periodo y los dos rankings salen de un solo recorrido de ventas y renglones.
+  BalancePeriodo balance = db.balance_periodo(d, h, 10);
+  l.periodo = balance.resumen;
+  l.abonos = balance.abonos;
+  l.mas = std::move(balance.mas_vendidos);
+  l.menos = std::move(balance.menos_vendidos);
+  l.inventario = db.valor_inventario();
+  l.hay_turno = db.turno_abierto().has_value();
+  l.stock = db.productos_stock_bajo();
+  l.turnos = db.listar_turnos_caja(20);
+  return l;
+}
+
+void TabReportes::refrescar() { pedir_lectura(rango()); }
+
+void TabReportes::pedir_lectura(const Periodo& periodo) {
+  if (trabajo_.ocupado()) {
+    // El mismo periodo ya se está leyendo; otro espera su turno (solo el último que se pidió).
+    if (en_curso_ != periodo) pendiente_ = periodo;
     return;
   }
+  const bool pedido = trabajo_.pedir<LecturaReportes>(
+      [periodo](Database& db) { return leer_reportes(db, periodo.first, periodo.second); },
+      [this](LecturaReportes& l) {
+        aplicar(l);
+        poner_ocupada(false);
+        if (auto siguiente = std::exchange(pendiente_, std::nullopt)) pedir_lectura(*siguiente);
+      },
+      [this](const QString& falla) {
+        // Si algo falla, queda lo que ya se veía.
+        poner_ocupada(false);
+        pendiente_.reset();
+        showerror(QStringLiteral("No se pudo leer el balance"), falla, this);
+      },
+      db_.ahora());
+  if (!pedido) return;
+  ++lecturas_pedidas_;
+  en_curso_ = periodo;
+  poner_ocupada(true);
+}
 
+void TabReportes::poner_ocupada(bool ocupada) {
+  if (aviso_calculando) aviso_calculando->setText(ocupada ? TEXTO_CALCULANDO : QString());
+  for (QPushButton* b : {boton_exportar_balance, boton_exportar_ventas})
+    if (b) b->setEnabled(!ocupada);
+}
+
+void TabReportes::aplicar(const LecturaReportes& l) {
+  const ResumenPeriodo& periodo = l.periodo;
+  const ResumenAbonosPeriodo& abonos = l.abonos;
+  const ValorInventario& inventario = l.inventario;
+  const bool hay_turno = l.hay_turno;
   poner_cifra(QStringLiteral("ingresos"), formato_moneda(periodo.ingresos));
   poner_cifra(QStringLiteral("costos"), formato_moneda(periodo.costos));
   poner_cifra(QStringLiteral("ganancia_operativa"), formato_moneda(periodo.ganancia_operativa));
@@ -535,13 +579,14 @@ void TabReportes::refrescar() {
                           .arg(periodo.ganancia >= 0 ? EXITO : PELIGRO));
 
   std::vector<Fila> filas_mas, filas_menos;
-  for (const auto& p : mas) filas_mas.push_back(fila_de_vendido(p));
-  for (const auto& p : menos) filas_menos.push_back(fila_de_vendido(p));
+  for (const auto& p : l.mas) filas_mas.push_back(fila_de_vendido(p));
+  for (const auto& p : l.menos) filas_menos.push_back(fila_de_vendido(p));
   modelo_mas->poner(std::move(filas_mas));
   modelo_menos->poner(std::move(filas_menos));
-  modelo_stock->poner(std::move(stock));
-  modelo_ventas->poner(std::move(ventas));
-  modelo_turnos->poner(std::move(turnos));
+  modelo_stock->poner(l.stock);
+  periodo_ventas_ = en_curso_;
+  modelo_ventas->reiniciar();
+  modelo_turnos->poner(l.turnos);
 }
 
 void TabReportes::exportar_balance() {

@@ -417,6 +417,7 @@ void VentanaPrincipal::mostrar(const QString& ident) {
   }
   paginas_->setCurrentWidget(marco->second);
   pantalla_actual_ = ident;
+  vistas_.insert(ident);
   if (auto* p = dynamic_cast<Pagina*>(pagina(ident))) {
     if (auto falla = refrescar_pagina(*p, ident))
       showwarning(QStringLiteral("No se pudo actualizar"),
@@ -441,7 +442,8 @@ void VentanaPrincipal::refrescar_todas() {
   QString causa;
   for (const auto& [ident, p] : por_ident_) {
     auto* pagina = dynamic_cast<Pagina*>(p);
-    if (!pagina) continue;
+    // Una página que nadie ha visto se lee al mostrarse: refrescarla ahora solo costaría.
+    if (!pagina || !vistas_.count(ident)) continue;
     if (auto falla = refrescar_pagina(*pagina, ident)) {
       fallidas << etiqueta_de(ident);
       if (causa.isEmpty()) causa = *falla;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QDateTime>
@@ -166,6 +167,8 @@ class VentanaPrincipal : public QWidget {
   QStackedWidget* paginas_ = nullptr;
   std::map<QString, QWidget*> por_ident_;
   std::map<QString, QWidget*> marcos_;
+  // Las páginas que ya se mostraron: las demás no se leen hasta su primera vista.
+  std::set<QString> vistas_;
   std::vector<QShortcut*> atajos_;
 
   bool revisando_cierre_ = false;

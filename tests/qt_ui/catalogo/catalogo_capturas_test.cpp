@@ -88,6 +88,7 @@ TEST(CapturasCatalogo, PaginaYFormularioDeServicios) {
   pruebas::BaseTemporal base;
   muestra(base.db());
   TabServicios tab(base.db());
+  tab.refrescar();
   for (const QSize tam : {QSize(1366, 768), QSize(1126, 660)}) {
     tab.resize(tam);
     tab.show();
@@ -131,6 +132,7 @@ TEST(CapturasCatalogo, PaginaDePromocionesYCambioDePrecio) {
   base->agregar_promocion_dia({.porcentaje = 10, .dias_duracion = 30});
 
   TabPromociones tab(base.db());
+  tab.refrescar();
   tab.buscar_producto->setText(QStringLiteral("pastel"));
   for (const QSize tam : {QSize(1366, 768), QSize(1126, 660)}) {
     tab.resize(tam);

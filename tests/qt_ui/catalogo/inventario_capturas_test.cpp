@@ -33,6 +33,7 @@ TEST(CapturasInventario, PaginaFichaYEntrada) {
   pruebas::BaseTemporal base;
   base->cargar_bd_ejemplo();
   TabInventario tab(base.db());
+  tab.refrescar();
   tab.resize(1366, 768);
   tab.tabla->selectRow(0);
   guardar(tab, QStringLiteral("inventario_1366.png"));

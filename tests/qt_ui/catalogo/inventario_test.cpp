@@ -281,6 +281,7 @@ struct PaginaInventario {
     tab = std::make_unique<TabInventario>(
         base.db(), [] { return std::optional<QString>(QStringLiteral("ana")); }, false, agregar, true, eliminar,
         [this] { ++cambios; });
+    tab->refrescar();
     tab->resize(1300, 600);
     tab->show();
     probadores = pruebas::probar_modelos(*tab);

@@ -59,6 +59,7 @@ struct PaginaPromos {
     tab->resize(1100, 700);
     tab->show();
     probadores = pruebas::probar_modelos(*tab);
+    tab->refrescar();
   }
   QStringList fila(int r) const {
     QStringList l;

@@ -60,6 +60,7 @@ struct PaginaServicios {
   void abrir() {
     tab = std::make_unique<TabServicios>(
         base.db(), [] { return std::optional<QString>(QStringLiteral("ana")); }, false, [this] { ++cambios; });
+    tab->refrescar();
     tab->resize(1100, 600);
     tab->show();
     probadores = pruebas::probar_modelos(*tab);

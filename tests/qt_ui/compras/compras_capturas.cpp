@@ -144,6 +144,7 @@ TEST_F(CapturasCompras, LaPaginaEnLaVentanaDe1366NoSeCortaYElCarritoTieneLugar) 
 
 TEST_F(CapturasCompras, PaginaListasYEditor) {
   TabCompras t(base.db());
+  t.refrescar();
   llenar(t);
   t.resize(1366 - ANCHO_RAIL, ALTO_PAGINA);
   t.show();
@@ -158,6 +159,7 @@ TEST_F(CapturasCompras, PaginaListasYEditor) {
   t.pestanas->setCurrentIndex(0);
 
   TabCompras oscura(base.db(), {}, true);
+  oscura.refrescar();
   llenar(oscura);
   oscura.resize(1366 - ANCHO_RAIL, ALTO_PAGINA);
   oscura.show();

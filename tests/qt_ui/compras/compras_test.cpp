@@ -73,6 +73,7 @@ TEST(TabCompras, RegistraLaCompraConSuTotalYSubeStockCostoYMovimientos) {
   int cambios = 0;
   TabCompras t(
       base.db(), [] { return std::optional<QString>("admin"); }, false, [&] { ++cambios; });
+  t.refrescar();
   ASSERT_EQ(t.proveedor->currentText(), "Bolsas Roma");
   agregar(t, "J1", 3, 12.50);
   agregar(t, "S1", 2, 40);
@@ -109,6 +110,7 @@ TEST(TabCompras, CostoEnCeroNoEntraYElCarritoSobreviveARecargar) {
   BaseTemporal base;
   sembrar(base.db());
   TabCompras t(base.db());
+  t.refrescar();
   Silenciar silencio;
   agregar(t, "J1", 2, 0);
   EXPECT_TRUE(t.carrito().empty());
@@ -144,6 +146,7 @@ TEST(TabCompras, SinTextoNoHayResultadosYSoloSalenLosDelProveedor) {
                                         .proveedor_id = s.bajio},
                                        {{.codigo = "JP", .stock = 2}});
   TabCompras t(base.db());
+  t.refrescar();
   EXPECT_EQ(t.modelo_resultados->rowCount(), 0);
   t.busqueda->setText("Jabón");
   ASSERT_EQ(t.modelo_resultados->rowCount(), 1);
@@ -230,6 +233,7 @@ TEST(DialogoListasCompra, FaltanCostosCuentaYLaListaLlenaElCarrito) {
                               {.variante_id = s.suavizante, .nombre_producto = "Suavizante", .cantidad = 2}},
                              {.proveedor_id = s.roma, .notas = "pedir el lunes"});
   TabCompras t(base.db());
+  t.refrescar();
   t.proveedor->setCurrentIndex(t.proveedor->findText("Químicos del Bajío"));
   DialogoListasCompra d(
       nullptr, base.db(), {}, [&](const Fila& l, const std::vector<Fila>& r) { t.cargar_lista(l, r); },
@@ -264,6 +268,7 @@ TEST(TabCompras, UnaListaDeProveedorRetiradoDejaElProveedorActualYPreguntaSiHayC
       {.proveedor_id = s.bajio});
   base->eliminar_proveedor(s.bajio);
   TabCompras t(base.db());
+  t.refrescar();
   agregar(t, "S1", 1, 20);
   DialogoListasCompra d(
       nullptr, base.db(), {}, [&](const Fila& l, const std::vector<Fila>& r) { t.cargar_lista(l, r); },
@@ -324,6 +329,7 @@ TEST(TabCompras, ExportarAbreLaVistaPrevia) {
   BaseTemporal base;
   sembrar(base.db());
   TabCompras t(base.db());
+  t.refrescar();
   EXPECT_EQ(t.filtro->currentText(), "Todos");
   QString nombre;
   Silenciar silencio;

@@ -523,6 +523,7 @@ TEST_F(Factura, ElHistorialAbreLaFacturaDeLaVentaElegida) {
   auto* t = dynamic_cast<TabHistorial*>(w.get());
   ASSERT_NE(t, nullptr);
   w->show();
+  t->refrescar();
   EXPECT_TRUE(t->boton_factura->isVisible());
   EXPECT_FALSE(t->boton_factura->isEnabled());
   t->tabla->selectRow(0);

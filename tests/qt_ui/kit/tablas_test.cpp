@@ -373,6 +373,10 @@ class PaginaDePrueba : public PantallaTabla {
 TEST(PaginaDeLista, ArmadoYGanchos) {
   pruebas::BaseTemporal base;
   PaginaDePrueba p(base.db(), filas_de_prueba());
+  // Armarla no busca nada: la primera búsqueda es el primer refrescar.
+  EXPECT_EQ(p.ganchos, (QStringList{"poner_botones", "columnas"}));
+  EXPECT_TRUE(p.pie->text().isEmpty());
+  p.refrescar();
   EXPECT_EQ(p.ganchos, (QStringList{"poner_botones", "columnas", "buscar", "texto_pie"}));
   EXPECT_EQ(p.pie->text(), QStringLiteral("4 registros"));
   EXPECT_EQ(p.findChild<QLabel*>(QStringLiteral("encabezado"))->text(), QStringLiteral("👥  Clientes"));
@@ -391,6 +395,7 @@ TEST(PaginaDeLista, ArmadoYGanchos) {
 TEST(PaginaDeLista, AlRefrescarVuelveAElegirElMismoRegistro) {
   pruebas::BaseTemporal base;
   PaginaDePrueba p(base.db(), filas_de_prueba());
+  p.refrescar();
   p.tabla->sortByColumn(1, Qt::AscendingOrder);  // 0%, 5%, 10%, 25%
   p.tabla->selectRow(2);
   ASSERT_TRUE(p.fila_elegida());

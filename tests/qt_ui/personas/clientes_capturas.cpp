@@ -72,6 +72,7 @@ TEST(CapturasClientes, PaginaFormularioEHistorial) {
   }
 
   TabClientes t(base.db());
+  t.refrescar();
   mostrar(t, QSize(1366, 768));
   t.tabla->selectRow(0);
   QApplication::processEvents();

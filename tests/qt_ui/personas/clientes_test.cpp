@@ -220,6 +220,7 @@ TEST(TabClientes, DescuentoConDecimalesEnLaTablaYElPieYBotonesSegunLaSeleccion) 
   cliente(base.db(), "Ana López", 12.5);
   cliente(base.db(), "Bruno Díaz");
   TabClientes t(base.db());
+  t.refrescar();
   auto probadores = pruebas::probar_modelos(t);
   ASSERT_EQ(t.modelo->rowCount(), 2);
   EXPECT_EQ(t.pie->text(), "2 cliente(s). Doble clic para editar.");
@@ -252,6 +253,7 @@ TEST(TabClientes, SinPermisoNoHayEliminarYEditarDesdeLaPaginaRecargaConLaSelecci
   BaseTemporal base;
   const auto id = cliente(base.db(), "Ana López");
   TabClientes cajero(base.db(), {}, false, false);
+  cajero.refrescar();
   EXPECT_EQ(cajero.boton_eliminar, nullptr);
   for (auto* b : cajero.findChildren<QPushButton*>()) EXPECT_NE(b->text(), "Eliminar");
 
@@ -275,6 +277,7 @@ TEST(TabClientes, EliminarPreguntaYRetiraAlClienteConSuAuditoria) {
   const auto id = cliente(base.db(), "Ana López");
   cliente(base.db(), "Bruno Díaz");
   TabClientes t(base.db(), [] { return std::optional<QString>("admin"); });
+  t.refrescar();
   elegir(t, "Ana López");
   {
     Silenciar s(false);  // "No"
@@ -352,6 +355,7 @@ TEST(TabClientes, UnaFallaDelAlmacenSeMuestraYNoDejaNadaAMedias) {
   BaseTemporal base;
   const auto id = cliente(base.db(), "Ana López");
   TabClientes t(base.db(), [] { return std::optional<QString>("admin"); });
+  t.refrescar();
   elegir(t, "Ana López");
   base->conn().ejecutar("ALTER TABLE auditoria RENAME TO auditoria_vieja");
   Silenciar s(true);

@@ -58,6 +58,7 @@ TEST(CapturasEmpleados, PaginaFormularioEInactivos) {
   for (bool oscuro : {false, true}) {
     TabEmpleados p(
         base.db(), [] { return std::optional<QString>(QStringLiteral("admin")); }, oscuro);
+    p.refrescar();
     p.resize(1366, 768 - ALTO_DEL_MARCO);
     p.show();
     QApplication::processEvents();

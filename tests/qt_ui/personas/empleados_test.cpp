@@ -85,6 +85,7 @@ TEST(PaginaEmpleados, ListaBuscaYPintaALosDadosDeBaja) {
   Equipo e;
   e.base->eliminar_empleado(e.carla, QStringLiteral("ana"));
   TabEmpleados p(e.base.db(), como("ana"));
+  p.refrescar();
   auto probadores = pruebas::probar_modelos(p);
   EXPECT_EQ(usuarios(*p.modelo), (QStringList{"ana", "beto", "carla"}));
   EXPECT_EQ(p.pie->text(), QStringLiteral("2 con acceso, 1 dados de baja."));
@@ -124,6 +125,7 @@ TEST(PaginaEmpleados, ListaBuscaYPintaALosDadosDeBaja) {
 TEST(PaginaEmpleados, NadieSeDaDeBajaASiMismo) {
   Equipo e;
   TabEmpleados p(e.base.db(), como("ana"));
+  p.refrescar();
   Silenciar s;
   ASSERT_TRUE(elegir(p, "ana"));
   pulsar(p, "Eliminar");
@@ -154,6 +156,7 @@ TEST(PaginaEmpleados, DosAdministradoresNoSeDanDeBajaElUnoAlOtro) {
   auto de_ana = e.base.abrir_otra();
   auto de_beto = e.base.abrir_otra();
   TabEmpleados p(*de_ana, como("ana"));
+  p.refrescar();
   ASSERT_TRUE(elegir(p, "beto"));
 
   std::latch beto_escribe(1);
@@ -215,6 +218,7 @@ TEST(FormularioEmpleado, LasContrasenasCuentanCaracteresTalComoSeEscriben) {
     SCOPED_TRACE(c.password);
     Equipo e;
     TabEmpleados p(e.base.db(), como("ana"));
+    p.refrescar();
     const QString usuario = QStringLiteral("nuevo%1").arg(++n);
     const QString password = QString::fromUtf8(c.password);
     Silenciar s;
@@ -323,6 +327,7 @@ TEST(EmpleadosInactivos, BorrarParaSiempreLoQuitaDeLasDosListas) {
   e.base->eliminar_empleado(e.beto, QStringLiteral("ana"));
   e.base->eliminar_empleado(e.carla, QStringLiteral("ana"));
   TabEmpleados p(e.base.db(), como("ana"));
+  p.refrescar();
   Silenciar s;
   s.con_dialogo([&](QDialog& d) {
     auto& v = dynamic_cast<DialogoEmpleadosInactivos&>(d);

@@ -52,6 +52,7 @@ TEST(CapturasProveedores, PaginaFormularioEHistorial) {
   }
 
   TabProveedores t(base.db());
+  t.refrescar();
   mostrar(t, QSize(1366, 768));
   t.tabla->selectRow(0);
   QApplication::processEvents();

@@ -44,6 +44,7 @@ TEST(TabProveedores, ElPieMuestraLasNotasOElNombreYLosBotonesSiguenLaSeleccion) 
   proveedor(base.db(), "Químicos del Bajío", "Entrega martes y viernes");
   proveedor(base.db(), "Bolsas Roma");
   TabProveedores t(base.db());
+  t.refrescar();
   auto probadores = pruebas::probar_modelos(t);
   EXPECT_EQ(t.pie->text(), "2 proveedor(es). Doble clic para editar.");
   for (QPushButton* b : {t.boton_editar, t.boton_historial, t.boton_eliminar}) EXPECT_FALSE(b->isEnabled());
@@ -90,6 +91,7 @@ TEST(TabProveedores, EditarYEliminarRecarganYAvisanDelCambio) {
   int cambios = 0;
   TabProveedores t(
       base.db(), [] { return std::optional<QString>("admin"); }, false, [&] { ++cambios; });
+  t.refrescar();
   elegir(t, "Bolsas Roma");
 
   Silenciar s(true);

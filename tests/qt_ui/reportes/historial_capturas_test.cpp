@@ -143,6 +143,7 @@ TEST(CapturasHistorial, TicketsAuditoriaYMovimientosConDatosDeMuestra) {
         << codigo.toStdString();
   TabMovimientos movimientos(base.db());
   movimientos.refrescar();
+  movimientos.refrescar();
   capturar(movimientos, QStringLiteral("pagina_movimientos.png"));
   EXPECT_EQ(movimientos.width(), TAMANO_PAGINA.width());
   // Concepto y motivo son texto libre.

@@ -67,6 +67,7 @@ TEST(TabHistorial, BuscaPorElMetodoGuardadoYLosBotonesSiguenLaSeleccion) {
   venta(base.db(), 40, 10, "Tarjeta", "Carla");
   TabHistorial t(base.db());
   auto probadores = pruebas::probar_modelos(t);
+  t.refrescar();
   EXPECT_EQ(t.pie->text(), "3 venta(s) · $390.00");
   EXPECT_FALSE(t.boton_ticket->isEnabled());
   EXPECT_FALSE(t.boton_factura->isVisible());
@@ -89,7 +90,7 @@ TEST(TabHistorial, BuscaPorElMetodoGuardadoYLosBotonesSiguenLaSeleccion) {
   EXPECT_EQ(celda(*t.modelo, 0, 4), "Orden de lavado");
   EXPECT_EQ(celda(*t.modelo, 0, 6), "$150.00");
 
-  // Ordenada por total, el renglón de la vista no es el del modelo: se elige por el intermedio.
+  // Ordenada por total en SQL: el renglón elegido es el de la vista.
   t.busqueda->clear();
   t.refrescar();
   t.tabla->sortByColumn(5, Qt::AscendingOrder);
@@ -100,7 +101,7 @@ TEST(TabHistorial, BuscaPorElMetodoGuardadoYLosBotonesSiguenLaSeleccion) {
   EXPECT_EQ(t.pie->text(), "3 venta(s) · $390.00");
   t.tabla->selectRow(1);
   EXPECT_EQ(t.fila_elegida()->texto("cliente"), "Ana");
-  EXPECT_EQ(celda(*t.proxy, 1, 6), "$40.00");
+  EXPECT_EQ(celda(*t.modelo, 1, 6), "$40.00");
 }
 
 // El ticket que se abre es el del renglón elegido en la vista ordenada, por el botón y por doble
@@ -111,6 +112,7 @@ TEST(TabHistorial, ElTicketQueAbreEsElDelRenglonElegidoEnLaVistaOrdenada) {
   venta(base.db(), 250, 100, METODO_PEDIDO, "Beto");
   venta(base.db(), 40, 10, "Tarjeta", "Carla");
   TabHistorial t(base.db());
+  t.refrescar();
   t.tabla->sortByColumn(5, Qt::AscendingOrder);  // por total: Carla (#3), Ana (#1), Beto (#2)
 
   struct Caso {
@@ -150,6 +152,7 @@ TEST(TabAuditoria, EtiquetasYElPieDeLos500) {
   base->registrar_auditoria("beto", "ALGO_NUEVO", std::nullopt, std::nullopt, std::nullopt);
   TabAuditoria t(base.db());
   auto probadores = pruebas::probar_modelos(t);
+  t.refrescar();
   EXPECT_EQ(t.pie->text(), "2 movimiento(s) registrado(s).");
   std::map<QString, QString> accion_de;
   for (int r = 0; r < t.modelo->rowCount(); ++r) accion_de[celda(*t.modelo, r, 1)] = celda(*t.modelo, r, 2);
@@ -178,6 +181,7 @@ TEST(TabAuditoria, ExportarAbreLaVistaPreviaDelReporte) {
   base->registrar_auditoria("beto", "OPTIMIZAR_BD", std::nullopt, std::nullopt, std::nullopt);
   TabAuditoria t(base.db());
   t.busqueda->setText("faltaron");
+  t.refrescar();
   QString nombre;
   QImage imagen;
   Silenciar silencio;
@@ -202,6 +206,7 @@ struct Movimientos {
   std::int64_t lavado = variante(base.db(), "Lavado por kilo", std::nullopt);
   int avisos = 0;
   TabMovimientos t{base.db(), [] { return QStringLiteral("ana"); }, false, [this] { ++avisos; }};
+  Movimientos() { t.refrescar(); }
 
   void elegir(const QString& texto) {
     const int i = t.producto->findText(texto);

@@ -22,6 +22,7 @@
 #include "qt_ui/reportes/reportes_qt.h"
 #include "reportes/reporte_balance.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 #include "soporte/qt/arranque_qt.h"
 #include "soporte/qt/guion_qt.h"
 
@@ -87,6 +88,7 @@ TEST(CapturaReportes, PaginaDeBalanceConDatosDeEjemplo) {
   madre.resize(ANCHO_PAGINA, ALTO_PAGINA);
   p->resize(ANCHO_PAGINA, ALTO_PAGINA);
   madre.show();
+  EXPECT_TRUE(pruebas::esperar([&] { return !p->calculando(); }, 20000));
   QApplication::processEvents();
   EXPECT_GT(p->modelo_ventas->rowCount(), 20);
   EXPECT_GT(p->modelo_mas->rowCount(), 0);

@@ -26,6 +26,7 @@
 #include "reportes/reporte_balance.h"
 #include "reportes/reporte_tablas.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 #include "soporte/qt/guion_qt.h"
 #include "soporte/qt/modelos_qt.h"
 
@@ -52,6 +53,11 @@ void turno(Database& db, const QString& abre, std::optional<double> esperado, st
        contado ? Valor(*contado) : Valor()});
 }
 
+// Las cifras llegan del trabajador: se espera a que termine de calcular.
+void al_dia(TabReportes& p) {
+  EXPECT_TRUE(pruebas::esperar([&] { return !p.calculando(); }, 20000));
+}
+
 // El texto de la cifra tal como se lee (sus espacios que no parten, como espacios).
 QString cifra(const TabReportes& p, const char* clave) {
   return p.etiquetas.at(QString::fromLatin1(clave))->text().replace(QChar(0x00A0), QLatin1Char(' '));
@@ -66,6 +72,8 @@ TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
 
   TabReportes p(base.db());
   const auto probadores = pruebas::probar_modelos(p);
+  p.refrescar();
+  al_dia(p);
   EXPECT_TRUE(p.filtrar->isChecked());
   EXPECT_EQ(p.desde->date(), QDate(2026, 8, 25));
   EXPECT_EQ(p.hasta->date(), QDate(2026, 8, 25));
@@ -76,10 +84,11 @@ TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
   EXPECT_EQ(cifra(p, "turno"), "Turnos abiertos: no");
   // La orden de lavado se lee con su nombre de pantalla.
   QStringList pagos;
-  for (int i = 0; i < p.modelo_ventas->rowCount(); ++i) pagos << texto_celda(*p.modelo_ventas, i, 3);
+  for (int i = 0; i < p.modelo_ventas->rowCount(); ++i) pagos << p.modelo_ventas->index(i, 3).data().toString();
   EXPECT_TRUE(pagos.contains("Orden de lavado")) << pagos.join(", ").toStdString();
 
   boton(p, "Ver todo")->click();
+  al_dia(p);
   EXPECT_FALSE(p.filtrar->isChecked());
   EXPECT_EQ(p.periodo_texto(), "Todo el historial");
   EXPECT_EQ(p.rango(), (std::pair<std::optional<QString>, std::optional<QString>>{}));
@@ -89,15 +98,17 @@ TEST(PaginaReportes, AlAbrirMuestraHoyYVerTodoMuestraTodo) {
   // Por "Total", $43.00 antes que $420.00: el orden es el del número.
   p.tabla_ventas->sortByColumn(4, Qt::AscendingOrder);
   QStringList totales;
-  for (int i = 0; i < 3; ++i) totales << p.proxy_ventas->index(i, 4).data().toString();
+  for (int i = 0; i < 3; ++i) totales << p.modelo_ventas->index(i, 4).data().toString();
   EXPECT_EQ(totales, (QStringList{"$43.00", "$100.00", "$420.00"}));
 
   // Cambiar una fecha vuelve a poner el filtro.
   p.desde->setDate(QDate(2026, 8, 24));
+  al_dia(p);
   EXPECT_TRUE(p.filtrar->isChecked());
   EXPECT_EQ(p.periodo_texto(), "Del 2026-08-24 al 2026-08-25");
   EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 3");
   p.desde->setDate(QDate(2026, 8, 26));  // "desde" después de "hasta": periodo vacío
+  al_dia(p);
   EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 0");
   EXPECT_EQ(p.modelo_ventas->rowCount(), 0);
 }
@@ -112,6 +123,8 @@ TEST(PaginaReportes, TurnosQueCuadranYQueNo) {
   for (bool oscuro : {false, true}) {
     SCOPED_TRACE(oscuro ? "oscuro" : "claro");
     TabReportes p(base.db(), {}, oscuro);
+    p.refrescar();
+    al_dia(p);
     EXPECT_EQ(cifra(p, "turno"), "Turnos abiertos: sí");
     const ModeloTabla& m = *p.modelo_turnos;
     ASSERT_EQ(m.rowCount(), 5);
@@ -141,14 +154,19 @@ TEST(PaginaReportes, UnaLecturaQueFallaDejaLoQueSeVeia) {
   BaseTemporal base;
   vender(base.db(), 150, 100);
   TabReportes p(base.db());
+  p.refrescar();
+  al_dia(p);
   ASSERT_EQ(cifra(p, "ingresos"), "Ingresos: $150.00");
   ASSERT_EQ(p.modelo_ventas->rowCount(), 1);
 
   vender(base.db(), 50, 10);
   // La última lectura falla: ni las cifras ya leídas ni las tablas cambian.
-  base->conn().ejecutar("ALTER TABLE turnos_caja RENAME TO turnos_guardados");
+  // En su lugar queda algo que no es la tabla de turnos (la conexión del trabajador no la vuelve a crear).
+  base->conn().ejecutar_guion(
+      "ALTER TABLE turnos_caja RENAME TO turnos_guardados; CREATE VIEW turnos_caja AS SELECT 1 AS x");
   Silenciar s;
   p.refrescar();
+  al_dia(p);
   ASSERT_EQ(s.mensajes().size(), 1u);
   EXPECT_EQ(s.mensajes()[0].tipo, TIPO_ERROR);
   EXPECT_EQ(s.mensajes()[0].titulo, "No se pudo leer el balance");
@@ -157,8 +175,9 @@ TEST(PaginaReportes, UnaLecturaQueFallaDejaLoQueSeVeia) {
   EXPECT_EQ(p.cifras().at("num_ventas"), "1");
   EXPECT_EQ(p.modelo_ventas->rowCount(), 1);
 
-  base->conn().ejecutar("ALTER TABLE turnos_guardados RENAME TO turnos_caja");
+  base->conn().ejecutar_guion("DROP VIEW turnos_caja; ALTER TABLE turnos_guardados RENAME TO turnos_caja");
   p.refrescar();
+  al_dia(p);
   EXPECT_EQ(cifra(p, "ingresos"), "Ingresos: $200.00");
   EXPECT_EQ(p.modelo_ventas->rowCount(), 2);
 }
@@ -172,6 +191,8 @@ TEST(PaginaReportes, GananciaFinalVerdeDesdeCeroYRojaBajoCero) {
     BaseTemporal base;
     vender(base.db(), c.total, c.costo);
     TabReportes p(base.db());
+    p.refrescar();
+    al_dia(p);
     EXPECT_TRUE(p.etiquetas.at("ganancia")->styleSheet().contains("color: " + c.color))
         << c.costo << " " << p.etiquetas.at("ganancia")->styleSheet().toStdString();
   }
@@ -274,6 +295,115 @@ TEST(ExportarOrdenes, TableroYHistorialAbrenLaVistaPreviaConSuNombre) {
     EXPECT_TRUE(QRegularExpression(R"(^historial_pagos_\d{8}_\d{4}\.pdf$)").match(v.nombre).hasMatch());
     EXPECT_FALSE(v.imagen.isNull());
   }
+}
+
+}  // namespace
+}  // namespace bruvela
+
+namespace bruvela {
+namespace {
+
+TEST(PaginaReportes, PedirloDosVecesMientrasCalculaLoCalculaUnaVez) {
+  BaseTemporal base;
+  vender(base.db(), 150, 100);
+  TabReportes p(base.db());
+  p.refrescar();
+  // Ocupada al instante, sin esperar a nada.
+  EXPECT_TRUE(p.calculando());
+  EXPECT_FALSE(p.aviso_calculando->text().isEmpty());
+  EXPECT_FALSE(boton(p, "📄 Exportar balance")->isEnabled());
+  p.refrescar();
+  p.refrescar();
+  al_dia(p);
+  EXPECT_EQ(p.lecturas_pedidas(), 1);
+  EXPECT_TRUE(p.aviso_calculando->text().isEmpty());
+  EXPECT_TRUE(boton(p, "📄 Exportar balance")->isEnabled());
+  EXPECT_EQ(cifra(p, "ingresos"), "Ingresos: $150.00");
+
+  // Otros periodos mientras calcula: solo el último se calcula después, una vez.
+  p.refrescar();
+  p.desde->setDate(QDate(2026, 8, 1));
+  p.desde->setDate(QDate(2026, 7, 1));
+  EXPECT_TRUE(pruebas::esperar([&] { return !p.calculando() && p.lecturas_pedidas() == 3; }, 20000));
+  al_dia(p);
+  EXPECT_EQ(p.lecturas_pedidas(), 3);
+  EXPECT_EQ(p.periodo_texto(), "Del 2026-07-01 al 2026-08-25");
+  EXPECT_EQ(cifra(p, "num_ventas"), "No. de ventas: 1");
+}
+
+TEST(PaginaReportes, LasCifrasDelTrabajadorSonLasDelHiloDeLaInterfaz) {
+  BaseTemporal base("2026-08-20 12:00:00");
+  for (int i = 0; i < 12; ++i) {
+    base.fijar_hora(QStringLiteral("2026-08-%1 12:00:00").arg(14 + i % 10));
+    vender(base.db(), 40 + i * 7, 22.5 + i, i % 3 ? METODO_EFECTIVO : METODO_TARJETA,
+           QStringLiteral("Producto %1").arg(i % 4));
+  }
+  pruebas::sembrar_orden(base.db(), {.total = 300, .anticipo = 120});
+  turno(base.db(), "2026-08-22 08:00:00", 1000, 980, "2026-08-22 20:00:00");
+  struct Caso {
+    std::optional<QString> desde, hasta;
+  };
+  for (const Caso& c : {Caso{}, Caso{"2026-08-15", "2026-08-20"}, Caso{"2026-08-25", "2026-08-25"}}) {
+    SCOPED_TRACE(c.desde.value_or("todo").toStdString());
+    const LecturaReportes aqui = leer_reportes(base.db(), c.desde, c.hasta);
+    TrabajoAparte trabajo(base.db().db_name());
+    std::optional<LecturaReportes> alla;
+    ASSERT_TRUE(trabajo.pedir<LecturaReportes>(
+        [c](Database& db) { return leer_reportes(db, c.desde, c.hasta); }, [&](LecturaReportes& l) { alla = l; },
+        [](const QString& falla) { ADD_FAILURE() << falla.toStdString(); }, base->ahora()));
+    ASSERT_TRUE(pruebas::esperar([&] { return alla.has_value(); }, 20000));
+    EXPECT_EQ(alla->periodo.a_json(), aqui.periodo.a_json());
+    EXPECT_EQ(alla->abonos.a_json(), aqui.abonos.a_json());
+    EXPECT_EQ(alla->inventario.costo, aqui.inventario.costo);
+    EXPECT_EQ(alla->hay_turno, aqui.hay_turno);
+    auto iguales = [](const auto& a, const auto& b) {
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t k = 0; k < b.size(); ++k) EXPECT_EQ(a[k].a_json(), b[k].a_json());
+    };
+    iguales(alla->mas, aqui.mas);
+    iguales(alla->menos, aqui.menos);
+    iguales(alla->turnos, aqui.turnos);
+    iguales(alla->stock, aqui.stock);
+  }
+}
+
+}  // namespace
+}  // namespace bruvela
+
+namespace bruvela {
+namespace {
+
+// Las ventas del periodo se traen de a una página; ordenar por una columna ordena todas en SQL.
+TEST(PaginaReportes, LasVentasDelPeriodoLleganPorPaginas) {
+  BaseTemporal base;
+  {
+    Escritura w(base->conn());
+    for (int i = 0; i < ModeloPaginado::FILAS_POR_PAGINA + 50; ++i)
+      base->conn().ejecutar(
+          "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-25 10:00:00', ?, 1, "
+          "'Efectivo')",
+          {10.0 + (i * 37) % 500});
+    base->conn().ejecutar(
+        "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-24 10:00:00', 1, 0, 'Efectivo')");
+    w.confirmar();
+  }
+  TabReportes p(base.db());
+  const auto probadores = pruebas::probar_modelos(p);
+  p.refrescar();
+  al_dia(p);
+  EXPECT_EQ(cifra(p, "num_ventas"), QStringLiteral("No. de ventas: %1").arg(ModeloPaginado::FILAS_POR_PAGINA + 50));
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA);
+  EXPECT_TRUE(p.modelo_ventas->canFetchMore({}));
+  p.tabla_ventas->sortByColumn(4, Qt::DescendingOrder);
+  EXPECT_EQ(p.modelo_ventas->index(0, 4).data().toString(), QStringLiteral("$509.00"));
+  while (p.modelo_ventas->canFetchMore({})) p.modelo_ventas->fetchMore({});
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA + 50);
+
+  // Con todo el historial entra también la del día anterior.
+  boton(p, "Ver todo")->click();
+  al_dia(p);
+  while (p.modelo_ventas->canFetchMore({})) p.modelo_ventas->fetchMore({});
+  EXPECT_EQ(p.modelo_ventas->rowCount(), ModeloPaginado::FILAS_POR_PAGINA + 51);
 }
 
 }  // namespace
