@@ -301,17 +301,19 @@ TabReportes::TabReportes(Database& db, std::function<QString()> /*empleado_gette
   fila_filtro->addWidget(new QLabel(QStringLiteral("Hasta:"), this));
   fila_filtro->addWidget(hasta);
   fila_filtro->addWidget(boton_ver_todo);
-  fila_filtro->addSpacing(12);
-  fila_filtro->addWidget(boton_exportar_balance);
-  fila_filtro->addWidget(boton_exportar_ventas);
   fila_filtro->addStretch(1);
   cuerpo->addLayout(fila_filtro);
-  // En su propio renglón y siempre con su alto: la fila del filtro ya llena los 1366 px, y nada se
-  // mueve cuando aparece.
+  // El aviso y las exportaciones van en su propio renglón, siempre con su alto: con las fechas
+  // enteras la fila del filtro ya llena los 1366 px, y nada se mueve cuando el aviso aparece.
+  auto* fila_aviso = new QHBoxLayout;
+  fila_aviso->setSpacing(4);
   aviso_calculando = new QLabel(this);
   aviso_calculando->setObjectName(QStringLiteral("ayuda"));
   aviso_calculando->setMinimumHeight(aviso_calculando->fontMetrics().height() + 4);
-  cuerpo->addWidget(aviso_calculando);
+  fila_aviso->addWidget(aviso_calculando, 1);
+  fila_aviso->addWidget(boton_exportar_balance);
+  fila_aviso->addWidget(boton_exportar_ventas);
+  cuerpo->addLayout(fila_aviso);
 
   // Cifras.
   auto etiqueta_cifra = [this](const Cifra& c) {
