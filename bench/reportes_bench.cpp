@@ -2,7 +2,7 @@
 // renglones, abonos, devoluciones, turnos y movimientos), para un día, un mes y un año.
 // También los contadores de la barra superior (como se contaban antes y como se cuentan ahora), la
 // historia de un mes y el balance de un año con sus ocho cifras (consulta por consulta, como antes,
-// y en dos recorridos con balance_periodo, que debe dar lo mismo). Al final revisa con EXPLAIN QUERY
+// y en un recorrido con balance_periodo, que debe dar lo mismo). Al final revisa con EXPLAIN QUERY
 // PLAN que toda consulta de periodo, de un mes y de un año, llegue a cada tabla de historia por un
 // índice y no recorriéndola completa; si alguna la recorre o las cifras difieren, termina con 1.
 // Con BRUVELA_BANCO_RAPIDO=1 siembra poca historia: los planes se revisan igual.
@@ -273,7 +273,7 @@ void medir_pantallas(Database& db) {
   imprimir("stock bajo, COUNT", ms_de([&] { benchmark::DoNotOptimize(db.contar_stock_bajo()); }, veces), 5);
   imprimir("historial_ventas de un mes",
            ms_de([&] { db.historial_ventas(PERIODOS[1].inicio, PERIODOS[1].fin); }, veces), 10);
-  // El balance de un año: las ocho consultas sueltas (como antes) y las ocho cifras en dos recorridos,
+  // El balance de un año: las ocho consultas sueltas (como antes) y las ocho cifras en un recorrido,
   // alternadas par por par.
   std::vector<double> sueltas, juntas, razones;
   for (int i = 0; i < (rapido() ? 1 : 7); ++i) {

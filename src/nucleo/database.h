@@ -345,8 +345,8 @@ class Database {
   std::vector<ServicioVendido> servicios_mas_vendidos(const std::optional<QString>& fecha_inicio = std::nullopt,
                                                       const std::optional<QString>& fecha_fin = std::nullopt,
                                                       int limite = 10);
-  // Las ocho de arriba para un periodo (las listas de a lo más `limite`), con un recorrido de sus ventas
-  // y otro de sus renglones en lugar de uno por cifra.
+  // Las ocho de arriba para un periodo (las listas de a lo más `limite`), con un solo recorrido de sus
+  // ventas y sus renglones en lugar de uno por cifra.
   BalancePeriodo balance_periodo(const std::optional<QString>& fecha_inicio = std::nullopt,
                                  const std::optional<QString>& fecha_fin = std::nullopt, int limite = 10);
   // Los primeros diez caracteres, o nada si el valor falta o está vacío.

@@ -389,7 +389,7 @@ ResumenBalance leer_resumen_balance(Database& db, const std::optional<QString>& 
 
 DatosReporteBalance leer_datos_balance(Database& db, const std::optional<QString>& desde,
                                        const std::optional<QString>& hasta, double caja_inicial) {
-  // Las cifras de las ventas en dos recorridos del periodo, no en uno por cifra.
+  // Las cifras de las ventas en un solo recorrido del periodo, no en uno por cifra.
   BalancePeriodo b = db.balance_periodo(desde, hasta, 10);
   DatosReporteBalance d;
   d.resumen = resumen_de(b, db, caja_inicial);

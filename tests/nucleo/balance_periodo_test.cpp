@@ -1,4 +1,4 @@
-// Las ocho cifras del balance en dos recorridos dan exactamente lo mismo que cada consulta suelta,
+// Las ocho cifras del balance en un recorrido dan exactamente lo mismo que cada consulta suelta,
 // sobre una historia con las filas que suelen romper cuentas.
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ Json lista(const std::vector<T>& v) {
 // devolución que le quita saldo, una venta devuelta completa, pagos de varios métodos (y uno sin
 // método), renglones de servicio, un renglón con variante y servicio, un producto que cambió de
 // nombre, nombres que solo difieren en mayúsculas, kilos con decimales, un producto dado de baja,
-// un momento que date() no entiende y faltantes de caja.
+// un momento que date() no entiende, momentos en otras formas y faltantes de caja.
 void sembrar(Database& db) {
   Siembra s{db};
   const auto jabon = s.producto("Jabón", 10, 20);
@@ -73,6 +73,11 @@ void sembrar(Database& db) {
   s.renglon(v, vcm, "Cloro", 1, 0.3, 0.1);
   v = s.venta("2026-04-01 00:00:00", 99, 9);  // fuera
   s.renglon(v, vj, "Jabón", 9, 11, 1);
+  // Después del mes, momentos en otras formas que date() lee a su modo (un 31 de abril, la hora 24,
+  // la 25 que lo vacía), y ventas sin renglones.
+  for (const char* momento : {"2026-04-31 10:00:00", "2026-04-02T09:00:00", "2026-04-03 10:00:00.500",
+                              "2026-04-04 24:00:00", "2026-04-05 25:00:00", "2026-04-06 10:00"})
+    s.venta(momento, 5, 2);
   s.turno("2026-03-03 08:00:00", "2026-03-03 20:00:00", -12.5);
   s.turno("2026-03-04 08:00:00", "2026-03-04 20:00:00", 3);
   s.movimiento_caja("2026-03-03 12:00:00", "ENTRADA", 100);

@@ -362,6 +362,71 @@ void tomar_primeros(std::vector<T>& v, int limite, Menor menor) {
 
 QString de_utf8(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
 
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Lo que SUM(columna) da por venta, para las ventas de ids entre `desde` y `hasta` (los renglones de
+// cada venta en el orden del índice por venta, como la subconsulta de cada orden).
+std::unordered_map<std::int64_t, double> sumas_por_venta(Conexion& c, const char* tabla, const char* columna,
+                                                         std::int64_t desde, std::int64_t hasta) {
+  std::unordered_map<std::int64_t, double> sumas;
+  Sentencia s = c.preparar(std::string("SELECT venta_id, ") + columna + " FROM " + tabla +
+                           " WHERE venta_id BETWEEN ? AND ? AND " + columna + " IS NOT NULL ORDER BY venta_id, id");
+  s.enlazar_todos({desde, hasta});
+  while (s.paso()) sumas[s.entero(0)] += s.real(1);
+  s.reiniciar();
+  return sumas;
+}
+
+// El día que date() de SQLite da a un momento guardado. La forma que escribe el programa se lee aquí
+// sin llamar a SQLite; lo demás (otra forma, un día que no existe, un texto roto) lo resuelve SQLite,
+// que vacía lo que no entiende.
+class DiaDeMomento {
+ public:
+  explicit DiaDeMomento(Conexion& c) : fecha_(c.preparar("SELECT date(?)")) {}
+
+  void operator()(std::string_view momento, std::string& dia) {
+    if (es_de_la_forma_del_programa(momento)) {
+      dia.assign(momento.substr(0, 10));
+      return;
+    }
+    fecha_.reiniciar();
+    fecha_.enlazar_todos({de_utf8(momento)});
+    fecha_.paso();
+    dia.assign(fecha_.texto_utf8(0));
+    fecha_.reiniciar();
+  }
+
+ private:
+  // "aaaa-mm-dd", "aaaa-mm-dd hh:mm" o "aaaa-mm-dd hh:mm:ss" con un día y una hora que existen.
+  static bool es_de_la_forma_del_programa(std::string_view m) {
+    if (m.size() != 10 && m.size() != 16 && m.size() != 19) return false;
+    auto num = [&](std::size_t i, std::size_t n, int& v) {
+      v = 0;
+      for (std::size_t k = i; k < i + n; ++k) {
+        if (m[k] < '0' || m[k] > '9') return false;
+        v = v * 10 + (m[k] - '0');
+      }
+      return true;
+    };
+    int a, mes, d;
+    if (!num(0, 4, a) || m[4] != '-' || !num(5, 2, mes) || m[7] != '-' || !num(8, 2, d)) return false;
+    if (mes < 1 || mes > 12 || d < 1) return false;
+    static constexpr int DIAS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bisiesto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+    if (d > DIAS[mes - 1] + (mes == 2 && bisiesto ? 1 : 0)) return false;
+    if (m.size() == 10) return true;
+    int h, mi, se = 0;
+    if (m[10] != ' ' || !num(11, 2, h) || m[13] != ':' || !num(14, 2, mi) || h > 23 || mi > 59) return false;
+    if (m.size() == 16) return true;
+    return m[16] == ':' && num(17, 2, se) && se <= 59;
+  }
+
+  Sentencia fecha_;
+};
+
 }  // namespace
 
 BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_inicio,
@@ -370,50 +435,137 @@ BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_ini
   BalancePeriodo b;
   const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
 
-  // Primer recorrido, las ventas: el resumen, la serie por día y las órdenes de lavado. Cada suma
-  // toma las filas en el orden en que las entrega el índice, como las consultas de cada cifra.
+  // Un solo recorrido de las ventas del periodo con sus renglones al lado: el resumen, la serie por
+  // día, las órdenes de lavado, los servicios vendidos y las tres listas. Las filas llegan en el
+  // orden de los índices de cada consulta suelta (ventas por fecha, renglones por venta), así que
+  // cada suma toma sus sumandos en el mismo orden y da lo mismo.
+  // Las listas (con límite cero no hay) agrupan los renglones por el nombre copiado en el renglón y
+  // por el producto de la variante; una variante que ya no existe no tiene producto. Cada variante
+  // guarda la suma de su producto y el último nombre con que se vendió: un renglón encuentra las dos
+  // por el id de su variante, sin buscar la variante en SQL ni el nombre en una tabla hash.
+  std::unordered_map<std::string, Suma, HashTexto, std::equal_to<>> por_nombre;
+  std::unordered_map<std::int64_t, Suma> por_producto;
+  struct DeVariante {
+    Suma* producto = nullptr;
+    std::string nombre;
+    Suma* del_nombre = nullptr;
+  };
+  std::vector<DeVariante> variantes;
+  std::vector<std::int32_t> lugar_de_variante;  // por id; -1 sin variante
+  if (limite != 0) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> leidas;
+    Sentencia s = conn_->preparar("SELECT id, producto_id FROM variantes WHERE producto_id IS NOT NULL");
+    s.enlazar_todos({});
+    while (s.paso()) leidas.emplace_back(s.entero(0), s.entero(1));
+    s.reiniciar();
+    // Los ids de una tienda son densos; uno disparatado deja esas variantes sin atajo.
+    const std::int64_t tope = 4 * static_cast<std::int64_t>(leidas.size()) + 65536;
+    variantes.reserve(leidas.size());
+    for (const auto& [id, producto] : leidas) {
+      if (id < 0 || id > tope) continue;
+      if (static_cast<std::size_t>(id) >= lugar_de_variante.size()) lugar_de_variante.resize(id + 1, -1);
+      lugar_de_variante[id] = static_cast<std::int32_t>(variantes.size());
+      variantes.push_back({&por_producto[producto], {}, nullptr});
+    }
+  }
+  auto de_variante = [&](std::int64_t id) -> DeVariante* {
+    if (id < 0 || static_cast<std::size_t>(id) >= lugar_de_variante.size() || lugar_de_variante[id] < 0) return nullptr;
+    return &variantes[lugar_de_variante[id]];
+  };
+  std::map<std::int64_t, Suma> por_servicio;
   {
     double total = 0, costo = 0;
     std::map<std::string, GananciaDelDia, std::less<>> por_dia;
     GananciaDelDia* dia_actual = nullptr;
-    std::string texto_dia_actual;
-    double primeros = 0;
+    std::string momento_actual, dia;
+    std::vector<std::pair<std::int64_t, double>> ordenes;  // id y total menos saldo, en su orden
+    bool hay_venta = false;
+    std::int64_t venta_actual = 0;
     Sentencia s = conn_->preparar(
-        "SELECT date(v.fecha), v.total, v.costo_total, v.metodo_pago = ?, v.saldo_pendiente, "
-        "CASE WHEN v.metodo_pago = ? THEN v.total - v.saldo_pendiente - "
-        "  COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0) - "
-        "  COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0) END "
-        "FROM ventas v WHERE 1 = 1" +
+        "SELECT v.id, v.fecha, v.total, v.costo_total, v.metodo_pago = ?, v.saldo_pendiente, "
+        "vd.id, vd.variante_id, vd.servicio_id, vd.nombre_producto, vd.cantidad, vd.subtotal "
+        "FROM ventas v LEFT JOIN venta_detalle vd ON vd.venta_id = v.id WHERE 1 = 1" +
         pv.sql);
-    s.enlazar_todos(unir({METODO_PEDIDO, METODO_PEDIDO}, pv.valores));
+    s.enlazar_todos(unir({METODO_PEDIDO}, pv.valores));
+    DiaDeMomento dia_de(*conn_);
     const CandadoConexion candado(*conn_);
     while (s.paso()) {
-      const double t = s.real(1), c = s.real(2);
-      total += t;
-      costo += c;
-      ++b.resumen.num_ventas;
-      // Un momento que date() no entiende agrupa como NULL: su día queda vacío, como en la serie suelta.
-      const std::string_view dia = s.texto_utf8(0);
-      if (!dia_actual || dia != texto_dia_actual) {
-        texto_dia_actual.assign(dia);
-        auto it = por_dia.find(dia);
-        if (it == por_dia.end()) {
-          it = por_dia.emplace(texto_dia_actual, GananciaDelDia{}).first;
-          it->second.dia = de_utf8(dia);
+      const std::int64_t id = s.entero(0);
+      if (!hay_venta || id != venta_actual) {
+        hay_venta = true;
+        venta_actual = id;
+        const double t = s.real(2), c = s.real(3);
+        total += t;
+        costo += c;
+        ++b.resumen.num_ventas;
+        // Las ventas llegan por fecha: el momento casi siempre repite el de la venta anterior o
+        // cambia dentro del mismo día.
+        const std::string_view momento = s.texto_utf8(1);
+        if (!dia_actual || momento != momento_actual) {
+          momento_actual.assign(momento);
+          dia_de(momento, dia);
+          auto it = por_dia.find(dia);
+          if (it == por_dia.end()) {
+            it = por_dia.emplace(dia, GananciaDelDia{}).first;
+            it->second.dia = de_utf8(dia);
+          }
+          dia_actual = &it->second;
         }
-        dia_actual = &it->second;
+        dia_actual->ingresos += t;
+        dia_actual->costos += c;
+        ++dia_actual->num_ventas;
+        if (s.entero(4) != 0) {
+          ++b.abonos.num_ventas_abono_apartado;
+          b.abonos.monto_ventas_abono_apartado += t;
+          b.abonos.saldo_pendiente_actual += s.real(5);
+          // El primer pago: lo que ya no se debe, menos los abonos posteriores y lo que una devolución
+          // quitó del saldo (sin total o sin saldo no hay cifra, como en SQL); esas dos sumas se leen
+          // al final, de una vez, para las órdenes del periodo.
+          if (!s.es_nulo(2) && !s.es_nulo(5)) ordenes.emplace_back(id, t - s.real(5));
+        }
       }
-      dia_actual->ingresos += t;
-      dia_actual->costos += c;
-      ++dia_actual->num_ventas;
-      if (s.entero(3) != 0) {
-        ++b.abonos.num_ventas_abono_apartado;
-        b.abonos.monto_ventas_abono_apartado += t;
-        b.abonos.saldo_pendiente_actual += s.real(4);
-        primeros += s.real(5);
+      if (s.es_nulo(6)) continue;  // una venta sin renglones
+      const double cantidad = s.real(10), subtotal = s.real(11);
+      if (s.es_nulo(7)) {
+        ++b.movimientos.servicios_num;
+        b.movimientos.servicios_total += subtotal;
+      } else if (limite != 0) {
+        const std::string_view nombre = s.texto_utf8(9);
+        DeVariante* dv = de_variante(s.entero(7));
+        Suma* del_nombre = dv && dv->del_nombre && dv->nombre == nombre ? dv->del_nombre : nullptr;
+        if (!del_nombre) {
+          auto n = por_nombre.find(nombre);
+          if (n == por_nombre.end()) n = por_nombre.emplace(std::string(nombre), Suma{}).first;
+          del_nombre = &n->second;
+          if (dv) {
+            dv->nombre.assign(nombre);
+            dv->del_nombre = del_nombre;
+          }
+        }
+        del_nombre->cantidad += cantidad;
+        del_nombre->total += subtotal;
+        if (dv) {
+          dv->producto->cantidad += cantidad;
+          dv->producto->total += subtotal;
+        }
+      }
+      if (limite != 0 && !s.es_nulo(8)) {
+        Suma& v = por_servicio[s.entero(8)];
+        v.cantidad += cantidad;
+        v.total += subtotal;
       }
     }
     s.reiniciar();
+    double primeros = 0;
+    if (!ordenes.empty()) {
+      const auto [menor, mayor] = std::minmax_element(ordenes.begin(), ordenes.end());
+      const auto abonos = sumas_por_venta(*conn_, "abonos", "monto", menor->first, mayor->first);
+      const auto descontado = sumas_por_venta(*conn_, "devoluciones", "saldo_descontado", menor->first, mayor->first);
+      for (const auto& [id, pagado] : ordenes) {
+        const auto a = abonos.find(id), d = descontado.find(id);
+        primeros += pagado - (a == abonos.end() ? 0.0 : a->second) - (d == descontado.end() ? 0.0 : d->second);
+      }
+    }
     descontar_devoluciones_y_faltantes(*conn_, fecha_inicio, fecha_fin, total, costo, b.resumen);
     std::vector<GananciaDelDia> agrupados;
     agrupados.reserve(por_dia.size());
@@ -423,45 +575,6 @@ BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_ini
     }
     b.ganancia_por_dia = rellenar_dias(std::move(agrupados), fecha_inicio, fecha_fin);
     b.abonos.abonos_cobrados_periodo = primeros + abonos_del_periodo(*conn_, fecha_inicio, fecha_fin);
-  }
-
-  // Segundo recorrido, los renglones de esas ventas: los servicios vendidos y las tres listas. Los
-  // productos se agrupan por el nombre copiado en el renglón (los más vendidos) y por el producto
-  // de la variante (los menos vendidos); una variante que ya no existe no tiene producto.
-  std::unordered_map<std::string, Suma> por_nombre;
-  std::map<std::int64_t, Suma> por_producto, por_servicio;
-  {
-    Sentencia s = conn_->preparar(
-        "SELECT vd.variante_id, vd.servicio_id, vd.nombre_producto, vd.cantidad, vd.subtotal, va.producto_id "
-        "FROM ventas v CROSS JOIN venta_detalle vd ON vd.venta_id = v.id "
-        "LEFT JOIN variantes va ON va.id = vd.variante_id WHERE 1 = 1" +
-        pv.sql);
-    s.enlazar_todos(pv.valores);
-    const CandadoConexion candado(*conn_);
-    std::string nombre;
-    while (s.paso()) {
-      const double cantidad = s.real(3), subtotal = s.real(4);
-      if (s.es_nulo(0)) {
-        ++b.movimientos.servicios_num;
-        b.movimientos.servicios_total += subtotal;
-      } else {
-        nombre.assign(s.texto_utf8(2));
-        Suma& n = por_nombre[nombre];
-        n.cantidad += cantidad;
-        n.total += subtotal;
-        if (!s.es_nulo(5)) {
-          Suma& p = por_producto[s.entero(5)];
-          p.cantidad += cantidad;
-          p.total += subtotal;
-        }
-      }
-      if (!s.es_nulo(1)) {
-        Suma& v = por_servicio[s.entero(1)];
-        v.cantidad += cantidad;
-        v.total += subtotal;
-      }
-    }
-    s.reiniciar();
   }
   movimientos_de_inventario(*conn_, fecha_inicio, fecha_fin, b.movimientos);
   b.caja = resumen_caja_servicios_periodo(fecha_inicio, fecha_fin);
