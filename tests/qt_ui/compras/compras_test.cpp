@@ -163,6 +163,7 @@ TEST(TabCompras, UnProveedorSinProductosLoDiceAlNoHallarNada) {
   const Surtido s = sembrar(base.db());
   base->agregar_proveedor({.nombre = "Ganchos Nuevos"});
   TabCompras t(base.db());
+  t.refrescar();
   struct Caso {
     const char* proveedor;
     const char* texto;
