@@ -223,6 +223,18 @@ void sql_plegar(sqlite3_context* ctx, int, sqlite3_value** args) {
   sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
+// minusculas(texto): el texto en minúsculas también fuera del ASCII (lower() de SQLite no toca la Ñ ni
+// la É), para ordenar por nombre sin que cuenten las mayúsculas.
+void sql_minusculas(sqlite3_context* ctx, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) != SQLITE_TEXT) {
+    sqlite3_result_value(ctx, args[0]);
+    return;
+  }
+  const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const QByteArray r = QString::fromUtf8(t, sqlite3_value_bytes(args[0])).toLower().toUtf8();
+  sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
 // El tokenizador "plegado": pliega el texto y lo pasa al de trigramas, que da los pedazos; las
 // posiciones vuelven a ser las del texto original.
 struct Plegado {
@@ -293,6 +305,8 @@ int plegado_partir(Fts5Tokenizer* t, void* ctx, int banderas, const char* texto,
 void registrar_plegado(sqlite3* db) {
   sqlite3_create_function_v2(db, "plegar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              sql_plegar, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "minusculas", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             sql_minusculas, nullptr, nullptr, nullptr);
   // Sin FTS5 no hay tokenizador: la búsqueda sigue por recorrido.
   fts5_api* api = nullptr;
   sqlite3_stmt* st = nullptr;

@@ -43,6 +43,8 @@ QString validar_unidad(const QString& unidad);
 // "3.50 kg", "1 pieza", "3 piezas"
 QString formato_cantidad(double cantidad, const QString& unidad = QStringLiteral("pieza"));
 
+struct FiltroLista;
+
 class Database {
  public:
   explicit Database(const QString& ruta = QStringLiteral("bruvela.db"), Reloj reloj = reloj_del_sistema());
@@ -103,6 +105,9 @@ class Database {
                                                     std::optional<std::int64_t> proveedor_id = std::nullopt,
                                                     const QString& campo = QStringLiteral("todo"),
                                                     std::optional<int> limite = std::nullopt);
+  // La búsqueda de buscar_variantes como trozo de WHERE (" AND ...", sobre v y p) con sus valores,
+  // para quien lee las variantes por páginas.
+  FiltroLista filtro_busqueda_variantes(const QString& texto, const QString& campo = QStringLiteral("todo"));
   // Solo si la variante y su producto están activos.
   std::optional<VarianteConProducto> variante_por_codigo(const QString& codigo);
   // La fila de `variantes` con ese código, en cualquier estado.

@@ -82,6 +82,38 @@ const ListaPaginada& LISTA_MOVIMIENTOS_INVENTARIO() {
   return lista;
 }
 
+const ListaPaginada& LISTA_INVENTARIO() {
+  static const ListaPaginada lista{
+      .desde = "variantes v JOIN productos p ON p.id = v.producto_id",
+      .seleccion = std::string(COLUMNAS_VARIANTE_CON_PRODUCTO) +
+                   ", p.tipo_producto AS tipo_producto, p.proveedor AS proveedor, p.proveedor_id AS proveedor_id",
+      .llave = "v.id",
+      .condicion = "v.activo = 1 AND p.activo = 1",
+      .buscar_en = {},  // la del catálogo, con su índice: filtro_busqueda_variantes
+      .totales = "COUNT(*) AS n",
+  };
+  return lista;
+}
+
+OrdenPagina orden_inventario_por_omision() {
+  // Una sola clave de texto para seguir la página: la marca de bajo, el nombre, el tamaño y el sabor,
+  // separados por un carácter que queda antes que cualquier letra.
+  return {
+      "(CASE WHEN v.controla_stock = 1 AND v.stock <= v.stock_minimo THEN '0' ELSE '1' END)"
+      " || minusculas(p.nombre) || char(1) || COALESCE(v.tamano, '') || char(1) || COALESCE(v.sabor, '')",
+      false};
+}
+
+std::vector<Fila> pagina_de_inventario(Database& db, const QString& busqueda, const OrdenPagina& orden,
+                                       const std::optional<CursorPagina>& despues_de, int cuantas) {
+  return leer_pagina(db.conn(), LISTA_INVENTARIO(), QString(), orden, despues_de, cuantas,
+                     db.filtro_busqueda_variantes(busqueda));
+}
+
+long long contar_inventario(Database& db, const QString& busqueda) {
+  return leer_totales(db.conn(), LISTA_INVENTARIO(), QString(), db.filtro_busqueda_variantes(busqueda)).entero("n");
+}
+
 OrdenPagina orden_ventas_por_omision() { return {"fecha", true}; }
 
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,

@@ -70,6 +70,16 @@ OrdenPagina orden_ventas_por_omision();
 const ListaPaginada& LISTA_MOVIMIENTOS_CAJA();
 const ListaPaginada& LISTA_MOVIMIENTOS_INVENTARIO();
 
+// El inventario: variantes activas de productos activos con los datos de su producto, como las da
+// buscar_variantes; la búsqueda es la suya (nombre, código, categoría, tamaño, sabor, sin acentos).
+const ListaPaginada& LISTA_INVENTARIO();
+// Las que hay que surtir primero (se cuentan y no pasan del mínimo), luego por nombre sin mayúsculas,
+// tamaño y sabor.
+OrdenPagina orden_inventario_por_omision();
+std::vector<Fila> pagina_de_inventario(Database& db, const QString& busqueda, const OrdenPagina& orden,
+                                       const std::optional<CursorPagina>& despues_de, int cuantas);
+long long contar_inventario(Database& db, const QString& busqueda);
+
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                    const std::optional<CursorPagina>& despues_de, int cuantas);
 // Las ventas de un periodo (fechas "yyyy-MM-dd", ambas incluidas; sin ellas, todas), sin búsqueda.

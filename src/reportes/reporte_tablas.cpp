@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -102,6 +103,47 @@ std::vector<Fila> VentasDelPeriodo::leer(long long desde, long long cuantos) {
     cursor_ = CursorVentas{ultima.texto(QStringLiteral("fecha")), ultima.entero(QStringLiteral("id"))};
     siguiente_ = desde + static_cast<long long>(filas.size());
   }
+  return filas;
+}
+
+InventarioDelFiltro::InventarioDelFiltro(Database& db, QString busqueda) : db_(db), busqueda_(std::move(busqueda)) {
+  cursores_.emplace(0, std::nullopt);
+}
+
+long long InventarioDelFiltro::total() {
+  if (!total_) total_ = contar_inventario(db_, busqueda_);
+  return *total_;
+}
+
+std::optional<AcumuladoPie> InventarioDelFiltro::acumulado() { return AcumuladoPie{.filas = total()}; }
+
+std::vector<Fila> InventarioDelFiltro::leer(long long desde, long long cuantos) {
+  if (desde < 0 || cuantos <= 0) return {};
+  const OrdenPagina orden = orden_inventario_por_omision();
+  auto it = std::prev(cursores_.upper_bound(desde));
+  long long pos = it->first;
+  std::optional<CursorPagina> cursor = it->second;
+  // Un salto hacia delante se recorre por tramos desde el último comienzo conocido.
+  constexpr long long TRAMO = 1000;
+  while (pos < desde) {
+    const int paso = static_cast<int>(std::min(desde - pos, TRAMO));
+    const std::vector<Fila> saltadas = pagina_de_inventario(db_, busqueda_, orden, cursor, paso);
+    if (saltadas.empty()) return {};
+    pos += static_cast<long long>(saltadas.size());
+    cursor = cursor_de(saltadas.back());
+    cursores_[pos] = cursor;
+  }
+  std::vector<Fila> filas;
+  while (static_cast<long long>(filas.size()) < cuantos) {
+    const int paso = static_cast<int>(std::min(cuantos - static_cast<long long>(filas.size()), TRAMO));
+    std::vector<Fila> tramo = pagina_de_inventario(db_, busqueda_, orden, cursor, paso);
+    if (tramo.empty()) break;
+    cursor = cursor_de(tramo.back());
+    const bool ultimo = static_cast<int>(tramo.size()) < paso;
+    std::move(tramo.begin(), tramo.end(), std::back_inserter(filas));
+    if (ultimo) break;
+  }
+  if (!filas.empty()) cursores_[desde + static_cast<long long>(filas.size())] = cursor;
   return filas;
 }
 
@@ -471,6 +513,11 @@ ReporteTabla armar(DescriptorTabla d, const QString& nombre, const QString& filt
 ReporteTabla generar_inventario_imagen(const QString& nombre, const QString& filtro,
                                        const std::vector<VarianteConProducto>& productos, const OpcionesReporte& op) {
   return armar(descriptor_inventario(), nombre, filtro, productos, op);
+}
+
+ReporteTabla generar_inventario_imagen(const QString& nombre, const QString& filtro,
+                                       std::unique_ptr<FuenteFilas> productos, const OpcionesReporte& op) {
+  return armar(descriptor_inventario(), nombre, filtro, generado_el(op), std::move(productos), op);
 }
 
 ReporteTabla generar_auditoria_imagen(const QString& nombre, const QString& filtro, const std::vector<Fila>& registros,

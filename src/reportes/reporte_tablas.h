@@ -16,6 +16,7 @@
 
 #include "nucleo/database.h"
 #include "nucleo/fila.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/registros.h"
 #include "reportes/documento.h"
 #include "reportes/reporte.h"
@@ -106,6 +107,23 @@ class VentasDelPeriodo final : public FuenteFilas {
   std::optional<CursorVentas> cursor_;
 };
 
+// El inventario que deja una búsqueda, leído del almacén por tramos en el orden de la página (lo que
+// hay que surtir primero), sea cual sea la columna por la que se ordene en pantalla.
+class InventarioDelFiltro final : public FuenteFilas {
+ public:
+  InventarioDelFiltro(Database& db, QString busqueda);
+  long long total() override;
+  std::vector<Fila> leer(long long desde, long long cuantos) override;
+  std::optional<AcumuladoPie> acumulado() override;
+
+ private:
+  Database& db_;
+  QString busqueda_;
+  std::optional<long long> total_;
+  // Dónde empieza cada tramo ya leído: volver a una página anterior no recorre lo de antes.
+  std::map<long long, std::optional<CursorPagina>> cursores_;
+};
+
 // Un reporte de tabla en páginas del mismo alto: membrete y encabezados en cada una, "Página N de M"
 // al pie y los totales en la última. Cada página se dibuja al pedirla, con sus renglones leídos de la
 // fuente en ese momento.
@@ -162,6 +180,8 @@ using ReporteTabla = std::unique_ptr<DocumentoTabla>;
 ReporteTabla generar_inventario_imagen(const QString& nombre_farmacia, const QString& filtro_texto,
                                        const std::vector<VarianteConProducto>& productos,
                                        const OpcionesReporte& opciones = {});
+ReporteTabla generar_inventario_imagen(const QString& nombre_farmacia, const QString& filtro_texto,
+                                       std::unique_ptr<FuenteFilas> productos, const OpcionesReporte& opciones = {});
 ReporteTabla generar_auditoria_imagen(const QString& nombre_farmacia, const QString& filtro_texto,
                                       const std::vector<Fila>& registros,
                                       const std::map<QString, QString>& etiquetas_acciones,

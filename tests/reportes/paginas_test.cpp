@@ -205,6 +205,76 @@ TEST(ReportePaginas, LasVentasDelAlmacenSeLeenPorTramosEnElOrdenDelHistorial) {
   EXPECT_TRUE(dibujo(t, QStringLiteral("Costo: $920.00   |   Ganancia: $27,715.00")));
 }
 
+// El orden de la página de inventario dicho de otra forma: lo de buscar_variantes, los bajos primero y
+// luego por nombre en minúsculas, sin mover a los iguales.
+std::vector<std::int64_t> ids_del_inventario(Database& db, const QString& texto) {
+  std::vector<VarianteConProducto> v = db.buscar_variantes(texto);
+  auto bajo = [](const Fila& f) {
+    return f.entero(QStringLiteral("controla_stock")) == 1 &&
+           f.entero(QStringLiteral("stock")) <= f.entero(QStringLiteral("stock_minimo"));
+  };
+  std::stable_sort(v.begin(), v.end(), [&](const Fila& a, const Fila& b) {
+    if (bajo(a) != bajo(b)) return bajo(a);
+    return a.texto(QStringLiteral("nombre_producto")).toLower() < b.texto(QStringLiteral("nombre_producto")).toLower();
+  });
+  std::vector<std::int64_t> r;
+  for (const Fila& f : v) r.push_back(f.entero(QStringLiteral("id")));
+  return r;
+}
+
+TEST(ReportePaginas, ElInventarioSeLeeDelAlmacenPorTramosEnElOrdenDeLaPagina) {
+  pruebas::BaseTemporal base;
+  Conexion& c = base->conn();
+  const char* nombres[] = {"Jabón", "jabon neutro", "Ácido", "Zeta", "Ñame", "nube"};
+  Escritura w(c);
+  for (int i = 0; i < 230; ++i) {
+    c.ejecutar("INSERT INTO productos (nombre, categoria, precio_costo, precio_venta, activo) VALUES (?, ?, 4, 9, ?)",
+               {QString::fromUtf8(nombres[i % 6]), QStringLiteral("Insumos"), i % 23 == 0 ? 0 : 1});
+    // Nombres repetidos, bajos y sin contar mezclados: el orden se desempata por tamaño y por id.
+    c.ejecutar(
+        "INSERT INTO variantes (producto_id, tamano, stock, stock_minimo, controla_stock, activo) "
+        "VALUES (last_insert_rowid(), ?, ?, 5, ?, ?)",
+        {i % 4 ? Valor(QStringLiteral("T%1").arg(i % 3)) : Valor(), i % 9, i % 5 ? 1 : 0, i % 31 == 0 ? 0 : 1});
+  }
+  w.confirmar();
+
+  for (const QString& buscar : {QString(), QStringLiteral("jabon")}) {
+    const std::vector<std::int64_t> esperadas = ids_del_inventario(base.db(), buscar);
+    ASSERT_GT(esperadas.size(), 48u);
+    InventarioDelFiltro fuente(base.db(), buscar);
+    EXPECT_EQ(fuente.total(), static_cast<long long>(esperadas.size()));
+    std::vector<std::int64_t> leidas;
+    for (long long i = 0; i < fuente.total(); i += 48)
+      for (const Fila& f : fuente.leer(i, 48)) leidas.push_back(f.entero(QStringLiteral("id")));
+    EXPECT_EQ(leidas, esperadas) << buscar.toStdString();
+    // De regreso a un tramo ya visto y de un salto a uno que no: lo mismo.
+    for (long long desde : {10LL, 150LL, 60LL}) {
+      const std::vector<Fila> tramo = fuente.leer(desde, 5);
+      if (desde + 5 > static_cast<long long>(esperadas.size())) continue;
+      ASSERT_EQ(tramo.size(), 5u);
+      for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(tramo[k].entero(QStringLiteral("id")), esperadas[static_cast<std::size_t>(desde) + k]);
+    }
+    EXPECT_TRUE(fuente.leer(fuente.total(), 48).empty());
+  }
+
+  // El pie cuenta lo que deja el filtro en todo el almacén, y cada página trae su parte en orden.
+  auto doc =
+      generar_inventario_imagen(NEGOCIO, QStringLiteral("Todo el inventario"),
+                                std::make_unique<InventarioDelFiltro>(base.db(), QString()), {.generado = GENERADO});
+  const std::vector<std::int64_t> todas = ids_del_inventario(base.db(), QString());
+  const long long n = c.escalar(
+                           "SELECT COUNT(*) FROM variantes v JOIN productos p ON p.id = v.producto_id "
+                           "WHERE v.activo = 1 AND p.activo = 1")
+                          .entero();
+  ASSERT_EQ(static_cast<long long>(todas.size()), n);
+  EXPECT_EQ(doc->filas(), n);
+  ASSERT_GT(doc->paginas(), 1);
+  Textos t;
+  doc->pagina(doc->paginas() - 1, &t);
+  EXPECT_TRUE(dibujo(t, QStringLiteral("Total de productos listados: %1").arg(n)));
+}
+
 // ----- Nada encima de nada -----
 
 struct Caja {

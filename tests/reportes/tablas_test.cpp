@@ -311,7 +311,7 @@ TEST(ReportesTabla, InventarioBandaYColumnasALaDerecha) {
 
   // Un lienzo que no se puede crear es un error que dice por qué, no una hoja en blanco.
   try {
-    generar_inventario_imagen(NEGOCIO, FILTRO, {}, {.ancho_px = 100'000'000});
+    generar_inventario_imagen(NEGOCIO, FILTRO, std::vector<VarianteConProducto>{}, {.ancho_px = 100'000'000});
     ADD_FAILURE() << "se dibujó un inventario de 100 millones de pixeles de ancho";
   } catch (const std::runtime_error& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("El reporte es demasiado grande"))) << e.what();

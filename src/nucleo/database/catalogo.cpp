@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/limites.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/utilidades.h"
 
 namespace bruvela {
+
+const char* const COLUMNAS_VARIANTE_CON_PRODUCTO =
+    "v.*, p.nombre AS nombre_producto, p.categoria AS categoria, "
+    "COALESCE(v.precio_venta, p.precio_venta) AS precio_venta_efectivo, "
+    "COALESCE(v.precio_costo, p.precio_costo) AS precio_costo_efectivo";
 
 namespace {
 
@@ -65,10 +72,7 @@ bool variante_tiene_historial(Conexion& c, std::int64_t variante_id) {
              .entero() != 0;
 }
 
-const char* const SELECT_VARIANTE_CON_PRODUCTO =
-    "SELECT v.*, p.nombre AS nombre_producto, p.categoria AS categoria, "
-    "COALESCE(v.precio_venta, p.precio_venta) AS precio_venta_efectivo, "
-    "COALESCE(v.precio_costo, p.precio_costo) AS precio_costo_efectivo ";
+const std::string SELECT_VARIANTE_CON_PRODUCTO = std::string("SELECT ") + COLUMNAS_VARIANTE_CON_PRODUCTO + " ";
 
 QString plegar(const QString& t) { return sin_acentos(t.trimmed()).toLower(); }
 
@@ -267,45 +271,52 @@ bool Database::poner_al_dia_busqueda() {
   }
 }
 
+FiltroLista Database::filtro_busqueda_variantes(const QString& texto, const QString& campo) {
+  FiltroLista f;
+  const QString t = plegar_busqueda(texto.trimmed());
+  if (t.isEmpty()) return f;
+  const bool solo_nombre = campo == QLatin1String("nombre");
+  // Con tres letras o más el índice de trigramas da los candidatos; el LIKE de siempre decide, así el
+  // resultado es el mismo con índice o sin él (un % o _ del usuario es una letra más en los dos).
+  if (busqueda_indexada_ && t.toUcs4().size() >= 3 && poner_al_dia_busqueda()) {
+    QString frase = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    if (solo_nombre) frase = QStringLiteral("nombre : ") + frase;
+    f.sql += " AND v.id IN (SELECT rowid FROM variantes_busqueda WHERE variantes_busqueda MATCH ?)";
+    f.valores.push_back(frase);
+  }
+  const QString patron = patron_like(t);
+  static const char* const solo_el_nombre[] = {"p.nombre"};
+  static const char* const todas[] = {"p.nombre", "v.codigo", "p.categoria", "v.tamano", "v.sabor"};
+  const auto columnas =
+      solo_nombre ? std::span<const char* const>(solo_el_nombre) : std::span<const char* const>(todas);
+  f.sql += " AND (";
+  for (std::size_t k = 0; k < columnas.size(); ++k) {
+    if (k) f.sql += " OR ";
+    f.sql += std::string("plegar(") + columnas[k] + ") LIKE ? ESCAPE '\\'";
+    f.valores.push_back(patron);
+  }
+  f.sql += ")";
+  return f;
+}
+
 std::vector<VarianteConProducto> Database::buscar_variantes(const QString& texto, bool solo_activos,
                                                             std::optional<std::int64_t> proveedor_id,
                                                             const QString& campo, std::optional<int> limite) {
   // El texto SQL se arma solo con trozos fijos; los valores van enlazados.
+  FiltroLista f = filtro_busqueda_variantes(texto, campo);
   std::string sql = std::string(SELECT_VARIANTE_CON_PRODUCTO) +
                     ", p.tipo_producto AS tipo_producto, p.proveedor AS proveedor, p.proveedor_id AS proveedor_id "
-                    "FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE 1 = 1";
-  std::vector<Valor> params;
-  const QString t = plegar_busqueda(texto.trimmed());
-  const bool solo_nombre = campo == QLatin1String("nombre");
-  if (!t.isEmpty()) {
-    params.push_back(patron_like(t));
-    // Con tres letras o más el índice de trigramas da los candidatos; el LIKE de siempre decide, así el
-    // resultado es el mismo con índice o sin él (un % o _ del usuario es una letra más en los dos).
-    const bool por_indice = busqueda_indexada_ && t.toUcs4().size() >= 3 && poner_al_dia_busqueda();
-    if (por_indice) {
-      QString frase =
-          QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-      if (solo_nombre) frase = QStringLiteral("nombre : ") + frase;
-      sql += " AND v.id IN (SELECT rowid FROM variantes_busqueda WHERE variantes_busqueda MATCH ?2)";
-      params.push_back(frase);
-    }
-    if (solo_nombre) {
-      sql += " AND plegar(p.nombre) LIKE ?1 ESCAPE '\\'";
-    } else {
-      sql +=
-          " AND (plegar(p.nombre) LIKE ?1 ESCAPE '\\' OR plegar(v.codigo) LIKE ?1 ESCAPE '\\'"
-          " OR plegar(p.categoria) LIKE ?1 ESCAPE '\\' OR plegar(v.tamano) LIKE ?1 ESCAPE '\\'"
-          " OR plegar(v.sabor) LIKE ?1 ESCAPE '\\')";
-    }
-  }
+                    "FROM variantes v JOIN productos p ON p.id = v.producto_id WHERE 1 = 1" +
+                    f.sql;
+  std::vector<Valor> params = std::move(f.valores);
   if (solo_activos) sql += " AND v.activo = 1 AND p.activo = 1";
   if (proveedor_id) {
-    sql += " AND p.proveedor_id = ?" + std::to_string(params.size() + 1);
+    sql += " AND p.proveedor_id = ?";
     params.push_back(*proveedor_id);
   }
   sql += " ORDER BY p.nombre COLLATE NOCASE, v.tamano, v.sabor";
   if (limite) {
-    sql += " LIMIT ?" + std::to_string(params.size() + 1);
+    sql += " LIMIT ?";
     params.push_back(static_cast<long long>(std::max(0, *limite)));
   }
   return conn_->consultar(sql, params);

@@ -31,6 +31,9 @@ struct FiltroPeriodo {
 FiltroPeriodo filtro_periodo(std::string_view columna, const std::optional<QString>& inicio,
                              const std::optional<QString>& fin);
 
+// Las columnas de un VarianteConProducto sobre "variantes v JOIN productos p".
+extern const char* const COLUMNAS_VARIANTE_CON_PRODUCTO;
+
 std::vector<Valor> unir(std::vector<Valor> a, const std::vector<Valor>& b);
 
 }  // namespace bruvela

@@ -51,18 +51,10 @@ QString nombre_completo(const Fila& f) {
   return nombre_con_variante(texto_o_vacio(f, "nombre_producto"), descripcion_de_variante(f));
 }
 
-void ordenar_inventario(std::vector<VarianteConProducto>& filas) {
-  std::stable_sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
-    const bool ba = stock_bajo(a), bb = stock_bajo(b);
-    if (ba != bb) return ba;
-    return texto_o_vacio(a, "nombre_producto").toLower() < texto_o_vacio(b, "nombre_producto").toLower();
-  });
-}
-
 // ----- Entrada de piezas -----
 
 DialogoAgregarStock::DialogoAgregarStock(QWidget* padre, Database& db, VarianteConProducto variante,
-                                         PantallaTabla::ObtenerEmpleado empleado_getter)
+                                         PantallaPaginada::ObtenerEmpleado empleado_getter)
     : QDialog(padre), db_(db), variante_(std::move(variante)), empleado_getter_(std::move(empleado_getter)) {
   const QString titulo = QStringLiteral("Agregar cantidad al inventario");
   setWindowTitle(titulo);
@@ -145,13 +137,12 @@ void DialogoAgregarStock::agregar() {
 TabInventario::TabInventario(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, bool puede_agregar_producto,
                              bool puede_editar_precios, bool puede_eliminar_producto, std::function<void()> on_cambio,
                              QWidget* parent)
-    : PantallaTabla(db, std::move(empleado_getter), oscuro, parent),
+    : PantallaPaginada(db, std::move(empleado_getter), oscuro, parent),
       puede_agregar_(puede_agregar_producto),
       puede_editar_precios_(puede_editar_precios),
       puede_eliminar_(puede_eliminar_producto),
       on_cambio_(std::move(on_cambio)) {
   construir();
-  connect(tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { al_cambiar_seleccion(); });
   al_cambiar_seleccion();
 }
 
@@ -163,101 +154,77 @@ std::optional<QString> TabInventario::fondo_fila(const Fila& f) const {
   return oscuro ? FONDO_STOCK_BAJO_OSCURO : FONDO_STOCK_BAJO;
 }
 
-std::vector<Columna> TabInventario::columnas() {
-  auto numero = [](const char* c) {
-    return [c](const Fila& f) { return ClaveOrden(f.real_opt(QString::fromLatin1(c)).value_or(0)); };
+std::vector<ColumnaPaginada> TabInventario::columnas() {
+  auto centrada = [](const char* etiqueta, int ancho, std::function<QString(const Fila&)> dibujar, const char* sql) {
+    return ColumnaPaginada{
+        Columna{
+            .etiqueta = QString::fromUtf8(etiqueta), .dibujar = std::move(dibujar), .ancho = ancho, .centrada = true},
+        sql};
   };
+  auto dinero = [](const char* c) {
+    return [c](const Fila& f) { return formato_miles(f.real_opt(QString::fromLatin1(c)).value_or(0)); };
+  };
+  // Cada clave ordena como el texto que se ve pero en minúsculas, o por el número; ninguna da NULL.
   return {
-      Columna{.etiqueta = QStringLiteral("Código"),
-              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "codigo"); },
-              .ancho = 165,  // un código de barras de 13 cifras, entero
-              .ordenar = [](const Fila& f) { return ClaveOrden(texto_o_vacio(f, "codigo")); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Nombre"),
-              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "nombre_producto"); },
-              .ancho = 280,
-              .ordenar = orden_en_minusculas("nombre_producto")},
-      Columna{
-          .etiqueta = QStringLiteral("Tamaño/Sabor"),
-          .dibujar = [](const Fila& f) { return descripcion_de_variante(f).value_or(RAYA); },
-          .ancho = 150,
-          .ordenar = [](const Fila& f) { return ClaveOrden(descripcion_de_variante(f).value_or(QString()).toLower()); },
-          .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Categoría"),
-              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "categoria"); },
-              .ancho = 140,
-              .ordenar = orden_en_minusculas("categoria"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Tipo"),
-              .dibujar = [](const Fila& f) { return texto_o_vacio(f, "tipo_producto"); },
-              .ancho = 70,
-              .ordenar = orden_en_minusculas("tipo_producto"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Costo"),
-              .dibujar =
-                  [](const Fila& f) {
-                    return formato_miles(f.real_opt(QStringLiteral("precio_costo_efectivo")).value_or(0));
-                  },
-              .ancho = 90,
-              .ordenar = numero("precio_costo_efectivo"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("P. Venta"),
-              .dibujar =
-                  [](const Fila& f) {
-                    return formato_miles(f.real_opt(QStringLiteral("precio_venta_efectivo")).value_or(0));
-                  },
-              .ancho = 90,
-              .ordenar = numero("precio_venta_efectivo"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Stock"),
-              .dibujar = texto_stock,
-              .ancho = 80,
-              .ordenar = numero("stock"),
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Mínimo"),
-              .dibujar = texto_minimo,
-              .ancho = 120,
-              .ordenar = numero("stock_minimo"),
-              .centrada = true},
+      // 165: un código de barras de 13 cifras, entero
+      centrada(
+          "Código", 165, [](const Fila& f) { return texto_o_vacio(f, "codigo"); }, "COALESCE(v.codigo, '')"),
+      {Columna{.etiqueta = QStringLiteral("Nombre"),
+               .dibujar = [](const Fila& f) { return texto_o_vacio(f, "nombre_producto"); },
+               .ancho = 280},
+       "minusculas(p.nombre)"},
+      centrada(
+          "Tamaño/Sabor", 150, [](const Fila& f) { return descripcion_de_variante(f).value_or(RAYA); },
+          "minusculas(COALESCE(v.tamano, '') || CASE WHEN v.tamano IS NOT NULL AND v.sabor IS NOT NULL THEN ' / ' "
+          "ELSE '' END || COALESCE(v.sabor, ''))"),
+      centrada(
+          "Categoría", 140, [](const Fila& f) { return texto_o_vacio(f, "categoria"); },
+          "minusculas(COALESCE(p.categoria, ''))"),
+      centrada(
+          "Tipo", 70, [](const Fila& f) { return texto_o_vacio(f, "tipo_producto"); },
+          "minusculas(COALESCE(p.tipo_producto, ''))"),
+      centrada("Costo", 90, dinero("precio_costo_efectivo"), "COALESCE(v.precio_costo, p.precio_costo, 0)"),
+      centrada("P. Venta", 90, dinero("precio_venta_efectivo"), "COALESCE(v.precio_venta, p.precio_venta, 0)"),
+      centrada("Stock", 80, texto_stock, "COALESCE(v.stock, 0)"),
+      centrada("Mínimo", 120, texto_minimo, "COALESCE(v.stock_minimo, 0)"),
   };
 }
 
-std::vector<Fila> TabInventario::buscar(const QString& texto) {
-  std::vector<VarianteConProducto> filas = db.buscar_variantes(texto, true, std::nullopt, QStringLiteral("todo"));
-  ordenar_inventario(filas);
-  return filas;
+OrdenPagina TabInventario::orden_por_omision() const { return orden_inventario_por_omision(); }
+
+std::vector<Fila> TabInventario::leer(const QString& texto, const OrdenPagina& orden,
+                                      const std::optional<CursorPagina>& despues_de, int cuantas) {
+  return pagina_de_inventario(db, texto, orden, despues_de, cuantas);
 }
 
 void TabInventario::poner_botones(QHBoxLayout* b) {
   if (puede_agregar_) {
-    boton_agregar = boton(QStringLiteral("+ Agregar producto"), EXITO, QStringLiteral("white"), std::nullopt,
-                          [this] { agregar_producto(); });
+    boton_agregar =
+        boton(QStringLiteral("+ Agregar producto"), EXITO, QStringLiteral("white"), [this] { agregar_producto(); });
     b->addWidget(boton_agregar);
   }
-  boton_cantidad = boton(QStringLiteral("+ Agregar cantidad"), AZUL, QStringLiteral("white"), std::nullopt,
-                         [this] { agregar_cantidad(); });
+  boton_cantidad =
+      boton(QStringLiteral("+ Agregar cantidad"), AZUL, QStringLiteral("white"), [this] { agregar_cantidad(); });
   b->addWidget(boton_cantidad);
-  boton_editar = boton(QStringLiteral("Editar producto completo"), AZUL_SUAVE, PRIMARIO_OSCURO(), std::nullopt,
-                       [this] { editar(); });
+  boton_editar = boton(QStringLiteral("Editar producto completo"), AZUL_SUAVE, PRIMARIO_OSCURO(), [this] { editar(); });
   b->addWidget(boton_editar);
-  boton_exportar =
-      boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), std::nullopt, [this] { exportar(); });
+  boton_exportar = boton(QStringLiteral("📄 Exportar"), PRIMARIO(), QStringLiteral("white"), [this] { exportar(); });
   b->addWidget(boton_exportar);
   if (puede_eliminar_) {
-    boton_eliminar = boton(QStringLiteral("Eliminar tamaño/sabor"), PELIGRO, QStringLiteral("white"), std::nullopt,
-                           [this] { eliminar(); });
+    boton_eliminar =
+        boton(QStringLiteral("Eliminar tamaño/sabor"), PELIGRO, QStringLiteral("white"), [this] { eliminar(); });
     b->addWidget(boton_eliminar);
   }
 }
 
-QString TabInventario::texto_pie(const std::vector<Fila>&) {
+QString TabInventario::texto_pie(const QString&) {
   const auto f = fila_elegida();
   if (!f) return QStringLiteral("Elige un producto de la lista (doble clic para editarlo).");
   return nombre_completo(*f) + QStringLiteral("  |  Stock actual: ") + texto_stock(*f);
 }
 
 void TabInventario::refrescar() {
-  PantallaTabla::refrescar();
+  PantallaPaginada::refrescar();
   al_cambiar_seleccion();
 }
 
@@ -270,7 +237,7 @@ void TabInventario::al_cambiar_seleccion() {
   const bool hay = fila_elegida().has_value();
   for (QPushButton* b : {boton_cantidad, boton_editar, boton_eliminar})
     if (b) b->setEnabled(hay);
-  pie->setText(texto_pie(modelo->filas()));
+  pie->setText(texto_pie(busqueda->text()));
 }
 
 void TabInventario::avisar_cambio() {
@@ -351,7 +318,8 @@ void TabInventario::exportar() {
     try {
       OpcionesReporte op;
       op.logo_path = logo_del_reporte(db);
-      imagen = generar_inventario_imagen(nombre_negocio(db), filtro, modelo->filas(), op);
+      // Del almacén y en el orden de la página: la vista solo tiene las páginas que ya se vieron.
+      imagen = generar_inventario_imagen(nombre_negocio(db), filtro, std::make_unique<InventarioDelFiltro>(db, t), op);
     } catch (const std::runtime_error& e) {
       showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);
       return;

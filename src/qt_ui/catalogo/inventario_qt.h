@@ -9,8 +9,8 @@
 #include <QDialog>
 
 #include "nucleo/registros.h"
+#include "qt_ui/kit/lista_paginada_qt.h"
 #include "qt_ui/kit/pagina_qt.h"
-#include "qt_ui/kit/tablas_qt.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,14 +28,12 @@ inline const QString FONDO_STOCK_BAJO_OSCURO = QStringLiteral("#5a2a2a");
 bool stock_bajo(const Fila& variante);
 // "Jabón (Chico / Fresa)", o el nombre solo.
 QString nombre_completo(const Fila& variante);
-// Bajos primero y luego por nombre, sin mover el orden de los iguales.
-void ordenar_inventario(std::vector<VarianteConProducto>& filas);
 
 class DialogoAgregarStock : public QDialog {
   Q_OBJECT
  public:
   DialogoAgregarStock(QWidget* padre, Database& db, VarianteConProducto variante,
-                      PantallaTabla::ObtenerEmpleado empleado_getter = {});
+                      PantallaPaginada::ObtenerEmpleado empleado_getter = {});
 
   void agregar();
 
@@ -48,10 +46,10 @@ class DialogoAgregarStock : public QDialog {
  private:
   Database& db_;
   VarianteConProducto variante_;
-  PantallaTabla::ObtenerEmpleado empleado_getter_;
+  PantallaPaginada::ObtenerEmpleado empleado_getter_;
 };
 
-class TabInventario : public PantallaTabla, public Pagina {
+class TabInventario : public PantallaPaginada, public Pagina {
   Q_OBJECT
  public:
   TabInventario(Database& db, ObtenerEmpleado empleado_getter = {}, bool oscuro = false,
@@ -77,15 +75,17 @@ class TabInventario : public PantallaTabla, public Pagina {
   QString titulo() const override;
   QString ayuda_busqueda() const override;
   std::optional<QString> fondo_fila(const Fila& f) const override;
-  std::vector<Columna> columnas() override;
-  std::vector<Fila> buscar(const QString& texto) override;
+  std::vector<ColumnaPaginada> columnas() override;
+  OrdenPagina orden_por_omision() const override;
+  std::vector<Fila> leer(const QString& busqueda, const OrdenPagina& orden,
+                         const std::optional<CursorPagina>& despues_de, int cuantas) override;
   void poner_botones(QHBoxLayout* barra) override;
   bool botones_aparte() const override { return true; }
   void al_doble_clic() override { editar(); }
-  QString texto_pie(const std::vector<Fila>& filas) override;
+  QString texto_pie(const QString& busqueda) override;
+  void al_cambiar_seleccion() override;
 
  private:
-  void al_cambiar_seleccion();
   void avisar_cambio();
   void recargar();
   bool puede_agregar_, puede_editar_precios_, puede_eliminar_;

@@ -170,10 +170,7 @@ void PantallaPaginada::construir() {
     a->setObjectName(QStringLiteral("ayuda"));
     barra->addWidget(a);
   }
-  barra->addSpacing(10);
-  poner_botones(barra);
-  barra->addStretch(1);
-  cuerpo->addLayout(barra);
+  poner_barra_y_botones(cuerpo, barra, botones_aparte(), [this](QHBoxLayout* b) { poner_botones(b); });
 
   modelo = new ModeloPaginado(
       columnas(), orden_por_omision(),

@@ -102,6 +102,8 @@ class PantallaPaginada : public QWidget {
                                  const std::optional<CursorPagina>& despues_de, int cuantas) = 0;
   virtual QString texto_pie(const QString& /*busqueda*/) { return {}; }
   virtual void poner_botones(QHBoxLayout* /*barra*/) {}
+  // Los botones en su propio renglón, bajo la búsqueda.
+  virtual bool botones_aparte() const { return false; }
   virtual void al_doble_clic() {}
   virtual void al_cambiar_seleccion() {}
   void construir();

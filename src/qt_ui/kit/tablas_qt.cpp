@@ -364,6 +364,23 @@ void preparar_vista(TablaProporcional* vista, const std::vector<Columna>& cols, 
                      [al_doble_clic](const QModelIndex&) { al_doble_clic(); });
 }
 
+void poner_barra_y_botones(QVBoxLayout* cuerpo, QHBoxLayout* barra, bool aparte,
+                           const std::function<void(QHBoxLayout*)>& poner_botones) {
+  if (aparte) {
+    barra->addStretch(1);
+    cuerpo->addLayout(barra);
+    auto* botones = new QHBoxLayout;
+    poner_botones(botones);
+    botones->addStretch(1);
+    cuerpo->addLayout(botones);
+  } else {
+    barra->addSpacing(10);
+    poner_botones(barra);
+    barra->addStretch(1);
+    cuerpo->addLayout(barra);
+  }
+}
+
 // ----- PantallaTabla -----
 
 PantallaTabla::PantallaTabla(Database& db_, ObtenerEmpleado getter, bool oscuro_, QWidget* parent)
@@ -397,20 +414,7 @@ void PantallaTabla::construir() {
     a->setObjectName(QStringLiteral("ayuda"));
     barra->addWidget(a);
   }
-  if (botones_aparte()) {
-    // Muchos botones no caben junto a la búsqueda en una pantalla de 1366: van en su propio renglón.
-    barra->addStretch(1);
-    cuerpo->addLayout(barra);
-    auto* botones = new QHBoxLayout;
-    poner_botones(botones);
-    botones->addStretch(1);
-    cuerpo->addLayout(botones);
-  } else {
-    barra->addSpacing(10);
-    poner_botones(barra);
-    barra->addStretch(1);
-    cuerpo->addLayout(barra);
-  }
+  poner_barra_y_botones(cuerpo, barra, botones_aparte(), [this](QHBoxLayout* b) { poner_botones(b); });
 
   modelo = new ModeloTabla(
       columnas(), {}, [this](const Fila& f) { return color_fila(f); }, [this](const Fila& f) { return fondo_fila(f); },

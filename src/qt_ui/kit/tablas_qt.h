@@ -19,6 +19,7 @@
 #include "nucleo/fila.h"
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -161,6 +162,10 @@ std::pair<TablaProporcional*, OrdenPython*> armar_tabla(ModeloTabla* modelo, std
 // renglón, alto fijo de renglón y los anchos de las columnas.
 void preparar_vista(TablaProporcional* vista, const std::vector<Columna>& columnas,
                     std::function<void()> al_doble_clic = {});
+// La barra de búsqueda de una página de lista y sus botones: junto a la búsqueda o, con `aparte`, en
+// su propio renglón debajo (muchos botones no caben junto a ella en una pantalla de 1366).
+void poner_barra_y_botones(QVBoxLayout* cuerpo, QHBoxLayout* barra, bool aparte,
+                           const std::function<void(QHBoxLayout*)>& poner_botones);
 
 // Base de las páginas de lista: búsqueda arriba con sus botones, la tabla y un pie.
 // La página fija su propio estado y al final de su constructor llama a construir().

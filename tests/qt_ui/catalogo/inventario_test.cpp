@@ -11,13 +11,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 
 #include "nucleo/catalogo_comun.h"
 #include "nucleo/database.h"
 #include "qt_ui/catalogo/inventario_qt.h"
 #include "qt_ui/catalogo/producto_qt.h"
 #include "qt_ui/kit/dialogos_qt.h"
+#include "reportes/reporte_tablas.h"
 #include "soporte/base_temporal.h"
+#include "soporte/esperar.h"
 #include "soporte/qt/modelos_qt.h"
 
 using namespace bruvela;
@@ -288,12 +291,13 @@ struct PaginaInventario {
   }
   QStringList columna(int c) const {
     QStringList l;
-    for (int r = 0; r < tab->proxy->rowCount(); ++r) l << tab->proxy->index(r, c).data().toString();
+    for (int r = 0; r < tab->modelo->rowCount(); ++r) l << tab->modelo->index(r, c).data().toString();
     return l;
   }
   QVariant fondo(const QString& nombre) const {
-    for (int r = 0; r < tab->proxy->rowCount(); ++r)
-      if (tab->proxy->index(r, 1).data().toString() == nombre) return tab->proxy->index(r, 1).data(Qt::BackgroundRole);
+    for (int r = 0; r < tab->modelo->rowCount(); ++r)
+      if (tab->modelo->index(r, 1).data().toString() == nombre)
+        return tab->modelo->index(r, 1).data(Qt::BackgroundRole);
     return {};
   }
   void elegir(const QString& nombre) { tab->tabla->selectRow(static_cast<int>(columna(1).indexOf(nombre))); }
@@ -319,7 +323,8 @@ TEST(TabInventario, BajosPrimeroYEnRojoAunOrdenados) {
   EXPECT_FALSE(p.fondo(QStringLiteral("Bolsa")).isValid());
   EXPECT_FALSE(p.fondo(QStringLiteral("Uno")).isValid());
   // El reporte va en el orden de la página, no en el de la columna elegida.
-  EXPECT_EQ(p.tab->modelo->filas().front().texto("nombre_producto"), QStringLiteral("Cero"));
+  InventarioDelFiltro reporte(p.base.db(), p.tab->busqueda->text());
+  EXPECT_EQ(reporte.leer(0, 1).front().texto("nombre_producto"), QStringLiteral("Cero"));
 }
 
 TEST(TabInventario, PieBotonesYPermisos) {
@@ -411,6 +416,133 @@ TEST(TabInventario, ConfirmacionSoloAlEditarYRetirarLimpiaLaSeleccion) {
   EXPECT_FALSE(p.tab->boton_editar->isEnabled());
   EXPECT_FALSE(p.tab->boton_eliminar->isEnabled());
   EXPECT_EQ(p.cambios, 2);
+}
+
+// ----- Muchas variantes, de a una página -----
+
+class InventarioPorPaginas : public ::testing::Test {
+ protected:
+  static constexpr int VARIANTES = 2 * ModeloPaginado::FILAS_POR_PAGINA + 37;
+  pruebas::BaseTemporal base;
+
+  void SetUp() override {
+    Conexion& c = base->conn();
+    const char* nombres[] = {"Jabón de lavanda", "JABON neutro", "Suavizante", "Piña aroma", "pina colada", "Ácido"};
+    Escritura w(c);
+    for (int i = 0; i < VARIANTES; ++i) {
+      c.ejecutar("INSERT INTO productos (nombre, categoria, precio_costo, precio_venta, activo) VALUES (?, ?, ?, ?, ?)",
+                 {QString::fromUtf8(nombres[i % 6]), i % 2 ? QStringLiteral("Detergentes") : QStringLiteral("Insumos"),
+                  1.0 + i % 17, 10.0 + i % 13, i % 41 == 0 ? 0 : 1});
+      c.ejecutar(
+          "INSERT INTO variantes (producto_id, codigo, tamano, stock, stock_minimo, controla_stock, activo) "
+          "VALUES (last_insert_rowid(), ?, ?, ?, 4, ?, 1)",
+          {QStringLiteral("750%1").arg(i, 6, 10, QChar('0')), i % 3 ? Valor(QStringLiteral("T%1").arg(i % 4)) : Valor(),
+           i % 11, i % 7 ? 1 : 0});
+    }
+    w.confirmar();
+  }
+
+  // Lo que la página tenía antes de leer por páginas: todo, los bajos primero y luego por nombre.
+  std::vector<std::int64_t> como_antes(const QString& texto) {
+    std::vector<VarianteConProducto> v = base->buscar_variantes(texto);
+    std::stable_sort(v.begin(), v.end(), [](const Fila& a, const Fila& b) {
+      if (stock_bajo(a) != stock_bajo(b)) return stock_bajo(a);
+      return a.texto("nombre_producto").toLower() < b.texto("nombre_producto").toLower();
+    });
+    std::vector<std::int64_t> r;
+    for (const Fila& f : v) r.push_back(f.entero("id"));
+    return r;
+  }
+
+  std::vector<std::int64_t> de_sql(const std::string& orden) {
+    std::vector<std::int64_t> r;
+    for (const Fila& f : base->conn().consultar("SELECT v.id FROM variantes v JOIN productos p ON p.id = v.producto_id "
+                                                "WHERE v.activo = 1 AND p.activo = 1 ORDER BY " +
+                                                orden))
+      r.push_back(f.entero("id"));
+    return r;
+  }
+
+  static std::vector<std::int64_t> leer_todas(TabInventario& t, int& paginas) {
+    paginas = 1;
+    while (t.modelo->canFetchMore({})) {
+      t.modelo->fetchMore({});
+      ++paginas;
+    }
+    std::vector<std::int64_t> r;
+    for (const Fila& f : t.modelo->filas()) r.push_back(f.entero("id"));
+    return r;
+  }
+};
+
+TEST_F(InventarioPorPaginas, TraeDeAUnaPaginaEnElOrdenDeSiempreYOrdenaEnSqlSobreTodas) {
+  TabInventario t(base.db());
+  auto probadores = pruebas::probar_modelos(t);
+  EXPECT_EQ(t.modelo->rowCount(), 0);  // nada se lee hasta que se ve
+  t.refrescar();
+  EXPECT_EQ(t.modelo->rowCount(), ModeloPaginado::FILAS_POR_PAGINA);
+  int paginas = 0;
+  EXPECT_EQ(leer_todas(t, paginas), como_antes(QString()));
+  EXPECT_EQ(paginas, 3);
+
+  struct Caso {
+    int columna;
+    Qt::SortOrder sentido;
+    std::string orden;
+  };
+  for (const Caso& c : {
+           Caso{7, Qt::AscendingOrder, "v.stock, v.id"},
+           Caso{7, Qt::DescendingOrder, "v.stock DESC, v.id DESC"},
+           Caso{0, Qt::AscendingOrder, "v.codigo, v.id"},
+           Caso{6, Qt::DescendingOrder, "COALESCE(v.precio_venta, p.precio_venta) DESC, v.id DESC"},
+       }) {
+    t.tabla->sortByColumn(c.columna, c.sentido);
+    EXPECT_EQ(leer_todas(t, paginas), de_sql(c.orden)) << c.orden;
+  }
+  // Ordenado por nombre, las bajas siguen en rojo donde queden.
+  t.tabla->sortByColumn(1, Qt::AscendingOrder);
+  for (int r = 0; r < t.modelo->rowCount(); ++r) {
+    const Fila& f = *t.modelo->fila(r);
+    EXPECT_EQ(t.modelo->index(r, 1).data(Qt::BackgroundRole).isValid(), stock_bajo(f)) << r;
+  }
+}
+
+TEST_F(InventarioPorPaginas, BuscaEnSqlSinAcentosTrasLaPausaYVuelveAElegirLaMisma) {
+  TabInventario t(base.db());
+  auto probadores = pruebas::probar_modelos(t);
+  t.refrescar();
+  int paginas = 0;
+  struct Caso {
+    const char* texto;
+    const char* debe_estar;
+    const char* no_debe_estar;
+  };
+  for (const Caso& c : {
+           Caso{"jabon", "JABON neutro", "Suavizante"}, Caso{"JABÓN", "Jabón de lavanda", "Ácido"},
+           Caso{"acido", "Ácido", "Jabón de lavanda"}, Caso{"piña", "Piña aroma", "pina colada"},  // la ñ no es n
+           Caso{"detergentes", "Ácido", "Suavizante"},                                             // categoría
+       }) {
+    t.busqueda->setText(QString::fromUtf8(c.texto));
+    t.refrescar();
+    const std::vector<std::int64_t> esperadas = como_antes(QString::fromUtf8(c.texto));
+    ASSERT_FALSE(esperadas.empty()) << c.texto;
+    EXPECT_EQ(leer_todas(t, paginas), esperadas) << c.texto;
+    QSet<QString> nombres;
+    for (const Fila& f : t.modelo->filas()) nombres.insert(f.texto("nombre_producto"));
+    EXPECT_TRUE(nombres.contains(QString::fromUtf8(c.debe_estar))) << c.texto;
+    EXPECT_FALSE(nombres.contains(QString::fromUtf8(c.no_debe_estar))) << c.texto;
+  }
+
+  // El lector de códigos teclea de corrido: una sola búsqueda al final de la pausa.
+  t.busqueda->clear();
+  t.refrescar();
+  const Fila elegida = *t.modelo->fila(3);
+  t.tabla->selectRow(3);
+  QTest::keyClicks(t.busqueda, elegida.texto("codigo"));
+  EXPECT_EQ(t.modelo->rowCount(), ModeloPaginado::FILAS_POR_PAGINA);
+  EXPECT_TRUE(pruebas::esperar([&] { return t.modelo->rowCount() == 1; }));
+  EXPECT_EQ(t.fila_elegida()->entero("id"), elegida.entero("id"));
+  EXPECT_TRUE(t.pie->text().startsWith(nombre_completo(elegida)));
 }
 
 }  // namespace
