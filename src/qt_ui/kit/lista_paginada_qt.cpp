@@ -175,7 +175,7 @@ void PantallaPaginada::construir() {
   modelo = new ModeloPaginado(
       columnas(), orden_por_omision(),
       [this](const OrdenPagina& orden, const std::optional<CursorPagina>& despues, int cuantas) {
-        return leer(busqueda->text(), orden, despues, cuantas);
+        return leer(busqueda_leida_, orden, despues, cuantas);
       },
       [this](const Fila& f) { return fondo_fila(f); }, this);
   tabla = new TablaProporcional(modelo->columnas(), this);
@@ -220,8 +220,9 @@ void PantallaPaginada::construir() {
 void PantallaPaginada::refrescar() {
   pausa_busqueda.stop();
   leida_ = true;
+  busqueda_leida_ = busqueda->text();
   modelo->reiniciar();
-  pie->setText(texto_pie(busqueda->text()));
+  pie->setText(texto_pie(busqueda_leida_));
 }
 
 void PantallaPaginada::volver_a_elegir() {

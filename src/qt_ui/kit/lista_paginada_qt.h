@@ -122,6 +122,9 @@ class PantallaPaginada : public QWidget {
   bool leida_ = false;
   bool reiniciando_ = false;
   std::optional<Valor> elegida_antes_;
+  // La búsqueda con que se leyó la primera página: las siguientes siguen con ella aunque se esté
+  // tecleando otra (si no, su cursor no serviría para el filtro nuevo).
+  QString busqueda_leida_;
 };
 
 }  // namespace bruvela

@@ -162,6 +162,8 @@ void DialogoVersion::pintar_resultado(bool exito, const version::ResultadoVersio
     boton_descargar->hide();
   }
   boton_buscar->show();
+  // El aviso de dos renglones o el botón de descarga piden más alto que "Buscando…": la ventana crece.
+  adjustSize();
 }
 
 void DialogoVersion::descargar() {

@@ -91,6 +91,21 @@ TEST_F(TicketsPorPaginas, TraeDeAUnaPaginaEnElOrdenDeSqlConElPieDeTodaLaBusqueda
   EXPECT_TRUE(t.pie->text().startsWith(QStringLiteral("%1 venta(s)").arg(tarjeta.size())));
 }
 
+// Bajar mientras se teclea otra búsqueda (antes de la pausa) sigue con la búsqueda ya leída: el cursor
+// de la página anterior no sirve para el filtro nuevo.
+TEST_F(TicketsPorPaginas, BajarAntesDeLaPausaSigueConLaBusquedaLeida) {
+  TabHistorial t(base.db());
+  auto probadores = pruebas::probar_modelos(t);
+  t.refrescar();
+  t.busqueda->setText(QStringLiteral("tarjeta"));
+  ASSERT_TRUE(t.pausa_busqueda.isActive());
+  int paginas = 0;
+  EXPECT_EQ(leer_todas(t, paginas), ids_de_sql("ORDER BY fecha DESC, id DESC"));
+  EXPECT_EQ(paginas, 3);
+  t.refrescar();
+  EXPECT_EQ(leer_todas(t, paginas), ids_de_sql("WHERE metodo_pago LIKE '%tarjeta%' ORDER BY fecha DESC, id DESC"));
+}
+
 TEST_F(TicketsPorPaginas, OrdenarPorUnaColumnaOrdenaEnSqlSobreTodas) {
   TabHistorial t(base.db());
   auto probadores = pruebas::probar_modelos(t);

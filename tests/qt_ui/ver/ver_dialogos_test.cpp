@@ -256,6 +256,20 @@ TEST(Version, SinSitioDiceElMensajeDeConexion) {
   EXPECT_TRUE(s.mensajes()[0].texto.contains(QStringLiteral("no hay nada que abrir")));
 }
 
+// Ya a la vista, un resultado más largo que "Buscando…" no queda cortado: la ventana crece con él.
+TEST(Version, ElResultadoCabeAunqueLlegueConLaVentanaAbierta) {
+  DialogoVersion d(
+      nullptr, [] { return version::ResultadoVersion{}; }, QString(), false);
+  d.show();
+  QApplication::processEvents();
+  version::ResultadoVersion r;
+  r.error = version::ERROR_CONEXION;
+  d.pintar_resultado(false, r);
+  QApplication::processEvents();
+  EXPECT_GE(d.estado->height(), d.estado->heightForWidth(d.estado->width()));
+  EXPECT_GE(d.height(), d.sizeHint().height());
+}
+
 TEST(Version, DescargarSoloAbreHttps) {
   const QString descargas = QStringLiteral("https://quorvex.example/sistemas.html#bruvela");
   struct Caso {
