@@ -223,9 +223,16 @@ void DialogoHistorialPagosGlobal::exportar() {
                   .arg(desde->date().toString(FORMATO_FECHA), hasta->date().toString(FORMATO_FECHA));
   else
     filtro << QStringLiteral("Todas las fechas");
+  std::optional<QString> inicio, fin;
+  if (filtrar_por_fecha->isChecked()) {
+    inicio = desde->date().toString(FORMATO_FECHA);
+    fin = hasta->date().toString(FORMATO_FECHA);
+  }
   std::shared_ptr<DocumentoReporte> imagen;
   try {
-    imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")), mostrados_,
+    // El reporte lee los pagos del almacén de a una página: un año de pagos no se tiene entero.
+    imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")),
+                                             std::make_unique<PagosDelPeriodo>(db_, inicio, fin, texto),
                                              OpcionesReporte{.logo_path = logo_del_reporte(db_)});
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);
