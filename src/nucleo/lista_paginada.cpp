@@ -82,6 +82,19 @@ const ListaPaginada& LISTA_MOVIMIENTOS_INVENTARIO() {
   return lista;
 }
 
+const ListaPaginada& LISTA_CLIENTES() {
+  // La condición repite la del índice parcial, así el orden por nombre lo recorre sin ordenar.
+  static const ListaPaginada lista{
+      .desde = "clientes",
+      .seleccion = "*",
+      .llave = "id",
+      .condicion = "activo = 1",
+      .buscar_en = {"nombre", "telefono", "correo"},
+      .totales = "COUNT(*) AS n",
+  };
+  return lista;
+}
+
 OrdenPagina orden_ventas_por_omision() { return {"fecha", true}; }
 
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,

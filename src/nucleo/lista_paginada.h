@@ -70,6 +70,10 @@ OrdenPagina orden_ventas_por_omision();
 const ListaPaginada& LISTA_MOVIMIENTOS_CAJA();
 const ListaPaginada& LISTA_MOVIMIENTOS_INVENTARIO();
 
+// Los clientes activos, por nombre sin importar mayúsculas (el índice parcial de nombre); la búsqueda
+// va en el nombre, el teléfono y el correo.
+const ListaPaginada& LISTA_CLIENTES();
+
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                    const std::optional<CursorPagina>& despues_de, int cuantas);
 // Las ventas de un periodo (fechas "yyyy-MM-dd", ambas incluidas; sin ellas, todas), sin búsqueda.
