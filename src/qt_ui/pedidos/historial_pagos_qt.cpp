@@ -171,6 +171,11 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
 
   cargar();
   setStyleSheet(hoja_de(parent));
+  // Con la hoja puesta el relleno del campo se come el último dígito: la fecha entera, más su flecha.
+  for (QDateEdit* c : {desde, hasta}) {
+    c->ensurePolished();
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 64);
+  }
   // Con menos ancho la fecha con su hora ya no cabe en su columna; al mostrarse se ajusta a la pantalla.
   resize(1280, 620);
 }
