@@ -240,6 +240,14 @@ class Database {
   std::vector<Fila> listar_abonos_venta(std::int64_t venta_id);
   std::vector<PagoDePedido> historial_abonos(const std::optional<QString>& fecha_inicio = std::nullopt,
                                              const std::optional<QString>& fecha_fin = std::nullopt);
+  // Un tramo de la misma lista (con el cliente que contenga `cliente`, sin acentos): hasta `limite`
+  // pagos tras `despues_de`; así un año de pagos se recorre sin tenerlo entero. Los campos de cada
+  // fila son los de PagoDePedido.
+  std::vector<Fila> historial_abonos_tramo(const std::optional<QString>& fecha_inicio,
+                                           const std::optional<QString>& fecha_fin, const QString& cliente,
+                                           const std::optional<CursorPagos>& despues_de, long long limite);
+  TotalesHistorialAbonos totales_historial_abonos(const std::optional<QString>& fecha_inicio,
+                                                  const std::optional<QString>& fecha_fin, const QString& cliente);
 
   // ===== Turnos de caja, movimientos de caja y devoluciones =====
   // Un corte cuya diferencia queda por debajo de −esto es un faltante.

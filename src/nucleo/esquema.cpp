@@ -202,6 +202,10 @@ const std::vector<IndiceAgregado>& indices_agregados() {
   // solo si repite esa misma condición.
   static const std::vector<IndiceAgregado> i = {
       {"idx_abonos_fecha", "CREATE INDEX IF NOT EXISTS idx_abonos_fecha ON abonos(fecha)"},
+      {"idx_clientes_nombre",
+       "CREATE INDEX IF NOT EXISTS idx_clientes_nombre ON clientes(nombre COLLATE NOCASE) WHERE activo = 1"},
+      {"idx_ventas_pedidos_fecha",
+       "CREATE INDEX IF NOT EXISTS idx_ventas_pedidos_fecha ON ventas(fecha) WHERE metodo_pago = 'Apartado'"},
       {"idx_turnos_caja_fecha_cierre",
        "CREATE INDEX IF NOT EXISTS idx_turnos_caja_fecha_cierre ON turnos_caja(fecha_cierre)"},
       {"idx_devoluciones_fecha", "CREATE INDEX IF NOT EXISTS idx_devoluciones_fecha ON devoluciones(fecha)"},

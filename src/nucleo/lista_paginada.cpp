@@ -95,6 +95,19 @@ const ListaPaginada& LISTA_INVENTARIO() {
   return lista;
 }
 
+const ListaPaginada& LISTA_CLIENTES() {
+  // La condición repite la del índice parcial, así el orden por nombre lo recorre sin ordenar.
+  static const ListaPaginada lista{
+      .desde = "clientes",
+      .seleccion = "*",
+      .llave = "id",
+      .condicion = "activo = 1",
+      .buscar_en = {"nombre", "telefono", "correo"},
+      .totales = "COUNT(*) AS n",
+  };
+  return lista;
+}
+
 OrdenPagina orden_inventario_por_omision() {
   // Una sola clave de texto para seguir la página: la marca de bajo, el nombre, el tamaño y el sabor,
   // separados por un carácter que queda antes que cualquier letra.

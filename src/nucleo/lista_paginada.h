@@ -79,6 +79,9 @@ OrdenPagina orden_inventario_por_omision();
 std::vector<Fila> pagina_de_inventario(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                        const std::optional<CursorPagina>& despues_de, int cuantas);
 long long contar_inventario(Database& db, const QString& busqueda);
+// Los clientes activos, por nombre sin importar mayúsculas (el índice parcial de nombre); la búsqueda
+// va en el nombre, el teléfono y el correo.
+const ListaPaginada& LISTA_CLIENTES();
 
 std::vector<Fila> pagina_de_ventas(Database& db, const QString& busqueda, const OrdenPagina& orden,
                                    const std::optional<CursorPagina>& despues_de, int cuantas);

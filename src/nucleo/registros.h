@@ -186,6 +186,20 @@ struct PedidoVigente {
   }
 };
 
+// Dónde va un recorrido del historial de pagos: el último pago leído, en el orden de la lista.
+struct CursorPagos {
+  QString fecha;
+  std::int64_t orden = 0;
+  std::int64_t venta_id = 0;
+};
+
+// Los pagos de un filtro: cuántos, lo cobrado y lo que resta, cada orden contada una vez.
+struct TotalesHistorialAbonos {
+  long long pagos = 0;
+  double cobrado = 0;
+  double adeudo = 0;
+};
+
 // Un pago del historial de órdenes: el pago inicial (orden 0) o un abono (orden = su id).
 struct PagoDePedido {
   std::int64_t venta_id = 0;

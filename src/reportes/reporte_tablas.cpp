@@ -147,6 +147,40 @@ std::vector<Fila> InventarioDelFiltro::leer(long long desde, long long cuantos) 
   return filas;
 }
 
+PagosDelPeriodo::PagosDelPeriodo(Database& db, std::optional<QString> desde, std::optional<QString> hasta,
+                                 QString cliente)
+    : db_(db), desde_(std::move(desde)), hasta_(std::move(hasta)), cliente_(std::move(cliente)) {}
+
+std::optional<AcumuladoPie> PagosDelPeriodo::acumulado() {
+  if (!totales_) {
+    const TotalesHistorialAbonos t = db_.totales_historial_abonos(desde_, hasta_, cliente_);
+    totales_ = AcumuladoPie{.filas = t.pagos, .suma = t.cobrado, .suma2 = t.adeudo};
+  }
+  return totales_;
+}
+
+long long PagosDelPeriodo::total() { return acumulado()->filas; }
+
+std::vector<Fila> PagosDelPeriodo::leer(long long desde, long long cuantos) {
+  if (desde < 0 || cuantos <= 0) return {};
+  // Desde la marca más cercana antes de `desde`, de a un tramo, sin guardar lo que se salta.
+  auto marca = std::prev(marcas_.upper_bound(desde));
+  long long en = marca->first;
+  std::optional<CursorPagos> cursor = marca->second;
+  for (;;) {
+    const long long pide = en < desde ? std::min(cuantos, desde - en) : cuantos;
+    std::vector<Fila> filas = db_.historial_abonos_tramo(desde_, hasta_, cliente_, cursor, pide);
+    if (filas.empty()) return {};
+    const Fila& ultima = filas.back();
+    cursor = CursorPagos{ultima.texto(QStringLiteral("fecha")), ultima.entero(QStringLiteral("orden")),
+                         ultima.entero(QStringLiteral("venta_id"))};
+    en += static_cast<long long>(filas.size());
+    marcas_[en] = cursor;
+    if (en > desde) return filas;
+    if (static_cast<long long>(filas.size()) < pide) return {};
+  }
+}
+
 // ----- Páginas -----
 
 namespace {
@@ -545,6 +579,11 @@ ReporteTabla generar_historial_abonos_imagen(const QString& nombre, const QStrin
   filas.reserve(pagos.size());
   for (const PagoDePedido& p : pagos) filas.push_back(fila_de_pago_reporte(p));
   return armar(descriptor_historial_abonos(), nombre, filtro, std::move(filas), op);
+}
+
+ReporteTabla generar_historial_abonos_imagen(const QString& nombre, const QString& filtro,
+                                             std::unique_ptr<FuenteFilas> pagos, const OpcionesReporte& op) {
+  return armar(descriptor_historial_abonos(), nombre, filtro, generado_el(op), std::move(pagos), op);
 }
 
 ReporteTabla generar_historial_ventas_imagen(const QString& nombre, const QString& filtro,

@@ -124,6 +124,24 @@ class InventarioDelFiltro final : public FuenteFilas {
   std::map<long long, std::optional<CursorPagina>> cursores_;
 };
 
+// Los pagos de las órdenes de un periodo (y de los clientes que contengan `cliente`), leídos del
+// almacén por tramos en el orden de la lista, con sus totales sumados por el almacén.
+class PagosDelPeriodo final : public FuenteFilas {
+ public:
+  PagosDelPeriodo(Database& db, std::optional<QString> desde, std::optional<QString> hasta, QString cliente = {});
+  long long total() override;
+  std::vector<Fila> leer(long long desde, long long cuantos) override;
+  std::optional<AcumuladoPie> acumulado() override;
+
+ private:
+  Database& db_;
+  std::optional<QString> desde_, hasta_;
+  QString cliente_;
+  std::optional<AcumuladoPie> totales_;
+  // Dónde empieza cada tramo ya leído: volver a una página no recorre todo desde el principio.
+  std::map<long long, std::optional<CursorPagos>> marcas_{{0, std::nullopt}};
+};
+
 // Un reporte de tabla en páginas del mismo alto: membrete y encabezados en cada una, "Página N de M"
 // al pie y los totales en la última. Cada página se dibuja al pedirla, con sus renglones leídos de la
 // fuente en ese momento.
@@ -194,6 +212,8 @@ ReporteTabla generar_lista_compra_imagen(const QString& nombre_farmacia, const F
 ReporteTabla generar_historial_abonos_imagen(const QString& nombre_tienda, const QString& filtro_texto,
                                              const std::vector<PagoDePedido>& pagos,
                                              const OpcionesReporte& opciones = {});
+ReporteTabla generar_historial_abonos_imagen(const QString& nombre_tienda, const QString& filtro_texto,
+                                             std::unique_ptr<FuenteFilas> pagos, const OpcionesReporte& opciones = {});
 ReporteTabla generar_historial_ventas_imagen(const QString& nombre_tienda, const QString& filtro_texto,
                                              const std::vector<Fila>& ventas, const OpcionesReporte& opciones = {});
 ReporteTabla generar_historial_ventas_imagen(const QString& nombre_tienda, const QString& filtro_texto,

@@ -207,6 +207,8 @@ const QStringList kIndices = {
     "idx_productos_proveedor_id productos(proveedor_id)",
     "idx_ventas_cliente_id ventas(cliente_id)",
     "idx_abonos_fecha abonos(fecha)",
+    "idx_clientes_nombre clientes(nombre)",
+    "idx_ventas_pedidos_fecha ventas(fecha)",
     "idx_turnos_caja_fecha_cierre turnos_caja(fecha_cierre)",
     "idx_devoluciones_fecha devoluciones(fecha)",
     "idx_devolucion_detalle_devolucion_id devolucion_detalle(devolucion_id)",

@@ -7,9 +7,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "nucleo/database.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 #include "reportes/reporte_balance.h"
 #include "reportes/reporte_tablas.h"
 #include "soporte/base_temporal.h"
@@ -273,6 +276,106 @@ TEST(ReportePaginas, ElInventarioSeLeeDelAlmacenPorTramosEnElOrdenDeLaPagina) {
   Textos t;
   doc->pagina(doc->paginas() - 1, &t);
   EXPECT_TRUE(dibujo(t, QStringLiteral("Total de productos listados: %1").arg(n)));
+}
+
+// Las órdenes de lavado con su anticipo y sus abonos, escritas como las deja el almacén: el saldo es
+// el total menos todo lo pagado.
+void ordenes_con_pagos(Conexion& c) {
+  Escritura w(c);
+  for (int k = 0; k < 70; ++k) {
+    const double total = 100 + k;
+    const double anticipo = k % 4 == 0 ? 0 : 20;  // sin anticipo no hay renglón de pago inicial
+    const int abonos = k % 3;
+    // Pocas horas distintas: muchos pagos empatan en fecha y el recorrido sigue por su llave.
+    const QString fecha = QStringLiteral("2026-08-%1 10:00:00").arg(10 + k % 5);
+    c.ejecutar(
+        "INSERT INTO ventas (fecha, cliente, total, costo_total, metodo_pago, saldo_pendiente, empleado_usuario) "
+        "VALUES (?, ?, ?, 0, 'Apartado', ?, 'caja1')",
+        {k == 69 ? QStringLiteral("2026-07-30 09:00:00") : fecha,
+         k % 3 == 0 ? QStringLiteral("José Pérez %1").arg(k) : QStringLiteral("Ana %1").arg(k), total,
+         total - anticipo - 15.0 * abonos});
+    const auto venta = c.ultimo_id();
+    for (int a = 0; a < abonos; ++a)
+      c.ejecutar("INSERT INTO abonos (venta_id, fecha, monto, empleado_usuario) VALUES (?, ?, 15, 'caja2')",
+                 {venta, QStringLiteral("2026-08-%1 12:00:00").arg(20 + (k + a) % 2)});
+  }
+  // Una venta de contado no es un pago de orden.
+  c.ejecutar(
+      "INSERT INTO ventas (fecha, total, costo_total, metodo_pago) VALUES ('2026-08-15 10:00:00', 50, 0, 'Efectivo')");
+  w.confirmar();
+}
+
+TEST(ReportePaginas, LosPagosDeOrdenesSeLeenPorTramosComoLaListaEntera) {
+  constexpr long long PASO = 7;
+  pruebas::BaseTemporal base;
+  ordenes_con_pagos(base->conn());
+  const auto agosto = std::make_pair(std::optional<QString>(QStringLiteral("2026-08-01")),
+                                     std::optional<QString>(QStringLiteral("2026-08-31")));
+  const auto todo = std::make_pair(std::optional<QString>(), std::optional<QString>());
+  struct Caso {
+    const char* nombre;
+    std::pair<std::optional<QString>, std::optional<QString>> periodo;
+    QString cliente;
+  };
+  for (const Caso& caso : {Caso{"agosto", agosto, {}}, Caso{"todo", todo, {}},
+                           Caso{"cliente sin acentos", agosto, QStringLiteral("jose PEREZ")}}) {
+    SCOPED_TRACE(caso.nombre);
+    // La lista entera, y empatados en fecha y orden, de la orden más nueva a la más vieja.
+    std::vector<PagoDePedido> esperados;
+    for (const PagoDePedido& p : base->historial_abonos(caso.periodo.first, caso.periodo.second))
+      if (plegar_busqueda(p.cliente.value_or(QString())).contains(plegar_busqueda(caso.cliente)))
+        esperados.push_back(p);
+    std::stable_sort(esperados.begin(), esperados.end(), [](const PagoDePedido& a, const PagoDePedido& b) {
+      return std::tie(a.fecha, a.orden, a.venta_id) > std::tie(b.fecha, b.orden, b.venta_id);
+    });
+    ASSERT_GT(static_cast<long long>(esperados.size()), 2 * PASO);
+    double cobrado = 0, adeudo = 0;
+    std::set<std::int64_t> ordenes;
+    for (const PagoDePedido& p : esperados) {
+      cobrado += p.monto;
+      if (ordenes.insert(p.venta_id).second) adeudo += p.saldo_pendiente;
+    }
+
+    PagosDelPeriodo fuente(base.db(), caso.periodo.first, caso.periodo.second, caso.cliente);
+    ASSERT_EQ(fuente.total(), static_cast<long long>(esperados.size()));
+    EXPECT_NEAR(fuente.acumulado()->suma, cobrado, 1e-6);
+    EXPECT_NEAR(fuente.acumulado()->suma2, adeudo, 1e-6);
+    std::vector<Fila> leidas;
+    for (long long i = 0; i < fuente.total(); i += PASO) {
+      std::vector<Fila> tramo = fuente.leer(i, PASO);
+      EXPECT_LE(static_cast<long long>(tramo.size()), PASO);
+      for (Fila& f : tramo) leidas.push_back(std::move(f));
+    }
+    ASSERT_EQ(leidas.size(), esperados.size());
+    for (std::size_t k = 0; k < leidas.size(); ++k) {
+      const Fila& f = leidas[k];
+      const PagoDePedido& p = esperados[k];
+      SCOPED_TRACE(k);
+      EXPECT_EQ(f.entero(QStringLiteral("venta_id")), p.venta_id);
+      EXPECT_EQ(f.entero(QStringLiteral("orden")), p.orden);
+      EXPECT_EQ(f.texto(QStringLiteral("origen")), p.origen);
+      EXPECT_NEAR(f.real(QStringLiteral("monto")), p.monto, 1e-9);
+      EXPECT_NEAR(f.real(QStringLiteral("resta")), p.resta, 1e-9);
+      EXPECT_NEAR(f.real(QStringLiteral("saldo_pendiente")), p.saldo_pendiente, 1e-9);
+    }
+    // Volviendo a un tramo cualquiera (la vista previa va y viene) se lee lo mismo.
+    const std::size_t en = leidas.size() / 2;  // entre dos tramos ya leídos
+    const std::vector<Fila> tramo = fuente.leer(static_cast<long long>(en), 5);
+    ASSERT_EQ(tramo.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(tramo[k].entero(QStringLiteral("orden")), leidas[en + k].entero(QStringLiteral("orden")));
+      EXPECT_EQ(tramo[k].entero(QStringLiteral("venta_id")), leidas[en + k].entero(QStringLiteral("venta_id")));
+    }
+    EXPECT_TRUE(fuente.leer(fuente.total(), PASO).empty());
+  }
+
+  // El reporte cuenta lo que el almacén sumó: en su última página, el pie con esos totales.
+  auto doc = generar_historial_abonos_imagen(NEGOCIO, QString(),
+                                             std::make_unique<PagosDelPeriodo>(base.db(), agosto.first, agosto.second),
+                                             {.generado = GENERADO});
+  Textos t;
+  doc->pagina(doc->paginas() - 1, &t);
+  EXPECT_TRUE(empieza(t, QStringLiteral("Total de pagos listados: %1").arg(doc->filas())));
 }
 
 // ----- Nada encima de nada -----

@@ -7,6 +7,7 @@
 #include "nucleo/database.h"
 #include "nucleo/database/comun.h"
 #include "nucleo/limites.h"
+#include "nucleo/utilidades.h"
 
 namespace bruvela {
 
@@ -196,6 +197,113 @@ std::vector<PagoDePedido> Database::historial_abonos(const std::optional<QString
     });
   }
   return pagos;
+}
+
+namespace {
+
+// Lo que el pago inicial aplicó a la orden (ver historial_abonos), sobre la venta `v`.
+const std::string MONTO_INICIAL =
+    "(v.total - v.saldo_pendiente - COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0)"
+    " - COALESCE((SELECT SUM(d.saldo_descontado) FROM devoluciones d WHERE d.venta_id = v.id), 0))";
+
+// Los dos brazos de la lista, cada uno por su índice de fecha. Lo que resta tras un pago es el saldo
+// de ahora más lo abonado después de él: la misma cuenta que el total menos lo pagado hasta ahí, pero
+// sin recorrer la orden entera por cada renglón. El literal 'Apartado' es el del índice parcial.
+struct Brazos {
+  std::string iniciales;
+  std::vector<Valor> valores_iniciales;
+  std::string abonos;
+  std::vector<Valor> valores_abonos;
+};
+
+Brazos brazos_de_pagos(const std::optional<QString>& inicio, const std::optional<QString>& fin,
+                       const QString& cliente) {
+  Brazos b;
+  const FiltroPeriodo pv = filtro_periodo("v.fecha", inicio, fin);
+  const FiltroPeriodo pa = filtro_periodo("a.fecha", inicio, fin);
+  b.iniciales = "SELECT v.id AS venta_id, v.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago, " +
+                MONTO_INICIAL +
+                " AS monto, 'Pago inicial' AS origen, v.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
+                " v.saldo_pendiente AS saldo_pendiente, 0 AS orden,"
+                " v.saldo_pendiente + COALESCE((SELECT SUM(a.monto) FROM abonos a WHERE a.venta_id = v.id), 0) AS resta"
+                " FROM ventas v WHERE v.metodo_pago = 'Apartado' AND " +
+                MONTO_INICIAL + " > ?" + pv.sql;
+  b.valores_iniciales = unir({TOLERANCIA_MONTO}, pv.valores);
+  b.abonos =
+      "SELECT a.venta_id AS venta_id, a.fecha AS fecha, v.cliente AS cliente, v.metodo_pago AS metodo_pago,"
+      " a.monto AS monto, 'Abono' AS origen, a.empleado_usuario AS empleado_usuario, v.total AS venta_total,"
+      " v.saldo_pendiente AS saldo_pendiente, a.id AS orden,"
+      " v.saldo_pendiente + COALESCE((SELECT SUM(b.monto) FROM abonos b WHERE b.venta_id = a.venta_id"
+      "  AND (b.fecha > a.fecha OR (b.fecha = a.fecha AND b.id > a.id))), 0) AS resta"
+      " FROM abonos a JOIN ventas v ON v.id = a.venta_id WHERE a.monto > ?" +
+      pa.sql;
+  b.valores_abonos = unir({TOLERANCIA_MONTO}, pa.valores);
+  const QString t = cliente.trimmed();
+  if (!t.isEmpty()) {
+    const QString patron = patron_like(plegar_busqueda(t));
+    b.iniciales += " AND plegar(v.cliente) LIKE ? ESCAPE '\\'";
+    b.valores_iniciales.push_back(patron);
+    b.abonos += " AND plegar(v.cliente) LIKE ? ESCAPE '\\'";
+    b.valores_abonos.push_back(patron);
+  }
+  return b;
+}
+
+// El orden de la lista: el más nuevo primero; a la misma hora, el abono antes que el pago inicial.
+bool va_antes(const Fila& x, const Fila& y) {
+  const QString fx = x.texto(QStringLiteral("fecha")), fy = y.texto(QStringLiteral("fecha"));
+  if (fx != fy) return fx > fy;
+  const auto ox = x.entero(QStringLiteral("orden")), oy = y.entero(QStringLiteral("orden"));
+  if (ox != oy) return ox > oy;
+  return x.entero(QStringLiteral("venta_id")) > y.entero(QStringLiteral("venta_id"));
+}
+
+}  // namespace
+
+std::vector<Fila> Database::historial_abonos_tramo(const std::optional<QString>& fecha_inicio,
+                                                   const std::optional<QString>& fecha_fin, const QString& cliente,
+                                                   const std::optional<CursorPagos>& despues_de, long long limite) {
+  limite = std::max(0LL, limite);
+  Brazos b = brazos_de_pagos(fecha_inicio, fecha_fin, cliente);
+  if (despues_de) {
+    // La fecha sola va primero para que el índice empiece ahí.
+    b.iniciales += " AND v.fecha <= ? AND (v.fecha, 0, v.id) < (?, ?, ?)";
+    b.valores_iniciales.insert(b.valores_iniciales.end(),
+                               {despues_de->fecha, despues_de->fecha, despues_de->orden, despues_de->venta_id});
+    b.abonos += " AND a.fecha <= ? AND (a.fecha, a.id, a.venta_id) < (?, ?, ?)";
+    b.valores_abonos.insert(b.valores_abonos.end(),
+                            {despues_de->fecha, despues_de->fecha, despues_de->orden, despues_de->venta_id});
+  }
+  b.iniciales += " ORDER BY v.fecha DESC, v.id DESC LIMIT ?";
+  b.valores_iniciales.push_back(limite);
+  b.abonos += " ORDER BY a.fecha DESC, a.id DESC LIMIT ?";
+  b.valores_abonos.push_back(limite);
+  LecturaConsistente lectura(*conn_);
+  std::vector<Fila> x = conn_->consultar(b.iniciales, b.valores_iniciales);
+  std::vector<Fila> y = conn_->consultar(b.abonos, b.valores_abonos);
+  std::vector<Fila> r;
+  r.reserve(static_cast<std::size_t>(limite));
+  std::size_t i = 0, j = 0;
+  while (static_cast<long long>(r.size()) < limite && (i < x.size() || j < y.size())) {
+    if (j == y.size() || (i < x.size() && va_antes(x[i], y[j])))
+      r.push_back(std::move(x[i++]));
+    else
+      r.push_back(std::move(y[j++]));
+  }
+  return r;
+}
+
+TotalesHistorialAbonos Database::totales_historial_abonos(const std::optional<QString>& fecha_inicio,
+                                                          const std::optional<QString>& fecha_fin,
+                                                          const QString& cliente) {
+  const Brazos b = brazos_de_pagos(fecha_inicio, fecha_fin, cliente);
+  const auto f = conn_->consultar_uno(
+      "WITH p AS (" + b.iniciales + " UNION ALL " + b.abonos +
+          ") SELECT COUNT(*) AS n, COALESCE(SUM(monto), 0) AS cobrado,"
+          " COALESCE((SELECT SUM(s) FROM (SELECT MAX(saldo_pendiente) AS s FROM p GROUP BY venta_id)), 0) AS adeudo"
+          " FROM p",
+      unir(b.valores_iniciales, b.valores_abonos));
+  return {f->entero(QStringLiteral("n")), f->real(QStringLiteral("cobrado")), f->real(QStringLiteral("adeudo"))};
 }
 
 }  // namespace bruvela

@@ -158,7 +158,7 @@ void PantallaPaginada::construir() {
   cuerpo->setSpacing(10);
   raiz->addLayout(cuerpo, 1);
 
-  auto* barra = new QHBoxLayout;
+  barra = new QHBoxLayout;
   auto* buscar_etiqueta = new QLabel(QStringLiteral("Buscar:"), this);
   buscar_etiqueta->setObjectName(QStringLiteral("etiqueta"));
   barra->addWidget(buscar_etiqueta);

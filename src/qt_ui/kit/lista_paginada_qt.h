@@ -112,6 +112,7 @@ class PantallaPaginada : public QWidget {
   Database& db;
   ObtenerEmpleado empleado_getter;
   QLineEdit* busqueda = nullptr;
+  QHBoxLayout* barra = nullptr;  // la búsqueda y los botones
   ModeloPaginado* modelo = nullptr;
   TablaProporcional* tabla = nullptr;
   QLabel* pie = nullptr;

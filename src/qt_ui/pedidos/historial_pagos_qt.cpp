@@ -171,6 +171,11 @@ DialogoHistorialPagosGlobal::DialogoHistorialPagosGlobal(QWidget* parent, Databa
 
   cargar();
   setStyleSheet(hoja_de(parent));
+  // Con la hoja puesta el relleno del campo se come el último dígito: la fecha entera, más su flecha.
+  for (QDateEdit* c : {desde, hasta}) {
+    c->ensurePolished();
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 64);
+  }
   // Con menos ancho la fecha con su hora ya no cabe en su columna; al mostrarse se ajusta a la pantalla.
   resize(1280, 620);
 }
@@ -223,9 +228,16 @@ void DialogoHistorialPagosGlobal::exportar() {
                   .arg(desde->date().toString(FORMATO_FECHA), hasta->date().toString(FORMATO_FECHA));
   else
     filtro << QStringLiteral("Todas las fechas");
+  std::optional<QString> inicio, fin;
+  if (filtrar_por_fecha->isChecked()) {
+    inicio = desde->date().toString(FORMATO_FECHA);
+    fin = hasta->date().toString(FORMATO_FECHA);
+  }
   std::shared_ptr<DocumentoReporte> imagen;
   try {
-    imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")), mostrados_,
+    // El reporte lee los pagos del almacén de a una página: un año de pagos no se tiene entero.
+    imagen = generar_historial_abonos_imagen(nombre_negocio(db_), filtro.join(QStringLiteral("  ·  ")),
+                                             std::make_unique<PagosDelPeriodo>(db_, inicio, fin, texto),
                                              OpcionesReporte{.logo_path = logo_del_reporte(db_)});
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("No se pudo armar el reporte"), mensaje_de(e), this);

@@ -17,6 +17,7 @@
 #include "nucleo/catalogos_sat.h"
 #include "nucleo/database.h"
 #include "nucleo/errores.h"
+#include "nucleo/lista_paginada.h"
 #include "nucleo/metodos_pago.h"
 #include "nucleo/numeros.h"
 #include "nucleo/utilidades.h"
@@ -292,66 +293,98 @@ DialogoHistorialCompras::DialogoHistorialCompras(QWidget* padre, Database& db, c
 
 TabClientes::TabClientes(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, bool puede_eliminar,
                          QWidget* parent)
-    : PantallaPersonas(db, std::move(empleado_getter), oscuro, QStringLiteral("+ Agregar cliente"), puede_eliminar, {},
-                       parent) {
-  armar();
+    : PantallaPaginada(db, std::move(empleado_getter), oscuro, parent),
+      AccionesPersonas(QStringLiteral("+ Agregar cliente"), puede_eliminar, {}) {
+  construir();
+  al_cambiar_seleccion();
 }
 
 QString TabClientes::titulo() const { return QStringLiteral("👥  Clientes"); }
 QString TabClientes::ayuda_busqueda() const { return QStringLiteral("(nombre, teléfono, correo…)"); }
 
-std::vector<Columna> TabClientes::columnas() {
+std::vector<ColumnaPaginada> TabClientes::columnas() {
   return {
-      Columna{.etiqueta = QStringLiteral("Nombre"),
-              .dibujar = [](const Fila& f) { return f.texto("nombre"); },
-              .ancho = 260,
-              .ordenar = orden_en_minusculas("nombre")},
-      Columna{.etiqueta = QStringLiteral("Teléfono"),
-              .dibujar = [](const Fila& f) { return texto_o_raya(f, "telefono"); },
-              .ancho = 150,
-              .ordenar =
-                  [](const Fila& f) { return ClaveOrden(f.texto_opt(QStringLiteral("telefono")).value_or(QString())); },
-              .centrada = true},
-      Columna{.etiqueta = QStringLiteral("Correo"),
-              .dibujar = [](const Fila& f) { return texto_o_raya(f, "correo"); },
-              .ancho = 240,
-              .ordenar = orden_en_minusculas("correo")},
-      Columna{.etiqueta = QStringLiteral("Dirección"),
-              .dibujar = [](const Fila& f) { return texto_o_raya(f, "direccion"); },
-              .ancho = 260,
-              .ordenar = orden_en_minusculas("direccion")},
-      Columna{.etiqueta = QStringLiteral("Descuento"),
-              .dibujar =
-                  [](const Fila& f) {
-                    const double d = descuento_de(f);
-                    return d != 0 ? formato_descuento(d) : RAYA;
-                  },
-              .ancho = 120,
-              .ordenar = [](const Fila& f) { return ClaveOrden(descuento_de(f)); },
-              .centrada = true},
-      Columna{
-          .etiqueta = QStringLiteral("Tarjeta"),
-          .dibujar =
-              [](const Fila& f) {
-                return f.entero_opt(QStringLiteral("tiene_tarjeta")).value_or(0) != 0 ? QStringLiteral("Sí") : RAYA;
-              },
-          .ancho = 100,
-          .ordenar =
-              [](const Fila& f) { return ClaveOrden(f.entero_opt(QStringLiteral("tiene_tarjeta")).value_or(0) != 0); },
-          .centrada = true},
+      {Columna{.etiqueta = QStringLiteral("Nombre"),
+               .dibujar = [](const Fila& f) { return f.texto("nombre"); },
+               .ancho = 260},
+       "nombre COLLATE NOCASE"},
+      {Columna{.etiqueta = QStringLiteral("Teléfono"),
+               .dibujar = [](const Fila& f) { return texto_o_raya(f, "telefono"); },
+               .ancho = 150,
+               .centrada = true},
+       "COALESCE(telefono, '')"},
+      {Columna{.etiqueta = QStringLiteral("Correo"),
+               .dibujar = [](const Fila& f) { return texto_o_raya(f, "correo"); },
+               .ancho = 240},
+       "lower(COALESCE(correo, ''))"},
+      {Columna{.etiqueta = QStringLiteral("Dirección"),
+               .dibujar = [](const Fila& f) { return texto_o_raya(f, "direccion"); },
+               .ancho = 260},
+       "lower(COALESCE(direccion, ''))"},
+      {Columna{.etiqueta = QStringLiteral("Descuento"),
+               .dibujar =
+                   [](const Fila& f) {
+                     const double d = descuento_de(f);
+                     return d != 0 ? formato_descuento(d) : RAYA;
+                   },
+               .ancho = 120,
+               .centrada = true},
+       "COALESCE(descuento, 0)"},
+      {Columna{.etiqueta = QStringLiteral("Tarjeta"),
+               .dibujar =
+                   [](const Fila& f) {
+                     return f.entero_opt(QStringLiteral("tiene_tarjeta")).value_or(0) != 0 ? QStringLiteral("Sí")
+                                                                                           : RAYA;
+                   },
+               .ancho = 100,
+               .centrada = true},
+       "(COALESCE(tiene_tarjeta, 0) <> 0)"},
   };
 }
 
-std::vector<Fila> TabClientes::buscar(const QString& texto) { return db.buscar_clientes(texto); }
+OrdenPagina TabClientes::orden_por_omision() const { return {"nombre COLLATE NOCASE", false}; }
 
-QString TabClientes::texto_pie(const std::vector<Fila>& filas) {
+std::vector<Fila> TabClientes::leer(const QString& busqueda, const OrdenPagina& orden,
+                                    const std::optional<CursorPagina>& despues_de, int cuantas) {
+  return leer_pagina(db.conn(), LISTA_CLIENTES(), busqueda, orden, despues_de, cuantas);
+}
+
+void TabClientes::poner_botones(QHBoxLayout* b) {
+  poner_botones_personas(b, [this](const QString& t, const QString& f, const QString& c, std::function<void()> al) {
+    return boton(t, f, c, std::move(al));
+  });
+}
+
+QString TabClientes::texto_pie(const QString& busqueda) {
+  try {
+    clientes_ = leer_totales(db.conn(), LISTA_CLIENTES(), busqueda).entero(QStringLiteral("n"));
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("clientes"), e);
+    clientes_ = static_cast<long long>(modelo->filas().size());
+  }
+  return pie_actual();
+}
+
+QString TabClientes::pie_actual() const {
   const auto f = fila_elegida();
-  if (!f) return QStringLiteral("%1 cliente(s). Doble clic para editar.").arg(filas.size());
+  if (!f) return QStringLiteral("%1 cliente(s). Doble clic para editar.").arg(clientes_);
   const double d = descuento_de(*f);
   if (d != 0)
     return QStringLiteral("%1  |  descuento de %2 en cada venta").arg(f->texto("nombre"), formato_descuento(d));
   return QStringLiteral("%1  |  sin descuento").arg(f->texto("nombre"));
 }
+
+void TabClientes::refrescar() {
+  PantallaPaginada::refrescar();
+  al_cambiar_seleccion();
+}
+
+void TabClientes::al_cambiar_seleccion() {
+  habilitar_botones(fila_elegida().has_value());
+  pie->setText(pie_actual());
+}
+
+void TabClientes::olvidar_eleccion() { tabla->selectionModel()->clearSelection(); }
 
 bool TabClientes::abrir_formulario(const std::optional<Fila>& fila) {
   FormularioCliente f(this, db, fila);
@@ -363,7 +396,9 @@ void TabClientes::abrir_historial(const Fila& fila) {
   ejecutar(d);
 }
 
-void TabClientes::eliminar_en_almacen(std::int64_t id) { db.eliminar_cliente(id, empleado_getter()); }
+void TabClientes::eliminar_en_almacen(std::int64_t id) {
+  db.eliminar_cliente(id, empleado_getter ? empleado_getter() : std::nullopt);
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "nucleo/fila.h"
 #include "nucleo/registros.h"
+#include "qt_ui/kit/lista_paginada_qt.h"
 #include "qt_ui/personas/personas_comun_qt.h"
 
 class QCheckBox;
@@ -57,21 +58,43 @@ class DialogoHistorialCompras : public DialogoHistorialPersona {
   DialogoHistorialCompras(QWidget* padre, Database& db, const Fila& cliente);
 };
 
-class TabClientes : public PantallaPersonas {
+// Miles de clientes: la lista se lee por páginas, ordenada y buscada en SQL, con el conteo de SQL.
+class TabClientes : public PantallaPaginada, public Pagina, public AccionesPersonas {
   Q_OBJECT
  public:
   TabClientes(Database& db, ObtenerEmpleado empleado_getter = {}, bool oscuro = false, bool puede_eliminar = true,
               QWidget* parent = nullptr);
 
+  void refrescar() override;
+  void poner_oscuro(bool v) override {
+    oscuro = v;
+    modelo->colores_cambiados();
+  }
+
  protected:
   QString titulo() const override;
   QString ayuda_busqueda() const override;
-  std::vector<Columna> columnas() override;
-  std::vector<Fila> buscar(const QString& texto) override;
-  QString texto_pie(const std::vector<Fila>& filas) override;
+  std::vector<ColumnaPaginada> columnas() override;
+  OrdenPagina orden_por_omision() const override;
+  std::vector<Fila> leer(const QString& busqueda, const OrdenPagina& orden,
+                         const std::optional<CursorPagina>& despues_de, int cuantas) override;
+  QString texto_pie(const QString& busqueda) override;
+  void poner_botones(QHBoxLayout* barra) override;
+  void al_doble_clic() override { editar(); }
+  void al_cambiar_seleccion() override;
+
+  QWidget* ventana_personas() override { return this; }
+  std::optional<Fila> persona_elegida() const override { return fila_elegida(); }
+  void recargar_personas() override { refrescar(); }
+  void olvidar_eleccion() override;
   bool abrir_formulario(const std::optional<Fila>& fila) override;
   void abrir_historial(const Fila& fila) override;
   void eliminar_en_almacen(std::int64_t id) override;
+
+ private:
+  // El pie sin cliente elegido o con él; `clientes_` es el conteo de SQL de la última lectura.
+  QString pie_actual() const;
+  long long clientes_ = 0;
 };
 
 }  // namespace bruvela

@@ -15,14 +15,93 @@
 
 namespace bruvela {
 
+// ----- Acciones -----
+
+AccionesPersonas::AccionesPersonas(QString texto_agregar, bool puede_eliminar, std::function<void()> on_cambio)
+    : texto_agregar_(std::move(texto_agregar)), puede_eliminar_(puede_eliminar), on_cambio_(std::move(on_cambio)) {}
+
+void AccionesPersonas::poner_botones_personas(QHBoxLayout* b, const HacerBoton& boton) {
+  boton_agregar = boton(texto_agregar_, EXITO, QStringLiteral("white"), [this] { agregar(); });
+  b->addWidget(boton_agregar);
+  boton_editar = boton(QStringLiteral("Editar"), AZUL_SUAVE, PRIMARIO_OSCURO(), [this] { editar(); });
+  b->addWidget(boton_editar);
+  boton_historial = boton(QStringLiteral("Historial de compras"), FONDO_ALT, TEXTO_NEUTRO, [this] { ver_historial(); });
+  b->addWidget(boton_historial);
+  if (puede_eliminar_) {
+    boton_eliminar = boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), [this] { eliminar(); });
+    b->addWidget(boton_eliminar);
+  }
+}
+
+void AccionesPersonas::habilitar_botones(bool hay) {
+  for (QPushButton* b : {boton_editar, boton_historial, boton_eliminar})
+    if (b) b->setEnabled(hay);
+}
+
+void AccionesPersonas::avisar_cambio() {
+  if (!on_cambio_) return;
+  // Lo guardado ya quedó: si la otra página no pudo volver a leer, se anota y nada más.
+  try {
+    on_cambio_();
+  } catch (const std::runtime_error& e) {
+    anotar_falla(QStringLiteral("lista de personas"), e, QStringLiteral("aviso de cambio del catálogo"));
+  }
+}
+
+void AccionesPersonas::formulario(const std::optional<Fila>& fila) {
+  try {
+    if (!abrir_formulario(fila)) return;
+    recargar_personas();
+    avisar_cambio();
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), ventana_personas());
+  }
+}
+
+void AccionesPersonas::agregar() { formulario(std::nullopt); }
+
+void AccionesPersonas::editar() {
+  if (const auto fila = persona_elegida()) formulario(fila);
+}
+
+void AccionesPersonas::ver_historial() {
+  try {
+    const auto fila = persona_elegida();
+    if (!fila) return;
+    abrir_historial(*fila);
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo abrir el historial"), mensaje_de(e), ventana_personas());
+  }
+}
+
+void AccionesPersonas::eliminar() {
+  const auto fila = persona_elegida();
+  if (!fila) return;
+  if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Eliminar a '%1'?").arg(fila->texto("nombre")),
+                ventana_personas()))
+    return;
+  try {
+    eliminar_en_almacen(fila->entero("id"));
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo eliminar"), mensaje_de(e), ventana_personas());
+    return;
+  }
+  // Ya quedó dado de baja: si la lista no se puede volver a leer, se dice eso y nada más.
+  try {
+    olvidar_eleccion();
+    recargar_personas();
+  } catch (const std::runtime_error& e) {
+    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), ventana_personas());
+  }
+  avisar_cambio();
+}
+
 // ----- Página -----
 
 PantallaPersonas::PantallaPersonas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, QString texto_agregar,
                                    bool puede_eliminar, std::function<void()> on_cambio, QWidget* parent)
     : PantallaTabla(db, std::move(empleado_getter), oscuro, parent),
-      texto_agregar_(std::move(texto_agregar)),
-      puede_eliminar_(puede_eliminar),
-      on_cambio_(std::move(on_cambio)) {}
+      AccionesPersonas(std::move(texto_agregar), puede_eliminar, std::move(on_cambio)) {}
 
 void PantallaPersonas::armar() {
   construir();
@@ -31,18 +110,9 @@ void PantallaPersonas::armar() {
 }
 
 void PantallaPersonas::poner_botones(QHBoxLayout* b) {
-  boton_agregar = boton(texto_agregar_, EXITO, QStringLiteral("white"), std::nullopt, [this] { agregar(); });
-  b->addWidget(boton_agregar);
-  boton_editar = boton(QStringLiteral("Editar"), AZUL_SUAVE, PRIMARIO_OSCURO(), std::nullopt, [this] { editar(); });
-  b->addWidget(boton_editar);
-  boton_historial =
-      boton(QStringLiteral("Historial de compras"), FONDO_ALT, TEXTO_NEUTRO, std::nullopt, [this] { ver_historial(); });
-  b->addWidget(boton_historial);
-  if (puede_eliminar_) {
-    boton_eliminar =
-        boton(QStringLiteral("Eliminar"), PELIGRO, QStringLiteral("white"), std::nullopt, [this] { eliminar(); });
-    b->addWidget(boton_eliminar);
-  }
+  poner_botones_personas(b, [this](const QString& t, const QString& f, const QString& c, std::function<void()> al) {
+    return boton(t, f, c, std::nullopt, std::move(al));
+  });
 }
 
 void PantallaPersonas::refrescar() {
@@ -54,68 +124,11 @@ void PantallaPersonas::poner_oscuro(bool v) {
   oscuro = v;  // la ventana le pone la hoja nueva
 }
 
+void PantallaPersonas::olvidar_eleccion() { tabla->selectionModel()->clearSelection(); }
+
 void PantallaPersonas::al_cambiar_seleccion() {
-  const bool hay = fila_elegida().has_value();
-  for (QPushButton* b : {boton_editar, boton_historial, boton_eliminar})
-    if (b) b->setEnabled(hay);
+  habilitar_botones(fila_elegida().has_value());
   pie->setText(texto_pie(modelo->filas()));
-}
-
-void PantallaPersonas::avisar_cambio() {
-  if (!on_cambio_) return;
-  // Lo guardado ya quedó: si la otra página no pudo volver a leer, se anota y nada más.
-  try {
-    on_cambio_();
-  } catch (const std::runtime_error& e) {
-    anotar_falla(QStringLiteral("lista de personas"), e, QStringLiteral("aviso de cambio del catálogo"));
-  }
-}
-
-void PantallaPersonas::formulario(const std::optional<Fila>& fila) {
-  try {
-    if (!abrir_formulario(fila)) return;
-    refrescar();
-    avisar_cambio();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-}
-
-void PantallaPersonas::agregar() { formulario(std::nullopt); }
-
-void PantallaPersonas::editar() {
-  if (const auto fila = fila_elegida()) formulario(fila);
-}
-
-void PantallaPersonas::ver_historial() {
-  try {
-    const auto fila = fila_elegida();
-    if (!fila) return;
-    abrir_historial(*fila);
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo abrir el historial"), mensaje_de(e), this);
-  }
-}
-
-void PantallaPersonas::eliminar() {
-  const auto fila = fila_elegida();
-  if (!fila) return;
-  if (!askyesno(QStringLiteral("Confirmar"), QStringLiteral("¿Eliminar a '%1'?").arg(fila->texto("nombre")), this))
-    return;
-  try {
-    eliminar_en_almacen(fila->entero("id"));
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo eliminar"), mensaje_de(e), this);
-    return;
-  }
-  // Ya quedó dado de baja: si la lista no se puede volver a leer, se dice eso y nada más.
-  try {
-    tabla->selectionModel()->clearSelection();
-    refrescar();
-  } catch (const std::runtime_error& e) {
-    showerror(QStringLiteral("No se pudo recargar la lista"), mensaje_de(e), this);
-  }
-  avisar_cambio();
 }
 
 // ----- Historial de compras -----

@@ -20,11 +20,10 @@ class QPushButton;
 
 namespace bruvela {
 
-class PantallaPersonas : public PantallaTabla, public Pagina {
-  Q_OBJECT
+// Alta, edición, historial de compras y baja de la persona elegida en una lista, la lea como la lea.
+class AccionesPersonas {
  public:
-  void refrescar() override;
-  void poner_oscuro(bool v) override;
+  virtual ~AccionesPersonas() = default;
 
   void agregar();
   void editar();
@@ -39,21 +38,23 @@ class PantallaPersonas : public PantallaTabla, public Pagina {
  protected:
   // `texto_agregar`: el botón de alta ("+ Agregar cliente"). `on_cambio`: tras cada alta, edición o
   // baja, ya recargada la página.
-  PantallaPersonas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, QString texto_agregar,
-                   bool puede_eliminar, std::function<void()> on_cambio, QWidget* parent);
-  // La página hija lo llama al final de su constructor, en lugar de construir().
-  void armar();
+  AccionesPersonas(QString texto_agregar, bool puede_eliminar, std::function<void()> on_cambio);
 
+  using HacerBoton = std::function<QPushButton*(const QString& texto, const QString& fondo, const QString& color,
+                                                std::function<void()> al_pulsar)>;
+  void poner_botones_personas(QHBoxLayout* barra, const HacerBoton& boton);
+  void habilitar_botones(bool hay_eleccion);
+
+  virtual QWidget* ventana_personas() = 0;
+  virtual std::optional<Fila> persona_elegida() const = 0;
+  virtual void recargar_personas() = 0;
+  virtual void olvidar_eleccion() = 0;
   // Abre el formulario (de alta sin fila); true cuando guardó.
   virtual bool abrir_formulario(const std::optional<Fila>& fila) = 0;
   virtual void abrir_historial(const Fila& fila) = 0;
   virtual void eliminar_en_almacen(std::int64_t id) = 0;
 
-  void poner_botones(QHBoxLayout* barra) override;
-  void al_doble_clic() override { editar(); }
-
  private:
-  void al_cambiar_seleccion();
   void avisar_cambio();
   // Abre el formulario y, si guardó, recarga y avisa; una lista que no se pudo leer lo dice.
   void formulario(const std::optional<Fila>& fila);
@@ -61,6 +62,31 @@ class PantallaPersonas : public PantallaTabla, public Pagina {
   QString texto_agregar_;
   bool puede_eliminar_;
   std::function<void()> on_cambio_;
+};
+
+// La lista de personas leída entera (los proveedores: pocos).
+class PantallaPersonas : public PantallaTabla, public Pagina, public AccionesPersonas {
+  Q_OBJECT
+ public:
+  void refrescar() override;
+  void poner_oscuro(bool v) override;
+
+ protected:
+  PantallaPersonas(Database& db, ObtenerEmpleado empleado_getter, bool oscuro, QString texto_agregar,
+                   bool puede_eliminar, std::function<void()> on_cambio, QWidget* parent);
+  // La página hija lo llama al final de su constructor, en lugar de construir().
+  void armar();
+
+  void poner_botones(QHBoxLayout* barra) override;
+  void al_doble_clic() override { editar(); }
+
+  QWidget* ventana_personas() override { return this; }
+  std::optional<Fila> persona_elegida() const override { return fila_elegida(); }
+  void recargar_personas() override { refrescar(); }
+  void olvidar_eleccion() override;
+
+ private:
+  void al_cambiar_seleccion();
 };
 
 // El historial de compras de una persona: un resumen, la tabla y, si no hay nada, por qué.

@@ -31,8 +31,8 @@ QString celda(const QAbstractItemModel& m, int fila, int columna) {
 
 // Elige en la página el renglón de ese nombre (en el orden que tenga la vista).
 void elegir(TabClientes& t, const QString& nombre) {
-  for (int r = 0; r < t.proxy->rowCount(); ++r)
-    if (celda(*t.proxy, r, 0) == nombre) {
+  for (int r = 0; r < t.modelo->rowCount(); ++r)
+    if (celda(*t.modelo, r, 0) == nombre) {
       t.tabla->selectRow(r);
       return;
     }
@@ -244,9 +244,9 @@ TEST(TabClientes, DescuentoConDecimalesEnLaTablaYElPieYBotonesSegunLaSeleccion) 
   t.refrescar();
   EXPECT_EQ(t.pie->text(), "Bruno Díaz  |  sin descuento");  // la selección se conserva por id
   t.tabla->sortByColumn(4, Qt::AscendingOrder);
-  EXPECT_EQ(celda(*t.proxy, 0, 0), "Bruno Díaz");
-  EXPECT_EQ(celda(*t.proxy, 1, 0), "Carla Méndez");
-  EXPECT_EQ(celda(*t.proxy, 2, 0), "Ana López");
+  EXPECT_EQ(celda(*t.modelo, 0, 0), "Bruno Díaz");
+  EXPECT_EQ(celda(*t.modelo, 1, 0), "Carla Méndez");
+  EXPECT_EQ(celda(*t.modelo, 2, 0), "Ana López");
 }
 
 TEST(TabClientes, SinPermisoNoHayEliminarYEditarDesdeLaPaginaRecargaConLaSeleccion) {
@@ -292,6 +292,57 @@ TEST(TabClientes, EliminarPreguntaYRetiraAlClienteConSuAuditoria) {
   EXPECT_EQ(t.pie->text(), "1 cliente(s). Doble clic para editar.");
   EXPECT_EQ(base->obtener_cliente(id)->entero("activo"), 0);
   EXPECT_EQ(pruebas::contar_filas(base.db(), "auditoria"), 1);
+}
+
+// Más clientes que una página: lo leído sigue el orden de SQL sin repetir ni saltar a nadie, el pie
+// cuenta a todos desde el principio y la búsqueda no distingue acentos ni mayúsculas.
+TEST(TabClientes, MilesDeClientesSeLeenPorPaginasEnElOrdenDeSqlYSeBuscanSinAcentos) {
+  BaseTemporal base;
+  {
+    Conexion& c = base->conn();
+    Escritura w(c);
+    // Nombres repetidos en distinta caja: el orden sigue por id y la página siguiente no pierde ninguno.
+    for (int i = 0; i < 2 * ModeloPaginado::FILAS_POR_PAGINA + 57; ++i)
+      c.ejecutar(
+          "INSERT INTO clientes (nombre, telefono, activo) VALUES (?, '', ?)",
+          {i % 7 == 0 ? QStringLiteral("josé pérez") : QStringLiteral("Cliente %1").arg(i % 90), i % 50 == 49 ? 0 : 1});
+    c.ejecutar("INSERT INTO clientes (nombre, telefono, correo) VALUES ('JOSE PEREZ', '5512345678', NULL)");
+    w.confirmar();
+  }
+  TabClientes t(base.db());
+  t.refrescar();
+  const auto esperados =
+      base->conn().consultar("SELECT id FROM clientes WHERE activo = 1 ORDER BY nombre COLLATE NOCASE, id");
+  EXPECT_EQ(t.modelo->rowCount(), ModeloPaginado::FILAS_POR_PAGINA);
+  EXPECT_EQ(t.pie->text(), QStringLiteral("%1 cliente(s). Doble clic para editar.").arg(esperados.size()));
+  auto probadores = pruebas::probar_modelos(t);
+  while (t.modelo->canFetchMore({})) t.modelo->fetchMore({});
+  ASSERT_EQ(static_cast<std::size_t>(t.modelo->rowCount()), esperados.size());
+  for (std::size_t r = 0; r < esperados.size(); ++r)
+    ASSERT_EQ(t.modelo->fila(static_cast<int>(r))->entero("id"), esperados[r].entero("id")) << r;
+
+  // Con y sin acentos, en mayúsculas o no, y por teléfono; la búsqueda espera la pausa.
+  struct Caso {
+    QString texto;
+    const char* sql;
+  };
+  for (const Caso& caso :
+       {Caso{QStringLiteral("JOSE perez"), "nombre IN ('josé pérez', 'JOSE PEREZ')"},
+        Caso{QStringLiteral("pérez"), "nombre IN ('josé pérez', 'JOSE PEREZ')"},
+        Caso{QStringLiteral("551234"), "telefono = '5512345678'"}, Caso{QStringLiteral("100%"), "0"}}) {
+    SCOPED_TRACE(caso.texto.toStdString());
+    t.busqueda->setText(caso.texto);
+    EXPECT_TRUE(t.pausa_busqueda.isActive());
+    t.refrescar();
+    const auto n =
+        base->conn().escalar(std::string("SELECT COUNT(*) FROM clientes WHERE activo = 1 AND ") + caso.sql).entero();
+    while (t.modelo->canFetchMore({})) t.modelo->fetchMore({});
+    EXPECT_EQ(t.modelo->rowCount(), n);
+    EXPECT_EQ(t.pie->text(), QStringLiteral("%1 cliente(s). Doble clic para editar.").arg(n));
+  }
+  t.busqueda->clear();
+  t.refrescar();
+  EXPECT_EQ(t.modelo->fila(0)->texto("nombre"), "Cliente 0");
 }
 
 struct ConVentas {
