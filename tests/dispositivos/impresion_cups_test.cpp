@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "dispositivos/impresora.h"
@@ -68,6 +70,15 @@ QStringList pdfs(const QString& carpeta) {
   return QDir(carpeta).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
+// Las pruebas que imprimen comparten la carpeta de salida y corren en procesos a la vez: una a la vez,
+// o cada una tomaría el PDF de la otra.
+std::unique_ptr<QLockFile> turno_de_cola(const QString& salida) {
+  auto candado = std::make_unique<QLockFile>(QDir(salida).filePath(QStringLiteral(".prueba-bruvela.lock")));
+  candado->setStaleLockTime(0);
+  candado->lock();
+  return candado;
+}
+
 // El PDF nuevo en la carpeta de salida, cuando deja de crecer; vacío si no llega.
 QString esperar_pdf(const QString& salida, const QStringList& antes) {
   QString pdf;
@@ -90,6 +101,7 @@ TEST(ImpresionCups, ElTicketLlegaComoPdfDeUnaPagina) {
   if (!corre_cups()) GTEST_SKIP() << "No corre ningún servidor CUPS.";
   auto [cola, salida] = cola_pdf();
   ASSERT_FALSE(cola.isEmpty()) << "CUPS corre pero no tiene una cola de cups-pdf.";
+  const auto turno = turno_de_cola(salida);
   EXPECT_TRUE(detectar_impresoras_sistema().contains(cola));
   EXPECT_EQ(motivo_de_no_detectar(), QString());
 
@@ -154,6 +166,7 @@ TEST(ImpresionCups, UnReporteDeTresPaginasLlegaEnTresHojas) {
   if (!corre_cups()) GTEST_SKIP() << "No corre ningún servidor CUPS.";
   auto [cola, salida] = cola_pdf();
   ASSERT_FALSE(cola.isEmpty()) << "CUPS corre pero no tiene una cola de cups-pdf.";
+  const auto turno = turno_de_cola(salida);
   auto pagina = [](int i) {
     QImage img(1150, 1488, QImage::Format_RGB32);
     img.fill(Qt::white);
