@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "nucleo/database.h"
 #include "reportes_siembra.h"
 #include "soporte/base_temporal.h"
+#include "soporte/sentencias.h"
 
 using namespace bruvela;
 using bruvela::pruebas::BaseTemporal;
@@ -86,6 +89,19 @@ void sembrar(Database& db) {
   s.movimiento_inventario("2026-03-03 15:00:00", vc, "SALIDA", 2);
 }
 
+void esperar_cifras_de_consulta_por_consulta(Database& db, const std::optional<QString>& inicio,
+                                             const std::optional<QString>& fin, int limite) {
+  const BalancePeriodo b = db.balance_periodo(inicio, fin, limite);
+  EXPECT_EQ(b.resumen.a_json(), db.resumen_periodo(inicio, fin).a_json());
+  EXPECT_EQ(lista(b.ganancia_por_dia), lista(db.ganancia_por_dia(inicio, fin)));
+  EXPECT_EQ(b.abonos.a_json(), db.resumen_abonos_periodo(inicio, fin).a_json());
+  EXPECT_EQ(b.movimientos.a_json(), db.resumen_movimientos_servicios_periodo(inicio, fin).a_json());
+  EXPECT_EQ(b.caja.a_json(), db.resumen_caja_servicios_periodo(inicio, fin).a_json());
+  EXPECT_EQ(lista(b.mas_vendidos), lista(db.productos_mas_vendidos(inicio, fin, limite)));
+  EXPECT_EQ(lista(b.menos_vendidos), lista(db.productos_menos_vendidos(inicio, fin, limite)));
+  EXPECT_EQ(lista(b.servicios_mas_vendidos), lista(db.servicios_mas_vendidos(inicio, fin, limite)));
+}
+
 TEST(BalancePeriodo, LasOchoCifrasIgualesAConsultaPorConsulta) {
   BaseTemporal base;
   sembrar(base.db());
@@ -102,16 +118,70 @@ TEST(BalancePeriodo, LasOchoCifrasIgualesAConsultaPorConsulta) {
         Periodo{"sin ventas", QStringLiteral("2025-01-01"), QStringLiteral("2025-01-31")}}) {
     for (int limite : {10, 2, 0}) {
       SCOPED_TRACE(std::string(p.nombre) + ", límite " + std::to_string(limite));
-      const BalancePeriodo b = db.balance_periodo(p.inicio, p.fin, limite);
-      EXPECT_EQ(b.resumen.a_json(), db.resumen_periodo(p.inicio, p.fin).a_json());
-      EXPECT_EQ(lista(b.ganancia_por_dia), lista(db.ganancia_por_dia(p.inicio, p.fin)));
-      EXPECT_EQ(b.abonos.a_json(), db.resumen_abonos_periodo(p.inicio, p.fin).a_json());
-      EXPECT_EQ(b.movimientos.a_json(), db.resumen_movimientos_servicios_periodo(p.inicio, p.fin).a_json());
-      EXPECT_EQ(b.caja.a_json(), db.resumen_caja_servicios_periodo(p.inicio, p.fin).a_json());
-      EXPECT_EQ(lista(b.mas_vendidos), lista(db.productos_mas_vendidos(p.inicio, p.fin, limite)));
-      EXPECT_EQ(lista(b.menos_vendidos), lista(db.productos_menos_vendidos(p.inicio, p.fin, limite)));
-      EXPECT_EQ(lista(b.servicios_mas_vendidos), lista(db.servicios_mas_vendidos(p.inicio, p.fin, limite)));
+      esperar_cifras_de_consulta_por_consulta(db, p.inicio, p.fin, limite);
     }
+  }
+}
+
+// En una tienda las ventas se guardan en el orden de su fecha y los renglones con su venta: el balance
+// lee las dos tablas de corrido. Una fila que rompe ese orden lo hace leer por los índices, y las cifras
+// siguen siendo exactamente las de cada consulta suelta.
+TEST(BalancePeriodo, FilasFueraDeOrdenDanLasMismasCifras) {
+  auto id_de = [](Database& db, const char* fecha) {
+    return db.conn().escalar("SELECT id FROM ventas WHERE fecha = ?", {QString::fromUtf8(fecha)}).entero();
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void(Database&, Siembra&)> cambio;
+    bool de_corrido;
+  };
+  const Caso casos[] = {
+      {"en orden", [](Database&, Siembra&) {}, true},
+      {"una venta capturada después con fecha anterior",
+       [](Database&, Siembra& s) {
+         const auto v = s.venta("2026-03-05 09:00:00", 10, 4);
+         s.renglon(v, std::nullopt, "Planchado", 1, 10, 4);
+       },
+       false},
+      {"un renglón agregado después a una venta vieja",
+       [&](Database& db, Siembra& s) {
+         s.renglon(id_de(db, "2026-03-02 09:00:00"), std::nullopt, "Planchado", 1, 5, 1);
+       },
+       false},
+      {"una venta de otro año entre las del mes",
+       [&](Database& db, Siembra&) {
+         db.conn().ejecutar("UPDATE ventas SET fecha = '2025-06-01 10:00:00' WHERE id = ?",
+                            {id_de(db, "2026-03-10 18:00:00")});
+       },
+       false},
+      {"una venta del mes con id menor que las demás",
+       [&](Database& db, Siembra&) {
+         db.conn().ejecutar("UPDATE ventas SET fecha = '2026-03-12 10:00:00' WHERE id = ?",
+                            {id_de(db, "2026-02-28 23:59:59")});
+       },
+       false},
+      {"renglones de una venta que ya no está",
+       [&](Database& db, Siembra&) {
+         db.conn().ejecutar("PRAGMA foreign_keys = OFF");
+         db.conn().ejecutar("DELETE FROM ventas WHERE id = ?", {id_de(db, "2026-03-15 10:00:00")});
+         db.conn().ejecutar("PRAGMA foreign_keys = ON");
+       },
+       true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BaseTemporal base;
+    sembrar(base.db());
+    Siembra s{base.db()};
+    c.cambio(base.db(), s);
+    {
+      pruebas::AnotarSentencias log(base.db());
+      base->balance_periodo(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
+      EXPECT_EQ(log.sentencias().filter(QStringLiteral("LEFT JOIN venta_detalle")).isEmpty(), c.de_corrido);
+    }
+    for (int limite : {10, 0})
+      esperar_cifras_de_consulta_por_consulta(base.db(), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"),
+                                              limite);
   }
 }
 
