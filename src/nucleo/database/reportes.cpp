@@ -1,9 +1,14 @@
 // Cifras de los reportes y del balance: solo lectura.
 
 #include <QDate>
+#include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "nucleo/database.h"
@@ -453,6 +458,44 @@ class Recorrido {
   }
   Recorrido(const Recorrido&) = delete;
   Recorrido& operator=(const Recorrido&) = delete;
+  Recorrido(Recorrido&&) = default;
+
+  // Suma las cifras de un tramo posterior. Lo que lleva cada variante (su último nombre) no hace falta:
+  // después de sumar no se leen más renglones.
+  void sumar(const Recorrido& o) {
+    total += o.total;
+    costo += o.costo;
+    num_ventas += o.num_ventas;
+    for (const auto& [texto, g] : o.por_dia) {
+      auto [it, nuevo] = por_dia.try_emplace(texto, g);
+      if (nuevo) continue;
+      it->second.ingresos += g.ingresos;
+      it->second.costos += g.costos;
+      it->second.num_ventas += g.num_ventas;
+    }
+    num_ordenes += o.num_ordenes;
+    monto_ordenes += o.monto_ordenes;
+    saldo_ordenes += o.saldo_ordenes;
+    ordenes.insert(ordenes.end(), o.ordenes.begin(), o.ordenes.end());
+    servicios_num += o.servicios_num;
+    servicios_total += o.servicios_total;
+    for (const auto& [nombre, suma] : o.por_nombre) {
+      Suma& x = por_nombre[nombre];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    for (const auto& [id, suma] : o.por_producto) {
+      Suma& x = por_producto[id];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    for (const auto& [id, suma] : o.por_servicio) {
+      Suma& x = por_servicio[id];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    dia_actual_ = nullptr;
+  }
 
   // Columnas desde `k`: id, fecha, total, costo_total, si es orden, saldo_pendiente.
   struct Venta {
@@ -584,52 +627,53 @@ void recorrer_por_union(Conexion& c, const FiltroPeriodo& pv, Recorrido& r) {
   s.reiniciar();
 }
 
-// Lo mismo leyendo las dos tablas de corrido, por tramos de id, cuando el orden de los ids coincide
-// con el de los índices: en una tienda las ventas se guardan en el orden de su fecha y los renglones
-// junto con su venta. Devuelve false, sin haber dado nada por bueno, si una fila rompe ese orden (una
-// venta capturada después con fecha anterior, un renglón agregado a una venta vieja): entonces hay
-// que recorrer por la unión. Los conteos por índice aseguran que ninguna fila quedó fuera del tramo.
-bool recorrer_por_tramos(Conexion& c, const FiltroPeriodo& pv, Recorrido& r) {
-  const std::int64_t n_ventas = c.escalar("SELECT COUNT(*) FROM ventas v WHERE 1 = 1" + pv.sql, pv.valores).entero();
-  if (n_ventas == 0) return true;
-  const std::int64_t primera =
-      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha, v.id LIMIT 1", pv.valores)
-          .entero();
-  const std::int64_t ultima =
-      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha DESC, v.id DESC LIMIT 1",
-                pv.valores)
-          .entero();
-  if (primera > ultima) return false;
-  const std::int64_t n_renglones =
-      c.escalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_id BETWEEN ? AND ?", {primera, ultima}).entero();
+// Un tramo de ids de venta del periodo leído de corrido, con la conexión que lo leyó si fue otra.
+struct Tramo {
+  std::int64_t desde = 0, hasta = 0;
+  std::unique_ptr<Conexion> propia;  // vive más que lo leído con ella
+  std::optional<Recorrido> r;
+  std::int64_t ventas_vistas = 0;
+  std::string primera_fecha, ultima_fecha;
+  bool leido = false, en_orden = false;
+};
 
+// Las ventas del tramo por id y sus renglones por id, de corrido. False si una fila rompe el orden
+// de los índices (una venta capturada después con fecha anterior, un renglón agregado a una venta
+// vieja, una venta de otro periodo entre las del tramo). El conteo por índice asegura que ningún
+// renglón de esas ventas quedó fuera de lo leído.
+bool leer_tramo(Conexion& c, const FiltroPeriodo& pv, int limite, Tramo& t) {
+  const CandadoConexion candado(c);
+  t.r.emplace(c, limite);
+  Recorrido& r = *t.r;
+  const std::int64_t n_renglones =
+      c.escalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_id BETWEEN ? AND ?", {t.desde, t.hasta}).entero();
   // Cada venta del tramo debe ser del periodo y venir en orden de fecha (el índice ordena los empates
   // por id, como el recorrido).
   Sentencia ventas = c.preparar(std::string("SELECT ") + COLUMNAS_VENTA + ", (1" + pv.sql +
                                 ") FROM ventas v NOT INDEXED WHERE v.id BETWEEN ? AND ?");
-  ventas.enlazar_todos(unir(unir({METODO_PEDIDO}, pv.valores), {primera, ultima}));
+  ventas.enlazar_todos(unir(unir({METODO_PEDIDO}, pv.valores), {t.desde, t.hasta}));
   std::optional<Sentencia> renglones;
   bool hay_renglon = false;
   if (n_renglones > 0) {
-    const Valor desde = c.escalar(
-        "SELECT id FROM venta_detalle WHERE venta_id BETWEEN ? AND ? ORDER BY venta_id, id LIMIT 1", {primera, ultima});
+    const Valor desde =
+        c.escalar("SELECT id FROM venta_detalle WHERE venta_id BETWEEN ? AND ? ORDER BY venta_id, id LIMIT 1",
+                  {t.desde, t.hasta});
     const Valor hasta =
         c.escalar("SELECT id FROM venta_detalle WHERE venta_id BETWEEN ? AND ? ORDER BY venta_id DESC, id DESC LIMIT 1",
-                  {primera, ultima});
+                  {t.desde, t.hasta});
     renglones.emplace(c.preparar(std::string("SELECT vd.venta_id, ") + COLUMNAS_RENGLON +
                                  " FROM venta_detalle vd NOT INDEXED WHERE vd.id BETWEEN ? AND ?"));
     renglones->enlazar_todos({desde, hasta});
     hay_renglon = renglones->paso();
   }
   const int en_periodo = 6;
-  std::int64_t ventas_vistas = 0, renglones_vistos = 0, venta_del_renglon = primera;
-  std::string fecha_anterior;
+  std::int64_t renglones_vistos = 0, venta_del_renglon = t.desde;
   // Los renglones hasta la venta `hasta` (incluida): los de `venta` se suman; los de un id sin venta
   // (un renglón huérfano) la unión tampoco los ve.
   auto renglones_hasta = [&](std::int64_t hasta, std::int64_t venta) {
     while (hay_renglon) {
       const std::int64_t v = renglones->celda(0).entero();
-      if (v < venta_del_renglon || v > ultima) return false;
+      if (v < venta_del_renglon || v > t.hasta) return false;
       if (v > hasta) return true;
       venta_del_renglon = v;
       ++renglones_vistos;
@@ -641,22 +685,117 @@ bool recorrer_por_tramos(Conexion& c, const FiltroPeriodo& pv, Recorrido& r) {
   while (ventas.paso()) {
     if (ventas.celda(en_periodo).entero() == 0) return false;
     const Recorrido::Venta v(ventas, 0);
-    if (ventas_vistas > 0 && v.momento < fecha_anterior) return false;
-    fecha_anterior.assign(v.momento);
-    ++ventas_vistas;
+    if (t.ventas_vistas == 0) {
+      t.primera_fecha.assign(v.momento);
+    } else if (v.momento < t.ultima_fecha) {
+      return false;
+    }
+    t.ultima_fecha.assign(v.momento);
+    ++t.ventas_vistas;
     r.venta(v);
     if (!renglones_hasta(v.id, v.id)) return false;
   }
   ventas.reiniciar();
-  if (!renglones_hasta(ultima, -1)) return false;
+  if (!renglones_hasta(t.hasta, -1)) return false;
   if (renglones) renglones->reiniciar();
-  return ventas_vistas == n_ventas && renglones_vistos == n_renglones;
+  return renglones_vistos == n_renglones;
+}
+
+// Con tantas ventas el periodo se parte en tramos que leen otros hilos, cada uno con su conexión.
+constexpr std::int64_t VENTAS_PARA_PARTIR = 20000;
+constexpr int TRAMOS = 4;
+
+// Lo mismo que la unión leyendo las dos tablas de corrido por tramos de id, cuando el orden de los
+// ids coincide con el de los índices: en una tienda las ventas se guardan en el orden de su fecha y
+// los renglones junto con su venta. Con muchas ventas, los tramos se leen a la vez y se suman en su
+// orden. False, sin dar nada por bueno, si una fila rompe ese orden: entonces hay que ir por la unión.
+// `r` queda con las cifras (las del primer tramo más las de los siguientes).
+bool recorrer_por_tramos(Conexion& c, const FiltroPeriodo& pv, int limite, bool a_la_vez, std::optional<Recorrido>& r) {
+  const std::int64_t n_ventas = c.escalar("SELECT COUNT(*) FROM ventas v WHERE 1 = 1" + pv.sql, pv.valores).entero();
+  if (n_ventas == 0) {
+    r.emplace(c, limite);
+    return true;
+  }
+  const std::int64_t primera =
+      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha, v.id LIMIT 1", pv.valores)
+          .entero();
+  const std::int64_t ultima =
+      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha DESC, v.id DESC LIMIT 1",
+                pv.valores)
+          .entero();
+  if (primera > ultima) return false;
+
+  // Otra conexión ve lo mismo que esta solo si nadie puede guardar mientras esta lee: con el diario de
+  // siempre, la lectura abierta aquí detiene toda escritura hasta que termine. En WAL no es así.
+  const bool partir = a_la_vez && n_ventas >= VENTAS_PARA_PARTIR && primera > 0 && ultima - primera < (1LL << 40) &&
+                      c.escalar("PRAGMA journal_mode").texto().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+  const int n = partir ? TRAMOS : 1;
+  std::vector<Tramo> tramos(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    tramos[k].desde = primera + (ultima - primera + 1) * k / n;
+    tramos[k].hasta = primera + (ultima - primera + 1) * (k + 1) / n - 1;
+  }
+  {
+    std::vector<std::thread> hilos;
+    // Si la lectura de aquí falla, los otros hilos terminan antes de que se suelte lo que leen.
+    struct Esperar {
+      std::vector<std::thread>& hilos;
+      ~Esperar() {
+        for (std::thread& h : hilos)
+          if (h.joinable()) h.join();
+      }
+    } esperar{hilos};
+    auto leer_aparte = [&c, &pv, limite](Tramo& t) {
+      try {
+        t.propia = std::make_unique<Conexion>(c.ruta());
+        // Sin esperar: si alguien ya está por guardar, este tramo lo lee la conexión principal.
+        t.propia->ejecutar_guion("PRAGMA busy_timeout = 0");
+        LecturaConsistente lectura(*t.propia);
+        t.en_orden = leer_tramo(*t.propia, pv, limite, t);
+        t.leido = true;
+      } catch (const std::exception&) {
+        t.leido = false;
+      }
+    };
+    for (std::size_t k = 1; k < tramos.size(); ++k) {
+      try {
+        hilos.emplace_back(leer_aparte, std::ref(tramos[k]));
+      } catch (const std::system_error&) {
+        // Sin otro hilo, este tramo también lo lee la conexión principal.
+      }
+    }
+    tramos[0].en_orden = leer_tramo(c, pv, limite, tramos[0]);
+    tramos[0].leido = true;
+  }
+  for (Tramo& t : tramos) {
+    if (!t.leido) {
+      t.r.reset();
+      t.propia.reset();
+      t.ventas_vistas = 0;
+      t.en_orden = leer_tramo(c, pv, limite, t);
+    }
+    if (!t.en_orden) return false;
+  }
+  std::int64_t vistas = 0;
+  const std::string* fecha_anterior = nullptr;
+  for (const Tramo& t : tramos) {
+    vistas += t.ventas_vistas;
+    if (t.ventas_vistas == 0) continue;
+    if (fecha_anterior && t.primera_fecha < *fecha_anterior) return false;
+    fecha_anterior = &t.ultima_fecha;
+  }
+  if (vistas != n_ventas) return false;
+  r.emplace(std::move(*tramos[0].r));
+  for (std::size_t k = 1; k < tramos.size(); ++k) r->sumar(*tramos[k].r);
+  return true;
 }
 
 }  // namespace
 
 BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_inicio,
                                          const std::optional<QString>& fecha_fin, int limite) {
+  // Dentro de una transacción abierta por fuera, otra conexión no vería lo que esta lleva guardado.
+  const bool a_la_vez = !conn_->en_transaccion() && QFileInfo(conn_->ruta()).isFile();
   LecturaConsistente lectura(*conn_);
   BalancePeriodo b;
   const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
@@ -668,8 +807,7 @@ BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_ini
   std::optional<Recorrido> r;
   {
     const CandadoConexion candado(*conn_);
-    r.emplace(*conn_, limite);
-    if (!recorrer_por_tramos(*conn_, pv, *r)) {
+    if (!recorrer_por_tramos(*conn_, pv, limite, a_la_vez, r)) {
       r.emplace(*conn_, limite);
       recorrer_por_union(*conn_, pv, *r);
     }
