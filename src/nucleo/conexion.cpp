@@ -134,6 +134,20 @@ std::string_view Sentencia::texto_utf8(int i) const {
   return {t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
 }
 
+Sentencia::Celda Sentencia::celda(int i) const { return Celda(sqlite3_column_value(stmt_, i)); }
+
+bool Sentencia::Celda::es_nulo() const { return sqlite3_value_type(v_) == SQLITE_NULL; }
+
+std::int64_t Sentencia::Celda::entero() const { return sqlite3_value_int64(v_); }
+
+double Sentencia::Celda::real() const { return sqlite3_value_double(v_); }
+
+std::string_view Sentencia::Celda::texto_utf8() const {
+  const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v_));
+  if (!t) return {};
+  return {t, static_cast<std::size_t>(sqlite3_value_bytes(v_))};
+}
+
 Fila Sentencia::fila() const {
   int n = sqlite3_column_count(stmt_);
   if (!nombres_) {

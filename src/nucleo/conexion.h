@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_mutex;
+struct sqlite3_value;
 
 namespace bruvela {
 
@@ -41,6 +42,21 @@ class Sentencia {
   std::int64_t entero(int i) const;
   double real(int i) const;
   std::string_view texto_utf8(int i) const;
+  // Lo mismo sin tomar el candado de la conexión en cada dato, para recorridos de cientos de miles de
+  // filas: quien lee así tiene tomado un CandadoConexion. Vale hasta el siguiente paso.
+  class Celda {
+   public:
+    bool es_nulo() const;
+    std::int64_t entero() const;
+    double real() const;
+    std::string_view texto_utf8() const;
+
+   private:
+    friend class Sentencia;
+    explicit Celda(sqlite3_value* v) : v_(v) {}
+    sqlite3_value* v_;
+  };
+  Celda celda(int i) const;
   void reiniciar();
   // Ejecuta hasta el final y devuelve las filas cambiadas.
   int ejecutar();

@@ -1,9 +1,14 @@
 // Cifras de los reportes y del balance: solo lectura.
 
 #include <QDate>
+#include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "nucleo/database.h"
@@ -427,10 +432,370 @@ class DiaDeMomento {
   Sentencia fecha_;
 };
 
+// Lo que el recorrido de las ventas del periodo y sus renglones va sumando. Se alimenta venta por
+// venta (en el orden del índice por fecha) y, tras cada una, sus renglones en el orden del índice por
+// venta: así cada suma toma sus sumandos en el orden de las consultas sueltas.
+// Las listas (con límite cero no hay) agrupan los renglones por el nombre copiado en el renglón y
+// por el producto de la variante; una variante que ya no existe no tiene producto. Cada variante
+// guarda la suma de su producto y el último nombre con que se vendió: un renglón encuentra las dos
+// por el id de su variante, sin buscar la variante en SQL ni el nombre en una tabla hash.
+class Recorrido {
+ public:
+  Recorrido(Conexion& c, int limite) : limite_(limite), dia_de_(c) {
+    if (limite == 0) return;
+    std::vector<std::pair<std::int64_t, std::int64_t>> leidas;
+    Sentencia s = c.preparar("SELECT id, producto_id FROM variantes WHERE producto_id IS NOT NULL");
+    s.enlazar_todos({});
+    while (s.paso()) leidas.emplace_back(s.entero(0), s.entero(1));
+    s.reiniciar();
+    // Los ids de una tienda son densos; uno disparatado deja esas variantes sin atajo.
+    const std::int64_t tope = 4 * static_cast<std::int64_t>(leidas.size()) + 65536;
+    for (const auto& [id, producto] : leidas) {
+      if (id < 0 || id > tope) continue;
+      if (static_cast<std::size_t>(id) >= variantes_.size()) variantes_.resize(id + 1);
+      variantes_[id].producto = &por_producto[producto];
+    }
+  }
+  Recorrido(const Recorrido&) = delete;
+  Recorrido& operator=(const Recorrido&) = delete;
+  Recorrido(Recorrido&&) = default;
+
+  // Suma las cifras de un tramo posterior. Lo que lleva cada variante (su último nombre) no hace falta:
+  // después de sumar no se leen más renglones.
+  void sumar(const Recorrido& o) {
+    total += o.total;
+    costo += o.costo;
+    num_ventas += o.num_ventas;
+    for (const auto& [texto, g] : o.por_dia) {
+      auto [it, nuevo] = por_dia.try_emplace(texto, g);
+      if (nuevo) continue;
+      it->second.ingresos += g.ingresos;
+      it->second.costos += g.costos;
+      it->second.num_ventas += g.num_ventas;
+    }
+    num_ordenes += o.num_ordenes;
+    monto_ordenes += o.monto_ordenes;
+    saldo_ordenes += o.saldo_ordenes;
+    ordenes.insert(ordenes.end(), o.ordenes.begin(), o.ordenes.end());
+    servicios_num += o.servicios_num;
+    servicios_total += o.servicios_total;
+    for (const auto& [nombre, suma] : o.por_nombre) {
+      Suma& x = por_nombre[nombre];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    for (const auto& [id, suma] : o.por_producto) {
+      Suma& x = por_producto[id];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    for (const auto& [id, suma] : o.por_servicio) {
+      Suma& x = por_servicio[id];
+      x.cantidad += suma.cantidad;
+      x.total += suma.total;
+    }
+    dia_actual_ = nullptr;
+  }
+
+  // Columnas desde `k`: id, fecha, total, costo_total, si es orden, saldo_pendiente.
+  struct Venta {
+    std::int64_t id;
+    std::string_view momento;
+    Sentencia::Celda total, costo, es_orden, saldo;
+    Venta(const Sentencia& s, int k)
+        : id(s.celda(k).entero()),
+          momento(s.celda(k + 1).texto_utf8()),
+          total(s.celda(k + 2)),
+          costo(s.celda(k + 3)),
+          es_orden(s.celda(k + 4)),
+          saldo(s.celda(k + 5)) {}
+  };
+  void venta(const Venta& v) {
+    const double t = v.total.real(), c = v.costo.real();
+    total += t;
+    costo += c;
+    ++num_ventas;
+    // Las ventas llegan por fecha: el momento casi siempre cae en el mismo día que el anterior.
+    dia_de_(v.momento, dia_);
+    if (!dia_actual_ || dia_ != dia_actual_texto_) {
+      auto it = por_dia.find(dia_);
+      if (it == por_dia.end()) {
+        it = por_dia.emplace(dia_, GananciaDelDia{}).first;
+        it->second.dia = de_utf8(dia_);
+      }
+      dia_actual_ = &it->second;
+      dia_actual_texto_ = dia_;
+    }
+    dia_actual_->ingresos += t;
+    dia_actual_->costos += c;
+    ++dia_actual_->num_ventas;
+    if (v.es_orden.entero() != 0) {
+      const double saldo = v.saldo.real();
+      ++num_ordenes;
+      monto_ordenes += t;
+      saldo_ordenes += saldo;
+      // El primer pago: lo que ya no se debe, menos los abonos posteriores y lo que una devolución
+      // quitó del saldo (sin total o sin saldo no hay cifra, como en SQL); esas dos sumas se leen
+      // al final, de una vez, para las órdenes del periodo.
+      if (!v.total.es_nulo() && !v.saldo.es_nulo()) ordenes.emplace_back(v.id, t - saldo);
+    }
+  }
+
+  // Columnas desde `k`: variante_id, servicio_id, nombre_producto, cantidad, subtotal.
+  void renglon(const Sentencia& s, int k) {
+    const Sentencia::Celda variante = s.celda(k), servicio = s.celda(k + 1);
+    const double cantidad = s.celda(k + 3).real(), subtotal = s.celda(k + 4).real();
+    if (variante.es_nulo()) {
+      ++servicios_num;
+      servicios_total += subtotal;
+    } else if (limite_ != 0) {
+      const std::string_view nombre = s.celda(k + 2).texto_utf8();
+      DeVariante* dv = de_variante(variante.entero());
+      Suma* del_nombre = dv && dv->del_nombre && dv->nombre == nombre ? dv->del_nombre : nullptr;
+      if (!del_nombre) {
+        auto n = por_nombre.find(nombre);
+        if (n == por_nombre.end()) n = por_nombre.emplace(std::string(nombre), Suma{}).first;
+        del_nombre = &n->second;
+        if (dv) {
+          dv->nombre.assign(nombre);
+          dv->del_nombre = del_nombre;
+        }
+      }
+      del_nombre->cantidad += cantidad;
+      del_nombre->total += subtotal;
+      if (dv) {
+        dv->producto->cantidad += cantidad;
+        dv->producto->total += subtotal;
+      }
+    }
+    if (limite_ != 0 && !servicio.es_nulo()) {
+      Suma& v = por_servicio[servicio.entero()];
+      v.cantidad += cantidad;
+      v.total += subtotal;
+    }
+  }
+
+  double total = 0, costo = 0;
+  std::int64_t num_ventas = 0;
+  std::map<std::string, GananciaDelDia, std::less<>> por_dia;
+  std::int64_t num_ordenes = 0;
+  double monto_ordenes = 0, saldo_ordenes = 0;
+  std::vector<std::pair<std::int64_t, double>> ordenes;  // id y total menos saldo, en su orden
+  std::int64_t servicios_num = 0;
+  double servicios_total = 0;
+  std::unordered_map<std::string, Suma, HashTexto, std::equal_to<>> por_nombre;
+  std::unordered_map<std::int64_t, Suma> por_producto;
+  std::map<std::int64_t, Suma> por_servicio;
+
+ private:
+  struct DeVariante {
+    Suma* producto = nullptr;
+    std::string nombre;
+    Suma* del_nombre = nullptr;
+  };
+  DeVariante* de_variante(std::int64_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= variantes_.size() || !variantes_[id].producto) return nullptr;
+    return &variantes_[id];
+  }
+
+  int limite_;
+  DiaDeMomento dia_de_;
+  std::string dia_, dia_actual_texto_;
+  GananciaDelDia* dia_actual_ = nullptr;
+  std::vector<DeVariante> variantes_;  // por id; sin producto, la variante no existe
+};
+
+const char* const COLUMNAS_VENTA = "v.id, v.fecha, v.total, v.costo_total, v.metodo_pago = ?, v.saldo_pendiente";
+const char* const COLUMNAS_RENGLON = "vd.variante_id, vd.servicio_id, vd.nombre_producto, vd.cantidad, vd.subtotal";
+
+// Las ventas del periodo por su índice de fecha, cada una con sus renglones por el índice por venta.
+void recorrer_por_union(Conexion& c, const FiltroPeriodo& pv, Recorrido& r) {
+  Sentencia s = c.preparar(std::string("SELECT ") + COLUMNAS_VENTA + ", vd.id, " + COLUMNAS_RENGLON +
+                           " FROM ventas v LEFT JOIN venta_detalle vd ON vd.venta_id = v.id WHERE 1 = 1" + pv.sql);
+  s.enlazar_todos(unir({METODO_PEDIDO}, pv.valores));
+  bool hay_venta = false;
+  std::int64_t venta_actual = 0;
+  while (s.paso()) {
+    const std::int64_t id = s.celda(0).entero();
+    if (!hay_venta || id != venta_actual) {
+      hay_venta = true;
+      venta_actual = id;
+      r.venta(Recorrido::Venta(s, 0));
+    }
+    if (!s.celda(6).es_nulo()) r.renglon(s, 7);  // sin renglón: una venta sin renglones
+  }
+  s.reiniciar();
+}
+
+// Un tramo de ids de venta del periodo leído de corrido, con la conexión que lo leyó si fue otra.
+struct Tramo {
+  std::int64_t desde = 0, hasta = 0;
+  std::unique_ptr<Conexion> propia;  // vive más que lo leído con ella
+  std::optional<Recorrido> r;
+  std::int64_t ventas_vistas = 0;
+  std::string primera_fecha, ultima_fecha;
+  bool leido = false, en_orden = false;
+};
+
+// Las ventas del tramo por id y sus renglones por id, de corrido. False si una fila rompe el orden
+// de los índices (una venta capturada después con fecha anterior, un renglón agregado a una venta
+// vieja, una venta de otro periodo entre las del tramo). El conteo por índice asegura que ningún
+// renglón de esas ventas quedó fuera de lo leído.
+bool leer_tramo(Conexion& c, const FiltroPeriodo& pv, int limite, Tramo& t) {
+  const CandadoConexion candado(c);
+  t.r.emplace(c, limite);
+  Recorrido& r = *t.r;
+  const std::int64_t n_renglones =
+      c.escalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_id BETWEEN ? AND ?", {t.desde, t.hasta}).entero();
+  // Cada venta del tramo debe ser del periodo y venir en orden de fecha (el índice ordena los empates
+  // por id, como el recorrido).
+  Sentencia ventas = c.preparar(std::string("SELECT ") + COLUMNAS_VENTA + ", (1" + pv.sql +
+                                ") FROM ventas v NOT INDEXED WHERE v.id BETWEEN ? AND ?");
+  ventas.enlazar_todos(unir(unir({METODO_PEDIDO}, pv.valores), {t.desde, t.hasta}));
+  std::optional<Sentencia> renglones;
+  bool hay_renglon = false;
+  if (n_renglones > 0) {
+    const Valor desde =
+        c.escalar("SELECT id FROM venta_detalle WHERE venta_id BETWEEN ? AND ? ORDER BY venta_id, id LIMIT 1",
+                  {t.desde, t.hasta});
+    const Valor hasta =
+        c.escalar("SELECT id FROM venta_detalle WHERE venta_id BETWEEN ? AND ? ORDER BY venta_id DESC, id DESC LIMIT 1",
+                  {t.desde, t.hasta});
+    renglones.emplace(c.preparar(std::string("SELECT vd.venta_id, ") + COLUMNAS_RENGLON +
+                                 " FROM venta_detalle vd NOT INDEXED WHERE vd.id BETWEEN ? AND ?"));
+    renglones->enlazar_todos({desde, hasta});
+    hay_renglon = renglones->paso();
+  }
+  const int en_periodo = 6;
+  std::int64_t renglones_vistos = 0, venta_del_renglon = t.desde;
+  // Los renglones hasta la venta `hasta` (incluida): los de `venta` se suman; los de un id sin venta
+  // (un renglón huérfano) la unión tampoco los ve.
+  auto renglones_hasta = [&](std::int64_t hasta, std::int64_t venta) {
+    while (hay_renglon) {
+      const std::int64_t v = renglones->celda(0).entero();
+      if (v < venta_del_renglon || v > t.hasta) return false;
+      if (v > hasta) return true;
+      venta_del_renglon = v;
+      ++renglones_vistos;
+      if (v == venta) r.renglon(*renglones, 1);
+      hay_renglon = renglones->paso();
+    }
+    return true;
+  };
+  while (ventas.paso()) {
+    if (ventas.celda(en_periodo).entero() == 0) return false;
+    const Recorrido::Venta v(ventas, 0);
+    if (t.ventas_vistas == 0) {
+      t.primera_fecha.assign(v.momento);
+    } else if (v.momento < t.ultima_fecha) {
+      return false;
+    }
+    t.ultima_fecha.assign(v.momento);
+    ++t.ventas_vistas;
+    r.venta(v);
+    if (!renglones_hasta(v.id, v.id)) return false;
+  }
+  ventas.reiniciar();
+  if (!renglones_hasta(t.hasta, -1)) return false;
+  if (renglones) renglones->reiniciar();
+  return renglones_vistos == n_renglones;
+}
+
+// Con tantas ventas el periodo se parte en tramos que leen otros hilos, cada uno con su conexión.
+constexpr std::int64_t VENTAS_PARA_PARTIR = 20000;
+constexpr int TRAMOS = 4;
+
+// Lo mismo que la unión leyendo las dos tablas de corrido por tramos de id, cuando el orden de los
+// ids coincide con el de los índices: en una tienda las ventas se guardan en el orden de su fecha y
+// los renglones junto con su venta. Con muchas ventas, los tramos se leen a la vez y se suman en su
+// orden. False, sin dar nada por bueno, si una fila rompe ese orden: entonces hay que ir por la unión.
+// `r` queda con las cifras (las del primer tramo más las de los siguientes).
+bool recorrer_por_tramos(Conexion& c, const FiltroPeriodo& pv, int limite, bool a_la_vez, std::optional<Recorrido>& r) {
+  const std::int64_t n_ventas = c.escalar("SELECT COUNT(*) FROM ventas v WHERE 1 = 1" + pv.sql, pv.valores).entero();
+  if (n_ventas == 0) {
+    r.emplace(c, limite);
+    return true;
+  }
+  const std::int64_t primera =
+      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha, v.id LIMIT 1", pv.valores)
+          .entero();
+  const std::int64_t ultima =
+      c.escalar("SELECT v.id FROM ventas v WHERE 1 = 1" + pv.sql + " ORDER BY v.fecha DESC, v.id DESC LIMIT 1",
+                pv.valores)
+          .entero();
+  if (primera > ultima) return false;
+
+  // Otra conexión ve lo mismo que esta solo si nadie puede guardar mientras esta lee: con el diario de
+  // siempre, la lectura abierta aquí detiene toda escritura hasta que termine. En WAL no es así.
+  const bool partir = a_la_vez && n_ventas >= VENTAS_PARA_PARTIR && primera > 0 && ultima - primera < (1LL << 40) &&
+                      c.escalar("PRAGMA journal_mode").texto().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+  const int n = partir ? TRAMOS : 1;
+  std::vector<Tramo> tramos(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    tramos[k].desde = primera + (ultima - primera + 1) * k / n;
+    tramos[k].hasta = primera + (ultima - primera + 1) * (k + 1) / n - 1;
+  }
+  {
+    std::vector<std::thread> hilos;
+    // Si la lectura de aquí falla, los otros hilos terminan antes de que se suelte lo que leen.
+    struct Esperar {
+      std::vector<std::thread>& hilos;
+      ~Esperar() {
+        for (std::thread& h : hilos)
+          if (h.joinable()) h.join();
+      }
+    } esperar{hilos};
+    auto leer_aparte = [&c, &pv, limite](Tramo& t) {
+      try {
+        t.propia = std::make_unique<Conexion>(c.ruta());
+        // Sin esperar: si alguien ya está por guardar, este tramo lo lee la conexión principal.
+        t.propia->ejecutar_guion("PRAGMA busy_timeout = 0");
+        LecturaConsistente lectura(*t.propia);
+        t.en_orden = leer_tramo(*t.propia, pv, limite, t);
+        t.leido = true;
+      } catch (const std::exception&) {
+        t.leido = false;
+      }
+    };
+    for (std::size_t k = 1; k < tramos.size(); ++k) {
+      try {
+        hilos.emplace_back(leer_aparte, std::ref(tramos[k]));
+      } catch (const std::system_error&) {
+        // Sin otro hilo, este tramo también lo lee la conexión principal.
+      }
+    }
+    tramos[0].en_orden = leer_tramo(c, pv, limite, tramos[0]);
+    tramos[0].leido = true;
+  }
+  for (Tramo& t : tramos) {
+    if (!t.leido) {
+      t.r.reset();
+      t.propia.reset();
+      t.ventas_vistas = 0;
+      t.en_orden = leer_tramo(c, pv, limite, t);
+    }
+    if (!t.en_orden) return false;
+  }
+  std::int64_t vistas = 0;
+  const std::string* fecha_anterior = nullptr;
+  for (const Tramo& t : tramos) {
+    vistas += t.ventas_vistas;
+    if (t.ventas_vistas == 0) continue;
+    if (fecha_anterior && t.primera_fecha < *fecha_anterior) return false;
+    fecha_anterior = &t.ultima_fecha;
+  }
+  if (vistas != n_ventas) return false;
+  r.emplace(std::move(*tramos[0].r));
+  for (std::size_t k = 1; k < tramos.size(); ++k) r->sumar(*tramos[k].r);
+  return true;
+}
+
 }  // namespace
 
 BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_inicio,
                                          const std::optional<QString>& fecha_fin, int limite) {
+  // Dentro de una transacción abierta por fuera, otra conexión no vería lo que esta lleva guardado.
+  const bool a_la_vez = !conn_->en_transaccion() && QFileInfo(conn_->ruta()).isFile();
   LecturaConsistente lectura(*conn_);
   BalancePeriodo b;
   const FiltroPeriodo pv = filtro_periodo("v.fecha", fecha_inicio, fecha_fin);
@@ -439,124 +804,23 @@ BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_ini
   // día, las órdenes de lavado, los servicios vendidos y las tres listas. Las filas llegan en el
   // orden de los índices de cada consulta suelta (ventas por fecha, renglones por venta), así que
   // cada suma toma sus sumandos en el mismo orden y da lo mismo.
-  // Las listas (con límite cero no hay) agrupan los renglones por el nombre copiado en el renglón y
-  // por el producto de la variante; una variante que ya no existe no tiene producto. Cada variante
-  // guarda la suma de su producto y el último nombre con que se vendió: un renglón encuentra las dos
-  // por el id de su variante, sin buscar la variante en SQL ni el nombre en una tabla hash.
-  std::unordered_map<std::string, Suma, HashTexto, std::equal_to<>> por_nombre;
-  std::unordered_map<std::int64_t, Suma> por_producto;
-  struct DeVariante {
-    Suma* producto = nullptr;
-    std::string nombre;
-    Suma* del_nombre = nullptr;
-  };
-  std::vector<DeVariante> variantes;
-  std::vector<std::int32_t> lugar_de_variante;  // por id; -1 sin variante
-  if (limite != 0) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> leidas;
-    Sentencia s = conn_->preparar("SELECT id, producto_id FROM variantes WHERE producto_id IS NOT NULL");
-    s.enlazar_todos({});
-    while (s.paso()) leidas.emplace_back(s.entero(0), s.entero(1));
-    s.reiniciar();
-    // Los ids de una tienda son densos; uno disparatado deja esas variantes sin atajo.
-    const std::int64_t tope = 4 * static_cast<std::int64_t>(leidas.size()) + 65536;
-    variantes.reserve(leidas.size());
-    for (const auto& [id, producto] : leidas) {
-      if (id < 0 || id > tope) continue;
-      if (static_cast<std::size_t>(id) >= lugar_de_variante.size()) lugar_de_variante.resize(id + 1, -1);
-      lugar_de_variante[id] = static_cast<std::int32_t>(variantes.size());
-      variantes.push_back({&por_producto[producto], {}, nullptr});
+  std::optional<Recorrido> r;
+  {
+    const CandadoConexion candado(*conn_);
+    if (!recorrer_por_tramos(*conn_, pv, limite, a_la_vez, r)) {
+      r.emplace(*conn_, limite);
+      recorrer_por_union(*conn_, pv, *r);
     }
   }
-  auto de_variante = [&](std::int64_t id) -> DeVariante* {
-    if (id < 0 || static_cast<std::size_t>(id) >= lugar_de_variante.size() || lugar_de_variante[id] < 0) return nullptr;
-    return &variantes[lugar_de_variante[id]];
-  };
-  std::map<std::int64_t, Suma> por_servicio;
+  b.resumen.num_ventas = r->num_ventas;
+  b.abonos.num_ventas_abono_apartado = r->num_ordenes;
+  b.abonos.monto_ventas_abono_apartado = r->monto_ordenes;
+  b.abonos.saldo_pendiente_actual = r->saldo_ordenes;
+  b.movimientos.servicios_num = r->servicios_num;
+  b.movimientos.servicios_total = r->servicios_total;
   {
-    double total = 0, costo = 0;
-    std::map<std::string, GananciaDelDia, std::less<>> por_dia;
-    GananciaDelDia* dia_actual = nullptr;
-    std::string momento_actual, dia;
-    std::vector<std::pair<std::int64_t, double>> ordenes;  // id y total menos saldo, en su orden
-    bool hay_venta = false;
-    std::int64_t venta_actual = 0;
-    Sentencia s = conn_->preparar(
-        "SELECT v.id, v.fecha, v.total, v.costo_total, v.metodo_pago = ?, v.saldo_pendiente, "
-        "vd.id, vd.variante_id, vd.servicio_id, vd.nombre_producto, vd.cantidad, vd.subtotal "
-        "FROM ventas v LEFT JOIN venta_detalle vd ON vd.venta_id = v.id WHERE 1 = 1" +
-        pv.sql);
-    s.enlazar_todos(unir({METODO_PEDIDO}, pv.valores));
-    DiaDeMomento dia_de(*conn_);
-    const CandadoConexion candado(*conn_);
-    while (s.paso()) {
-      const std::int64_t id = s.entero(0);
-      if (!hay_venta || id != venta_actual) {
-        hay_venta = true;
-        venta_actual = id;
-        const double t = s.real(2), c = s.real(3);
-        total += t;
-        costo += c;
-        ++b.resumen.num_ventas;
-        // Las ventas llegan por fecha: el momento casi siempre repite el de la venta anterior o
-        // cambia dentro del mismo día.
-        const std::string_view momento = s.texto_utf8(1);
-        if (!dia_actual || momento != momento_actual) {
-          momento_actual.assign(momento);
-          dia_de(momento, dia);
-          auto it = por_dia.find(dia);
-          if (it == por_dia.end()) {
-            it = por_dia.emplace(dia, GananciaDelDia{}).first;
-            it->second.dia = de_utf8(dia);
-          }
-          dia_actual = &it->second;
-        }
-        dia_actual->ingresos += t;
-        dia_actual->costos += c;
-        ++dia_actual->num_ventas;
-        if (s.entero(4) != 0) {
-          ++b.abonos.num_ventas_abono_apartado;
-          b.abonos.monto_ventas_abono_apartado += t;
-          b.abonos.saldo_pendiente_actual += s.real(5);
-          // El primer pago: lo que ya no se debe, menos los abonos posteriores y lo que una devolución
-          // quitó del saldo (sin total o sin saldo no hay cifra, como en SQL); esas dos sumas se leen
-          // al final, de una vez, para las órdenes del periodo.
-          if (!s.es_nulo(2) && !s.es_nulo(5)) ordenes.emplace_back(id, t - s.real(5));
-        }
-      }
-      if (s.es_nulo(6)) continue;  // una venta sin renglones
-      const double cantidad = s.real(10), subtotal = s.real(11);
-      if (s.es_nulo(7)) {
-        ++b.movimientos.servicios_num;
-        b.movimientos.servicios_total += subtotal;
-      } else if (limite != 0) {
-        const std::string_view nombre = s.texto_utf8(9);
-        DeVariante* dv = de_variante(s.entero(7));
-        Suma* del_nombre = dv && dv->del_nombre && dv->nombre == nombre ? dv->del_nombre : nullptr;
-        if (!del_nombre) {
-          auto n = por_nombre.find(nombre);
-          if (n == por_nombre.end()) n = por_nombre.emplace(std::string(nombre), Suma{}).first;
-          del_nombre = &n->second;
-          if (dv) {
-            dv->nombre.assign(nombre);
-            dv->del_nombre = del_nombre;
-          }
-        }
-        del_nombre->cantidad += cantidad;
-        del_nombre->total += subtotal;
-        if (dv) {
-          dv->producto->cantidad += cantidad;
-          dv->producto->total += subtotal;
-        }
-      }
-      if (limite != 0 && !s.es_nulo(8)) {
-        Suma& v = por_servicio[s.entero(8)];
-        v.cantidad += cantidad;
-        v.total += subtotal;
-      }
-    }
-    s.reiniciar();
     double primeros = 0;
+    const auto& ordenes = r->ordenes;
     if (!ordenes.empty()) {
       const auto [menor, mayor] = std::minmax_element(ordenes.begin(), ordenes.end());
       const auto abonos = sumas_por_venta(*conn_, "abonos", "monto", menor->first, mayor->first);
@@ -566,16 +830,19 @@ BalancePeriodo Database::balance_periodo(const std::optional<QString>& fecha_ini
         primeros += pagado - (a == abonos.end() ? 0.0 : a->second) - (d == descontado.end() ? 0.0 : d->second);
       }
     }
-    descontar_devoluciones_y_faltantes(*conn_, fecha_inicio, fecha_fin, total, costo, b.resumen);
+    descontar_devoluciones_y_faltantes(*conn_, fecha_inicio, fecha_fin, r->total, r->costo, b.resumen);
     std::vector<GananciaDelDia> agrupados;
-    agrupados.reserve(por_dia.size());
-    for (auto& [texto, g] : por_dia) {
+    agrupados.reserve(r->por_dia.size());
+    for (auto& [texto, g] : r->por_dia) {
       g.ganancia = g.ingresos - g.costos;
       agrupados.push_back(std::move(g));
     }
     b.ganancia_por_dia = rellenar_dias(std::move(agrupados), fecha_inicio, fecha_fin);
     b.abonos.abonos_cobrados_periodo = primeros + abonos_del_periodo(*conn_, fecha_inicio, fecha_fin);
   }
+  const auto& por_nombre = r->por_nombre;
+  const auto& por_producto = r->por_producto;
+  const auto& por_servicio = r->por_servicio;
   movimientos_de_inventario(*conn_, fecha_inicio, fecha_fin, b.movimientos);
   b.caja = resumen_caja_servicios_periodo(fecha_inicio, fecha_fin);
 
