@@ -3,6 +3,8 @@
 // Después, por la red de verdad en 127.0.0.1: cuánto tarda un teléfono en que le contesten /quien y
 // una entrega mientras 10 conexiones callan y 10 gotean bytes, contra lo mismo sin nadie más (la
 // razón se mide par por par), y cuánto tardan 1,000 entregas que llegan a la vez.
+// En una tienda con mucho movimiento (5,000 clientes), entregas de un cliente nuevo contra entregas
+// de una venta, alternadas par por par: cuántas por segundo de cada una y su razón.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,6 +30,7 @@
 #include "movil/movil.h"
 #include "movil/servidor_movil.h"
 #include "nucleo/database.h"
+#include "tienda_grande.h"
 
 using namespace bruvela;
 
@@ -165,8 +168,10 @@ struct Mostrador {
   std::int64_t servicio = 0;
   std::atomic<int> siguiente{0};
 
-  Mostrador() {
+  // `sembrar` llena el archivo antes de que el servidor lo abra.
+  explicit Mostrador(const std::function<void(Database&)>& sembrar = {}) {
     db = std::make_unique<Database>(dir.filePath("mostrador.db"));
+    if (sembrar) sembrar(*db);
     const std::int64_t ana =
         db->crear_empleado(QStringLiteral("ana"), QStringLiteral("secreta123"), QStringLiteral("Ana"), true);
     db->abrir_turno(QStringLiteral("ana"), 100.0);
@@ -183,6 +188,18 @@ struct Mostrador {
         {"tipo":"servicio","nombre":"Lavado","precio":25,"cantidad":2}]}})");
     op["uuid"] = uuid;
     op["datos"]["renglones"][0]["servicio_id"] = servicio;
+    return sellar(op);
+  }
+  // Una entrega con un cliente nuevo, con un teléfono que nadie tiene.
+  std::string entrega_de_cliente() {
+    const int n = siguiente++;
+    Json op = *leer_json(R"({"tipo":"cliente_nuevo","datos":{"correo":"nuevo@correo.mx","direccion":"Calle 5"}})");
+    op["uuid"] = "cliente-banco-" + std::to_string(n);
+    op["datos"]["nombre"] = "Cliente nuevo " + std::to_string(n);
+    op["datos"]["telefono"] = "56" + std::to_string(10000000 + n);
+    return sellar(op);
+  }
+  std::string sellar(const Json& op) const {
     const Json datos = {{"telefono", "Banco"}, {"operaciones", Json::array({op})}};
     return post("/movil/bandeja", json_canonico(movil::envolver_con_llave(movil::TIPO_BANDEJA, datos, llave)));
   }
@@ -283,6 +300,37 @@ void medir_a_la_vez(Mostrador& m, int entregas, int hilos) {
               hilos, s, entregas / s, buenas.load());
 }
 
+// Cada par: un cliente nuevo y una venta, en orden alterno para que ninguno lleve siempre la ventaja
+// de ir primero. Se imprimen las medianas por segundo y la de la razón cliente/venta de cada par.
+void medir_clientes_contra_ventas(Mostrador& m, int pares) {
+  // Unas entregas de cada una antes de medir: la primera abre la conexión del servidor.
+  for (int i = 0; i < 3; ++i) {
+    (void)pedir(m.puerto(), m.entrega_de_cliente());
+    (void)pedir(m.puerto(), m.entrega());
+  }
+  std::vector<double> clientes, ventas, razones;
+  bool fallo = false;
+  for (int i = 0; i < pares; ++i) {
+    const std::string c = m.entrega_de_cliente(), v = m.entrega();
+    double ms_c = 0, ms_v = 0;
+    if (i % 2 == 0) {
+      ms_c = cronometrar(m.puerto(), c, 200);
+      ms_v = cronometrar(m.puerto(), v, 200);
+    } else {
+      ms_v = cronometrar(m.puerto(), v, 200);
+      ms_c = cronometrar(m.puerto(), c, 200);
+    }
+    if (ms_c < 0 || ms_v < 0) fallo = true;
+    ms_c = std::max(std::abs(ms_c), 0.001);
+    ms_v = std::max(std::abs(ms_v), 0.001);
+    clientes.push_back(1000.0 / ms_c);
+    ventas.push_back(1000.0 / ms_v);
+    razones.push_back(ms_v / ms_c);
+  }
+  std::printf("clientes nuevos %7.0f por segundo, ventas %7.0f por segundo (%d pares), razón cliente/venta %5.2f%s\n",
+              mediana(clientes), mediana(ventas), pares, mediana(razones), fallo ? "  ¡alguna no contestó 200!" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +342,15 @@ int main(int argc, char** argv) {
     Mostrador m;
     medir_entre_extranos(m, rapido ? 1 : 5);
     medir_a_la_vez(m, rapido ? 100 : 1000, rapido ? 10 : 100);
+  }
+  {
+    const bool rapido = qEnvironmentVariableIsSet("BRUVELA_BANCO_RAPIDO");
+    const banco::TamanoTienda tamano = rapido ? banco::TamanoTienda{200, 500, 1000} : banco::TamanoTienda{};
+    const auto t0 = Reloj_::now();
+    Mostrador m([&](Database& db) { banco::sembrar_tienda(db, tamano); });
+    std::printf("Tienda de %d variantes, %d clientes y %d ventas sembrada en %.1f s\n", tamano.variantes,
+                tamano.clientes, tamano.ventas, std::chrono::duration<double>(Reloj_::now() - t0).count());
+    medir_clientes_contra_ventas(m, rapido ? 5 : 1000);
   }
   const Json foto = movil::generar_foto(*negocio().db);  // el armado del negocio no se mide
   std::printf("Foto: %zu artículos, %zu órdenes\n", foto.at("productos").size(), foto.at("pedidos").size());

@@ -46,13 +46,12 @@ Resultado cliente_nuevo(Database& db, const Json& op, const Origen&) {
   const QString nombre = cortar(texto(campo(datos, "nombre")), 120).trimmed();
   const QString telefono = solo_digitos(campo(datos, "telefono"));
   if (!telefono.isEmpty())
-    for (const Fila& c : db.listar_clientes())
-      if (c.texto(QStringLiteral("telefono")) == telefono)
-        return {CLIENTES,
-                c.entero(QStringLiteral("id")),
-                {},
-                {QStringLiteral("Ya estaba en la computadora como «%1» (%2): se usó esa ficha.")
-                     .arg(c.texto(QStringLiteral("nombre")), telefono)}};
+    if (const std::optional<Fila> c = db.cliente_activo_por_telefono(telefono))
+      return {CLIENTES,
+              c->entero(QStringLiteral("id")),
+              {},
+              {QStringLiteral("Ya estaba en la computadora como «%1» (%2): se usó esa ficha.")
+                   .arg(c->texto(QStringLiteral("nombre")), telefono)}};
   DatosCliente d;
   d.nombre = nombre;
   d.telefono = telefono;

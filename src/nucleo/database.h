@@ -384,6 +384,8 @@ class Database {
 
   // ===== Clientes =====
   std::vector<Fila> listar_clientes();
+  // El primer cliente activo, en el orden de `listar_clientes`, cuyo teléfono es exactamente ése.
+  std::optional<Fila> cliente_activo_por_telefono(const QString& telefono);
   std::vector<Fila> buscar_clientes(const QString& texto = QString());
   std::optional<Fila> obtener_cliente(std::int64_t cliente_id);
   std::int64_t agregar_cliente(const DatosCliente& datos);

@@ -204,6 +204,8 @@ const std::vector<IndiceAgregado>& indices_agregados() {
       {"idx_abonos_fecha", "CREATE INDEX IF NOT EXISTS idx_abonos_fecha ON abonos(fecha)"},
       {"idx_clientes_nombre",
        "CREATE INDEX IF NOT EXISTS idx_clientes_nombre ON clientes(nombre COLLATE NOCASE) WHERE activo = 1"},
+      {"idx_clientes_telefono",
+       "CREATE INDEX IF NOT EXISTS idx_clientes_telefono ON clientes(telefono) WHERE activo = 1"},
       {"idx_ventas_pedidos_fecha",
        "CREATE INDEX IF NOT EXISTS idx_ventas_pedidos_fecha ON ventas(fecha) WHERE metodo_pago = 'Apartado'"},
       {"idx_turnos_caja_fecha_cierre",

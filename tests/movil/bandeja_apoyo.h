@@ -4,7 +4,9 @@
 // armadores de operaciones como las manda el teléfono.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QSet>
 #include <string>
 
 #include "movil/bandeja.h"
@@ -22,6 +24,24 @@ inline Json op(const std::string& uuid, const std::string& tipo, Json datos = Js
   Json o = {{"uuid", uuid}, {"tipo", tipo}, {"datos", std::move(datos)}};
   for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
   return o;
+}
+
+// Los pasos del plan de `sentencias` que recorren `tabla` entera (lo que crece con la tienda), uno por
+// renglón; vacío si ninguna la recorre.
+inline std::string recorridos(Database& db, const QStringList& sentencias, const QString& tabla) {
+  QStringList malos;
+  for (const QString& sql : QSet<QString>(sentencias.begin(), sentencias.end())) {
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db.conn().crudo(), q.constData(), -1, &plan, nullptr) == SQLITE_OK)
+      while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString paso = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        if (paso == QStringLiteral("SCAN ") + tabla || paso.startsWith(QStringLiteral("SCAN %1 ").arg(tabla)))
+          malos << sql + QStringLiteral(" → ") + paso;
+      }
+    sqlite3_finalize(plan);
+  }
+  return malos.join(QLatin1Char('\n')).toStdString();
 }
 
 inline Json por_id(std::int64_t id) { return {{"id", id}}; }

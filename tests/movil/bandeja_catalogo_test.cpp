@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bandeja_apoyo.h"
+#include "soporte/sentencias.h"
 
 using namespace bruvela;
 using namespace bruvela::movil;
@@ -34,6 +35,76 @@ TEST_F(BandejaCatalogo, UnClienteNuevoConElTelefonoDeOtroUsaEsaFicha) {
   const auto nueva = db().obtener_cliente(b.at("id").get<std::int64_t>());
   EXPECT_EQ(nueva->texto("correo"), QStringLiteral("marta@correo.mx"));
   EXPECT_TRUE(nueva->es_nulo("direccion"));
+}
+
+// Qué ficha se usa según el teléfono, buscado por su índice y no leyendo a todos los clientes.
+TEST_F(BandejaCatalogo, UnClienteNuevoSeBuscaPorSuTelefonoEntreLosActivos) {
+  const std::int64_t marta = cliente(QStringLiteral("Marta Ruiz"), QStringLiteral("5512345678"));
+  const std::int64_t pedro = cliente(QStringLiteral("Pedro Baja"), QStringLiteral("5599990000"));
+  db().eliminar_cliente(pedro);
+  // Cuatro con el mismo teléfono: Abel está de baja; de los demás va primero el nombre sin importar
+  // mayúsculas, y entre «beto» y «Beto» el de id menor.
+  const std::int64_t abel = cliente(QStringLiteral("Abel"), QStringLiteral("5577770000"));
+  db().eliminar_cliente(abel);
+  cliente(QStringLiteral("zoe"), QStringLiteral("5577770000"));
+  const std::int64_t beto = cliente(QStringLiteral("beto"), QStringLiteral("5577770000"));
+  cliente(QStringLiteral("Beto"), QStringLiteral("5577770000"));
+  cliente(QStringLiteral("Sin Teléfono"));
+
+  struct Caso {
+    const char* nombre;
+    Json telefono;     // null: no lo manda
+    std::int64_t usa;  // 0: da de alta uno nuevo
+    std::string mensaje;
+    QString guardado;  // el teléfono del nuevo
+  };
+  const Caso casos[] = {
+      {"con adornos, de una activa",
+       "(55) 1234-5678",
+       marta,
+       "Ya estaba en la computadora como «Marta Ruiz» (5512345678): se usó esa ficha.",
+       {}},
+      {"como número",
+       5512345678LL,
+       marta,
+       "Ya estaba en la computadora como «Marta Ruiz» (5512345678): se usó esa ficha.",
+       {}},
+      {"solo de una dada de baja", "5599990000", 0, "", QStringLiteral("5599990000")},
+      {"de varias activas",
+       "55 7777 0000",
+       beto,
+       "Ya estaba en la computadora como «beto» (5577770000): se usó esa ficha.",
+       {}},
+      {"sin teléfono", nullptr, 0, "", QString()},
+      {"sin un solo dígito", "no tiene", 0, "", QString()},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Json datos = {{"nombre", "Nueva"}};
+    if (!c.telefono.is_null()) datos["telefono"] = c.telefono;
+    const long long antes = contar_filas(db(), "clientes");
+    Json a;
+    {
+      AnotarSentencias anotadas(db());
+      a = aplicar_una(op("tel-0000" + std::to_string(++n), "cliente_nuevo", datos));
+      EXPECT_EQ(recorridos(db(), anotadas.sentencias(), QStringLiteral("clientes")), "");
+    }
+    EXPECT_EQ(s(a.at("mensaje")), c.mensaje);
+    if (c.usa != 0) {
+      EXPECT_EQ(s(a.at("resultado")), "con_aviso");
+      EXPECT_EQ(a.at("id"), c.usa);
+      EXPECT_EQ(contar_filas(db(), "clientes"), antes);
+      continue;
+    }
+    EXPECT_EQ(s(a.at("resultado")), "aplicada");
+    EXPECT_EQ(contar_filas(db(), "clientes"), antes + 1);
+    const auto nueva = db().obtener_cliente(a.at("id").get<std::int64_t>());
+    ASSERT_TRUE(nueva);
+    EXPECT_EQ(nueva->texto("nombre"), QStringLiteral("Nueva"));
+    EXPECT_EQ(nueva->texto("telefono"), c.guardado);
+    EXPECT_TRUE(nueva->bandera("activo"));
+  }
 }
 
 TEST_F(BandejaCatalogo, EditarUnClienteConservaLoQueElTelefonoNoManeja) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bandeja_apoyo.h"
+#include "soporte/sentencias.h"
 
 using namespace bruvela;
 using namespace bruvela::movil;
@@ -284,6 +285,25 @@ TEST_F(BandejaDinero, LaOrdenDeUnClienteQueNoEstaLoDaDeAltaYAvisaDelCredito) {
   EXPECT_EQ(s(c.at("mensaje")),
             "«Lalo Ríos» está dado de baja en la computadora; la orden quedó a su nombre de todos modos.");
   EXPECT_EQ(venta_guardada(c).entero("cliente_id"), lalo);
+}
+
+// Lo que ya debe sale de sus órdenes, por el índice del cliente: no se leen todas las ventas.
+TEST_F(BandejaDinero, ElAvisoDeCreditoSumaSoloLoQueDebeEseCliente) {
+  DatosCliente d;
+  d.nombre = QStringLiteral("Lalo Ríos");
+  d.limite_credito = 250;
+  const std::int64_t lalo = db().agregar_cliente(d);
+  orden(lalo, 200, 100);                                     // debe 100
+  orden(lalo, 80, 80);                                       // pagada
+  orden(cliente(QStringLiteral("Otra Clienta")), 900, 100);  // lo de otra no cuenta
+  Json a;
+  {
+    AnotarSentencias anotadas(db());
+    a = aplicar_una(pedido("cre-00001", {}, {{"cliente", por_id(lalo)}}));  // le quedan 200
+    EXPECT_EQ(recorridos(db(), anotadas.sentencias(), QStringLiteral("ventas")), "");
+  }
+  EXPECT_EQ(s(a.at("resultado")), "con_aviso");
+  EXPECT_EQ(s(a.at("mensaje")), "Con esta orden, Lalo Ríos debe $300.00: más que su límite de crédito ($250.00).");
 }
 
 TEST_F(BandejaDinero, UnAbonoMayorAlSaldoSeRegistraPorElSaldoYSeAvisaDeLaDevolucion) {

@@ -208,6 +208,7 @@ const QStringList kIndices = {
     "idx_ventas_cliente_id ventas(cliente_id)",
     "idx_abonos_fecha abonos(fecha)",
     "idx_clientes_nombre clientes(nombre)",
+    "idx_clientes_telefono clientes(telefono)",
     "idx_ventas_pedidos_fecha ventas(fecha)",
     "idx_turnos_caja_fecha_cierre turnos_caja(fecha_cierre)",
     "idx_devoluciones_fecha devoluciones(fecha)",

@@ -49,6 +49,12 @@ std::vector<Fila> Database::listar_clientes() {
   return conn_->consultar("SELECT * FROM clientes WHERE activo = 1 ORDER BY nombre COLLATE NOCASE, id");
 }
 
+std::optional<Fila> Database::cliente_activo_por_telefono(const QString& telefono) {
+  return conn_->consultar_uno(
+      "SELECT * FROM clientes WHERE activo = 1 AND telefono = ? ORDER BY nombre COLLATE NOCASE, id LIMIT 1",
+      {telefono});
+}
+
 std::vector<Fila> Database::buscar_clientes(const QString& texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return listar_clientes();

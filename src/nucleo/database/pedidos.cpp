@@ -69,9 +69,11 @@ void Database::actualizar_estado_pedido(std::int64_t venta_id, const QString& nu
 }
 
 std::vector<Fila> Database::listar_ventas_con_saldo_pendiente(std::optional<std::int64_t> cliente_id) {
-  return conn_->consultar(
-      "SELECT * FROM ventas WHERE saldo_pendiente > ?1 AND (?2 IS NULL OR cliente_id = ?2) ORDER BY fecha, id",
-      {TOLERANCIA_MONTO, cliente_id ? Valor(static_cast<long long>(*cliente_id)) : Valor()});
+  // Dos textos: con «?2 IS NULL OR …» SQLite no usa el índice del cliente y recorre todas las ventas.
+  if (!cliente_id)
+    return conn_->consultar("SELECT * FROM ventas WHERE saldo_pendiente > ? ORDER BY fecha, id", {TOLERANCIA_MONTO});
+  return conn_->consultar("SELECT * FROM ventas WHERE cliente_id = ? AND saldo_pendiente > ? ORDER BY fecha, id",
+                          {static_cast<long long>(*cliente_id), TOLERANCIA_MONTO});
 }
 
 std::vector<Fila> Database::listar_pedidos_especiales(const std::optional<QString>& estado,
