@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -291,12 +292,26 @@ void medir_pantallas(Database& db) {
   std::printf("  %-52s %9.2f\n", "razón balance_periodo / ocho consultas (mediana)", razones[razones.size() / 2]);
 }
 
+// Iguales salvo por lo que sumar en otro orden cambia en los últimos dígitos de un real.
+bool casi_iguales(const Json& a, const Json& b) {
+  if (a.is_number_float() || b.is_number_float())
+    return a.is_number() && b.is_number() &&
+           std::abs(a.get<double>() - b.get<double>()) <= 1e-9 * std::max(1.0, std::abs(b.get<double>()));
+  if (!a.is_structured()) return a == b;
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_array()) return std::equal(a.begin(), a.end(), b.begin(), casi_iguales);
+  for (auto it = a.begin(); it != a.end(); ++it)
+    if (!b.contains(it.key()) || !casi_iguales(*it, b.at(it.key()))) return false;
+  return true;
+}
+
 // Las ocho cifras de balance_periodo contra las de cada consulta suelta, en día, mes y año: deben
-// salir iguales (las sumas se hacen en el mismo orden). Devuelve cuántas difieren.
+// salir iguales (con muchas ventas el balance suma por tramos, y en los reales solo pueden cambiar los
+// últimos dígitos). Devuelve cuántas difieren.
 int comparar_balance(Database& db) {
   int distintas = 0;
   auto revisar = [&](const char* que, const Json& antes, const Json& ahora) {
-    if (antes == ahora) return;
+    if (casi_iguales(antes, ahora)) return;
     ++distintas;
     std::printf("  !! %s distinta\n     antes: %s\n     ahora: %s\n", que, antes.dump().substr(0, 400).c_str(),
                 ahora.dump().substr(0, 400).c_str());
