@@ -227,6 +227,8 @@ class Database {
   void actualizar_estado_pedido(std::int64_t venta_id, const QString& nuevo_estado,
                                 const std::optional<QString>& empleado_usuario, bool aun_con_saldo = false);
   std::vector<Fila> listar_ventas_con_saldo_pendiente(std::optional<std::int64_t> cliente_id = std::nullopt);
+  // La venta, si todavía debe algo (la misma regla que la lista de arriba).
+  std::optional<Fila> venta_con_saldo_pendiente(std::int64_t venta_id);
   // Órdenes por fecha de entrega (límites de fecha inclusivos; un estado vacío no filtra);
   // `solo_con_saldo` deja las que aún deben.
   std::vector<Fila> listar_pedidos_especiales(const std::optional<QString>& estado = std::nullopt,

@@ -274,6 +274,10 @@ TEST(PedidosListados, SaldoPendientePorClienteYPedidosPorEntrega) {
   };
   EXPECT_EQ(ids(base->listar_ventas_con_saldo_pendiente()), (std::vector<std::int64_t>{b1, a1, b2}));
   EXPECT_EQ(ids(base->listar_ventas_con_saldo_pendiente(ana)), (std::vector<std::int64_t>{a1}));
+  // Una sola orden, con la misma regla: con saldo, con un saldo dentro de la tolerancia, de contado.
+  EXPECT_EQ(base->venta_con_saldo_pendiente(b1).value().entero("id"), b1);
+  EXPECT_FALSE(base->venta_con_saldo_pendiente(a2));
+  EXPECT_FALSE(base->venta_con_saldo_pendiente(b2 + 1));
 
   // Por fecha de entrega, luego por fecha de la venta: así se lee el trabajo del día.
   EXPECT_EQ(ids(base->listar_pedidos_especiales()), (std::vector<std::int64_t>{a2, b1, b2, a1}));

@@ -76,6 +76,11 @@ std::vector<Fila> Database::listar_ventas_con_saldo_pendiente(std::optional<std:
                           {static_cast<long long>(*cliente_id), TOLERANCIA_MONTO});
 }
 
+std::optional<Fila> Database::venta_con_saldo_pendiente(std::int64_t venta_id) {
+  return conn_->consultar_uno("SELECT * FROM ventas WHERE id = ? AND saldo_pendiente > ?",
+                              {venta_id, TOLERANCIA_MONTO});
+}
+
 std::vector<Fila> Database::listar_pedidos_especiales(const std::optional<QString>& estado,
                                                       const std::optional<QString>& fecha_inicio,
                                                       const std::optional<QString>& fecha_fin, bool solo_con_saldo) {

@@ -442,11 +442,7 @@ bool DialogoPedidosEspeciales::cobrar(std::int64_t id, bool con_ticket) {
   // El saldo se lee otra vez de la tienda: el teléfono pudo cobrar mientras tanto.
   std::optional<Fila> venta;
   try {
-    for (Fila& f : db_.listar_ventas_con_saldo_pendiente())
-      if (f.entero(QStringLiteral("id")) == id) {
-        venta = std::move(f);
-        break;
-      }
+    venta = db_.venta_con_saldo_pendiente(id);
   } catch (const std::runtime_error& e) {
     showerror(QStringLiteral("Error"), mensaje_de(e), this);
     return false;
